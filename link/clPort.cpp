@@ -1,0 +1,185 @@
+#include "clPort.h"
+#include "LinkClock.h"
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::mutex g_mapMutex;
+std::map<int, std::string>& DeviceMap() {
+  static std::map<int, std::string> map;
+  return map;
+}
+
+speed_t SpeedOf(std::int32_t baud) {
+  switch (baud) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    default: return B0;
+  }
+}
+
+}  // namespace
+
+cLinkClock::time_point cSteadyClock::Now() { return std::chrono::steady_clock::now(); }
+void cSteadyClock::Sleep(duration d) {
+  if (d > duration::zero()) std::this_thread::sleep_for(d);
+}
+
+cPort::~cPort() { Close(); }
+
+void cPort::Create(std::uint8_t portNumber, std::int32_t baudRate) {
+  portNumber_ = portNumber;
+  baudRate_ = baudRate;
+}
+
+std::string cPort::DevicePath(int portNumber) {
+  {
+    std::lock_guard<std::mutex> lock(g_mapMutex);
+    auto it = DeviceMap().find(portNumber);
+    if (it != DeviceMap().end()) return it->second;
+  }
+  return "/dev/ttyS" + std::to_string(portNumber - 1);
+}
+
+void cPort::MapDevice(int portNumber, const std::string& path) {
+  std::lock_guard<std::mutex> lock(g_mapMutex);
+  DeviceMap()[portNumber] = path;
+}
+
+void cPort::ClearDeviceMap() {
+  std::lock_guard<std::mutex> lock(g_mapMutex);
+  DeviceMap().clear();
+}
+
+bool cPort::Open() {
+  // Port 0 is the settings' "non abilitata"; nothing above COM9 exists here.
+  if (portNumber_ < 1 || portNumber_ > 9) return false;
+  if (handle_ >= 0) Close();
+  // A device that could not be set up is closed again at once: reading a
+  // file or a port with the wrong line settings as if it were the unit
+  // would feed the command layer nonsense.
+  if (!OpenAndConfigure()) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+bool cPort::OpenAndConfigure() {
+  const std::string path = DevicePath(portNumber_);
+  handle_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (handle_ < 0) return false;
+
+  // No sharing: a second program (or a second copy of this one) must not
+  // talk to the control unit at the same time. TIOCEXCL alone does not stop
+  // root, so the advisory lock is what really keeps others out.
+  if (::flock(handle_, LOCK_EX | LOCK_NB) != 0) return false;
+
+  termios tio{};
+  if (::tcgetattr(handle_, &tio) != 0) return false;
+  const speed_t speed = SpeedOf(baudRate_);
+  if (speed == B0) return false;
+  ::cfmakeraw(&tio);  // 8 data bits, no parity, no translation of CR or NUL
+  tio.c_cflag &= ~(CSTOPB | CRTSCTS | PARENB);
+  tio.c_cflag |= CLOCAL | CREAD | CS8;
+  tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+  tio.c_cc[VMIN] = 0;  // reads never block; the waits are done with poll()
+  tio.c_cc[VTIME] = 0;
+  ::cfsetispeed(&tio, speed);
+  ::cfsetospeed(&tio, speed);
+  if (::tcsetattr(handle_, TCSANOW, &tio) != 0) return false;
+  ::ioctl(handle_, TIOCEXCL);
+
+  // DTR and RTS held off. A pseudo-terminal, and some USB adapters, have
+  // no modem-control lines and answer ENOTTY or EINVAL: nothing to clear.
+  int lines = TIOCM_DTR | TIOCM_RTS;
+  if (::ioctl(handle_, TIOCMBIC, &lines) != 0 && errno != ENOTTY && errno != EINVAL)
+    return false;
+
+  // Writes are synchronous: clear O_NONBLOCK now that the line is set up.
+  const int flags = ::fcntl(handle_, F_GETFL);
+  if (flags < 0 || ::fcntl(handle_, F_SETFL, flags & ~O_NONBLOCK) != 0) return false;
+  ::tcflush(handle_, TCIOFLUSH);
+  return true;
+}
+
+void cPort::Close() {
+  if (handle_ >= 0) {
+    ::close(handle_);
+    handle_ = -1;
+  }
+}
+
+bool cPort::Write(const std::string& text) {
+  if (handle_ < 0) return false;
+  std::array<char, kMaxTransfer> buffer;
+  const size_t n = std::min(text.size(), buffer.size());
+  std::memcpy(buffer.data(), text.data(), n);
+  ssize_t written;
+  do {
+    written = ::write(handle_, buffer.data(), n);
+  } while (written < 0 && errno == EINTR);
+  return written >= 0 && static_cast<size_t>(written) == n;
+}
+
+bool cPort::Read(std::string& text, int count) {
+  using namespace std::chrono;
+  text.clear();
+  if (count > kMaxTransfer) count = kMaxTransfer;
+  if (handle_ < 0 || count <= 0) return false;
+
+  const auto start = steady_clock::now();
+  const auto totalDeadline = start + milliseconds(count + 1);
+  steady_clock::time_point lastByte{};
+  char buffer[kMaxTransfer];
+
+  while (static_cast<int>(text.size()) < count) {
+    auto limit = totalDeadline;
+    // Once data has begun, more than 1 ms of quiet ends the read.
+    if (!text.empty()) limit = std::min(limit, lastByte + milliseconds(1));
+    const auto now = steady_clock::now();
+    if (now >= limit) break;
+    const auto wait = duration_cast<nanoseconds>(limit - now);
+    timespec ts{static_cast<time_t>(wait.count() / 1000000000),
+                static_cast<long>(wait.count() % 1000000000)};
+    pollfd pfd{handle_, POLLIN, 0};
+    const int ready = ::ppoll(&pfd, 1, &ts, nullptr);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (ready == 0) break;
+    const ssize_t got = ::read(handle_, buffer, static_cast<size_t>(count) - text.size());
+    if (got > 0) {
+      text.append(buffer, static_cast<size_t>(got));
+      lastByte = steady_clock::now();
+      continue;
+    }
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    // The other end hung up (a pty whose master closed, an unplugged USB
+    // adapter): behave as a silent line rather than spin on the error.
+    const auto until = text.empty() ? totalDeadline : std::min(totalDeadline, lastByte + milliseconds(1));
+    std::this_thread::sleep_until(until);
+    break;
+  }
+  return !text.empty();
+}

@@ -1,0 +1,53 @@
+// The serial line to the control unit.
+//
+// cPort opens one numbered COM port (1..9) with the line set-up the control
+// unit expects: 19200 baud, raw 8N1, one stop bit, DTR and RTS held off, and
+// reads that return once the line has been quiet for more than 1 ms after
+// data began, at the latest after (count + 1) ms. COMn is /dev/ttyS<n-1>
+// unless MapDevice() points it elsewhere (a USB adapter, a pseudo-terminal).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// What the command layer needs of a serial line; the unit tests put an
+// in-memory line with a virtual clock behind it.
+class cSerialLine {
+ public:
+  static constexpr int kMaxTransfer = 600;  // largest write, largest read
+  virtual ~cSerialLine() = default;
+  // Sends at most the first 600 bytes of text in one write.
+  virtual bool Write(const std::string& text) = 0;
+  // Empties text, reads up to count (<= 600) bytes; true when any arrived.
+  virtual bool Read(std::string& text, int count) = 0;
+};
+
+class cPort : public cSerialLine {
+ public:
+  cPort() = default;
+  ~cPort() override;
+  cPort(const cPort&) = delete;
+  cPort& operator=(const cPort&) = delete;
+
+  // Stores the port number and baud rate; opens nothing.
+  void Create(std::uint8_t portNumber, std::int32_t baudRate);
+  bool Open();
+  void Close();
+  bool Write(const std::string& text) override;
+  bool Read(std::string& text, int count) override;
+
+  bool IsOpen() const { return handle_ >= 0; }
+  std::uint8_t PortNumber() const { return portNumber_; }
+
+  // Device path of COMn: the mapped one, else /dev/ttyS<n-1>.
+  static std::string DevicePath(int portNumber);
+  static void MapDevice(int portNumber, const std::string& path);
+  static void ClearDeviceMap();
+
+ private:
+  bool OpenAndConfigure();
+
+  int handle_ = -1;
+  std::uint8_t portNumber_ = 0;
+  std::int32_t baudRate_ = 19200;
+};

@@ -12,14 +12,14 @@ std::tm Local(std::time_t when) {
 
 std::string FormatDate(std::time_t when) {
   const std::tm tm = Local(when);
-  char buf[16];
+  char buf[40];
   std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
   return buf;
 }
 
 std::string FormatTime(std::time_t when) {
   const std::tm tm = Local(when);
-  char buf[16];
+  char buf[40];
   std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
   return buf;
 }

@@ -1,0 +1,68 @@
+#include "CommandLine.h"
+
+namespace {
+bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& name,
+               std::string& value, std::string& error) {
+  const std::string& a = args[i];
+  if (a.size() > name.size() && a.compare(0, name.size() + 1, name + "=") == 0) {
+    value = a.substr(name.size() + 1);
+  } else if (i + 1 < args.size()) {
+    value = args[++i];
+  } else {
+    error = name + " needs a value";
+    return false;
+  }
+  if (value.empty()) {
+    error = name + " needs a value";
+    return false;
+  }
+  return true;
+}
+
+bool Is(const std::string& arg, const std::string& name) {
+  return arg == name || arg.compare(0, name.size() + 1, name + "=") == 0;
+}
+}  // namespace
+
+std::string OptionsUsage() {
+  return "Usage: pv6 [options]\n"
+         "  --workdir DIR      working directory: data files and pv6.log\n"
+         "  --ini FILE         settings file (default: pv6.ini in the user's configuration directory)\n"
+         "  --com N=PATH       device of COMn (default /dev/ttyS<N-1>); repeatable\n"
+         "  --unattended[=no]  answer every box by itself (OK/Yes, or No) and write it to stderr\n"
+         "  --help             this text\n";
+}
+
+bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    std::string value;
+    if (a == "--help" || a == "-h") {
+      out.help = true;
+    } else if (Is(a, "--workdir")) {
+      if (!TakeValue(args, i, "--workdir", out.workdir, error)) return false;
+    } else if (Is(a, "--ini")) {
+      if (!TakeValue(args, i, "--ini", out.ini, error)) return false;
+    } else if (Is(a, "--com")) {
+      if (!TakeValue(args, i, "--com", value, error)) return false;
+      const auto eq = value.find('=');
+      int n = -1;
+      if (eq == 1 && value[0] >= '1' && value[0] <= '9') n = value[0] - '0';
+      if (n < 0 || eq + 1 >= value.size()) {
+        error = "--com takes N=PATH with N from 1 to 9, not '" + value + "'";
+        return false;
+      }
+      out.com[n] = value.substr(eq + 1);
+    } else if (a == "--unattended" || a == "--unattended=yes") {
+      out.unattended = true;
+      out.unattendedAnswer = true;
+    } else if (a == "--unattended=no") {
+      out.unattended = true;
+      out.unattendedAnswer = false;
+    } else {
+      error = "unknown option '" + a + "'";
+      return false;
+    }
+  }
+  return true;
+}

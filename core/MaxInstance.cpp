@@ -1,0 +1,53 @@
+#include "MaxInstance.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+
+TMaxInstance::~TMaxInstance() {
+  if (fd_ >= 0) {
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+  }
+}
+
+std::string TMaxInstance::LockPath() const {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::string dir = (runtime && *runtime) ? runtime : "/tmp";
+  return dir + "/pv6-" + SemName + ".lock";
+}
+
+bool TMaxInstance::Acquire() {
+  if (fd_ >= 0) return true;
+  const int fd = ::open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    lastError_ = errno;
+    if (OnSemFailure) OnSemFailure(lastError_);
+    if (AutoKill && Terminate) Terminate();
+    return false;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeOut);
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      fd_ = fd;
+      return true;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      lastError_ = errno;
+      ::close(fd);
+      if (OnSemFailure) OnSemFailure(lastError_);
+      if (AutoKill && Terminate) Terminate();
+      return false;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::close(fd);
+  if (OnTooMany) OnTooMany();
+  if (AutoKill && Terminate) Terminate();
+  return false;
+}

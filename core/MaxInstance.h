@@ -1,0 +1,34 @@
+// Single-instance guard. The "semaphore" is an flock() on a lock file named
+// after the guard's name in the runtime directory: the kernel releases it
+// when the process ends, however it ends, so a crash never locks the
+// machine out.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class TMaxInstance {
+ public:
+  int MaxInstances = 1;   // only 1 is meaningful with an exclusive lock
+  bool AutoKill = true;
+  int TimeOut = 250;      // ms to wait for the lock
+  std::string SemName = "{86B8F6E0-4BDE-11D6-B46D-00E04C3925A1}";
+  std::function<void()> OnTooMany;
+  std::function<void(int)> OnSemFailure;
+  std::function<void()> Terminate;  // asks the application to end
+
+  TMaxInstance() = default;
+  ~TMaxInstance();
+  TMaxInstance(const TMaxInstance&) = delete;
+  TMaxInstance& operator=(const TMaxInstance&) = delete;
+
+  // Takes the guard; true when this process is the one allowed to run.
+  bool Acquire();
+  bool Held() const { return fd_ >= 0; }
+  int LastError() const { return lastError_; }
+  std::string LockPath() const;
+
+ private:
+  int fd_ = -1;
+  int lastError_ = 0;
+};

@@ -1,0 +1,19 @@
+// Operator boxes on screen: a beep and a modal Qt message box.
+#pragma once
+
+#include <QWidget>
+
+#include "OperatorDialogs.h"
+
+class QtOperatorDialogs : public OperatorDialogs {
+ public:
+  explicit QtOperatorDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+  void SetParent(QWidget* parent) { parent_ = parent; }
+  void Error(const std::string& text) override;
+  void Information(const std::string& text) override;
+  bool Confirm(const std::string& text) override;
+  void Beep() override;
+
+ private:
+  QWidget* parent_;
+};

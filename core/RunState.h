@@ -1,0 +1,38 @@
+// Run state of the main window: what the polling cycle, run control and
+// the download work on. One plain struct, so handlers can be tested without
+// a window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Global.h"
+
+struct RunState {
+  bool UnitOn = false;         // the last status request was answered
+  bool VersionKnown = false;   // version and board type read since the unit came online
+  bool ResetPending = false;   // send "Z" with the next initialisation
+  bool InitBoard = false;      // the next status answer runs the initialisation
+  bool LotResumed = false;     // an archived lot was being worked at the last stop
+  std::int32_t ResumedLot = 0;
+  std::int32_t CurrentProgram = 9999;  // 9999 forces a reload at the first state "4"
+  std::int32_t UnitState = 0;
+  std::int32_t RichiestaServizio = 0;  // 0 polling; 1..6 service readings; 99 busy
+  std::int32_t PollCounter = 1;
+  std::string ProgramPath;
+  std::string BaseCaption;
+  std::string BoardName = "-----";
+  bool UnitReady = false;      // board identified: downloads allowed
+  std::int32_t BoardType = 0;
+  double StartMinutes = 0;     // base of the hourly production
+  std::int32_t StartTotal = 0;
+  bool ZeroAfterEnd = true;
+  rcStateMachine Status;       // copy of the last status answer
+
+  // Program download (one frame per tick).
+  std::int32_t TransferMode = 0;
+  std::int32_t TransferStep = 0;
+  std::int32_t TransferIndex = 0;
+  std::int32_t TransferProgress = 0;
+  std::string TransferLabel;
+};

@@ -1,0 +1,48 @@
+// The supervisor's main routine: options, working directory, the
+// application object and its windows, then the message loop.
+#include <QApplication>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+#include "CommandLine.h"
+#include "QtDialogs.h"
+#include "SignalBridge.h"
+#include "clPort.h"
+#include "pv6main.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  Options options;
+  std::string error;
+  if (!ParseOptions(args, options, error)) {
+    std::fprintf(stderr, "pv6: %s\n%s", error.c_str(), OptionsUsage().c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(OptionsUsage().c_str(), stdout);
+    return 0;
+  }
+  if (!options.workdir.empty() && ::chdir(options.workdir.c_str()) != 0) {
+    std::perror(("pv6: --workdir " + options.workdir).c_str());
+    return 2;
+  }
+  for (const auto& [n, path] : options.com) cPort::MapDevice(n, path);
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("pv6");
+  QApplication::setApplicationDisplayName("Arvo Sizer");
+
+  std::unique_ptr<OperatorDialogs> dialogs;
+  if (options.unattended)
+    dialogs = std::make_unique<ScriptedDialogs>(options.unattendedAnswer, stderr);
+  else
+    dialogs = std::make_unique<QtOperatorDialogs>();
+
+  TMain main(options, *dialogs);
+  if (auto* qt = dynamic_cast<QtOperatorDialogs*>(dialogs.get())) qt->SetParent(&main);
+  SignalBridge stopOnSignal([&main] { main.close(); });
+
+  main.showMaximized();
+  return app.exec();
+}

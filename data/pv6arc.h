@@ -1,0 +1,150 @@
+// The supervisor's data files: settings "pv6.ini", machine configuration
+// "q52.cfg" and the configuration string sent to the control unit, and the
+// grading program store "prgpes.dat"/"prgusc.dat". Fixed-width Latin-1
+// records, byte-exact; texts in memory are UTF-8.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------- settings
+
+// The "pv6.ini" values the program uses.
+struct Pv6Settings {
+  bool ProdOraria = true;                // custom/prod-oraria
+  std::string Installazione = "318604927";  // password/installazione
+  std::string Copyrigth = "Copyright (C) 2026 Arvo Sizer";  // custom/copyrigth
+  int RotationDirection = 0;             // encoder/rotation direction: 0 left, 1 right
+  int DelayTara = 0;                     // encoder/delay tara
+  int TreStep = 0;                       // encoder/3 step
+  int DurataMagneti = 50;                // encoder/durata magneti
+  bool ServerOn = false;                 // custom/server-on
+  int Xmoltiply = 0;                     // custom/xmoltiply
+  int LevDtara = 1;                      // custom/lev_dtara, 1..6
+  bool TaraTazza = false;                // custom/taratazza
+  bool TaraInc = false;                  // custom/tarainc
+  std::string NomeServer = "Server";
+  std::string PortServer = "7";
+  std::string NomeClient = "Client";
+  std::string DesClient = "calibratrice";
+
+  // Item of the tare-mode list: 0 "TARA/LINEA", 1 "TARA/TAZZA", n+1 "TARA INC.(ngr)".
+  int TipTara() const;
+  // Character the tare mode adds to the configuration string.
+  char TareModeChar() const;
+};
+
+// ------------------------------------------------------ machine configuration
+
+struct rcConfigMacchina {
+  int ComCentralina = 1;   // 0 "non abilitata", n = COMn
+  int ComAusiliaria = 0;
+  int NumLinee = 4;
+  int NumUscite = 15;
+  int NumTazze = 100;
+  int TipoAttivMagn = 2;   // 1 variable, 2 100%
+  int TotaliGrammi = 1;
+  int StpGrammi = 1;
+  int Archiviazione = 1;
+  int StampaBolla = 1;
+  int TxRemoto = 1;
+  int FaseZero = 0;
+  std::array<int, 4> Ini{20, 20, 20, 20};
+  std::array<int, 4> Fin{60, 60, 60, 60};
+  std::array<int, 4> Kappa{1000, 1000, 1000, 1000};
+  int Apertura = 10;
+  std::array<int, 30> Dist{2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+                           2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+
+  bool operator==(const rcConfigMacchina&) const = default;
+};
+
+constexpr size_t kConfigRecordSize = 151;
+
+// The 151-byte record; empty with a reason when a value does not fit its
+// field (the file must keep every field at its place).
+std::string BuildConfigRecord(const rcConfigMacchina& c, std::string* whyNot = nullptr);
+// Parses what there is of a record into c: a numeric field that does not
+// parse, or lies beyond the end of a short record, keeps its value.
+void ParseConfigRecord(const std::string& record, rcConfigMacchina& c);
+// Positions 1 to 103 of the configuration string.
+std::string BuildConfigString(const rcConfigMacchina& c);
+
+class cConfiguration {
+ public:
+  cConfiguration(std::string iniPath, std::string cfgPath = "q52.cfg");
+
+  // Reads "pv6.ini" and "q52.cfg" and rebuilds StringaConfig. Returns the
+  // conversion errors met (a strict key that is not a number ends the
+  // reading of the keys after it; the machine configuration is read all
+  // the same so the control unit always gets a whole configuration).
+  std::vector<std::string> LoadConfiguration();
+  void ReadMachineConfiguration();
+  bool WriteMachineConfiguration(std::string& error);
+  bool WriteSettings(std::string& error);
+
+  const std::string& IniPath() const { return iniPath_; }
+  const std::string& CfgPath() const { return cfgPath_; }
+
+  Pv6Settings settings;
+  rcConfigMacchina machine;
+  std::string StringaConfig;
+
+ private:
+  void AppendIniPart();
+  std::string iniPath_;
+  std::string cfgPath_;
+};
+
+// ------------------------------------------------------------ program store
+
+constexpr size_t kWeightsRecordSize = 126;  // "prgpes.dat"
+constexpr size_t kExitsRecordSize = 252;    // "prgusc.dat"
+
+struct rcProgramma {
+  std::string NomeProgramma;
+  std::array<std::string, 15> NomeCal;
+  std::array<std::string, 16> LimiteCal;
+  std::array<std::string, 60> Uscita;  // class k slot j at (k-1)*4 + (j-1)
+  std::array<std::string, 15> Pconf;
+  std::array<std::string, 15> Nconf;
+  std::array<std::string, 15> Modo;    // "Alternato", "Numero", "Peso"
+
+  rcProgramma() { Modo.fill("Alternato"); }
+  bool operator==(const rcProgramma&) const = default;
+};
+
+class cProgramStore {
+ public:
+  explicit cProgramStore(std::string dir = ".");
+
+  // Names (first 15 characters of each record, trailing spaces kept) and
+  // the count. Creates an empty "prgpes.dat" when there is none, and pads
+  // a missing or shorter "prgusc.dat" with blank records to keep the two
+  // files in step.
+  bool LoadProgramList(std::string& error);
+  const std::vector<std::string>& Names() const { return names_; }
+  int Count() const { return static_cast<int>(names_.size()); }
+
+  // Fills current from record n (the last record when n is beyond it).
+  bool ReadProgram(int n, std::string& error);
+  // Writes current as record n; beyond the end it is appended.
+  bool WriteProgram(int n, std::string& error);
+  // Removes record n from both files.
+  bool DeleteProgram(int n, std::string& error);
+
+  static std::string BuildWeightsRecord(const rcProgramma& p);
+  static std::string BuildExitsRecord(const rcProgramma& p);
+  static void ParseRecords(const std::string& weights, const std::string& exits, rcProgramma& p);
+
+  std::string WeightsPath() const { return dir_ + "/prgpes.dat"; }
+  std::string ExitsPath() const { return dir_ + "/prgusc.dat"; }
+
+  rcProgramma current;
+
+ private:
+  bool KeepInStep(std::string& weights, std::string& exits, std::string& error);
+  std::string dir_;
+  std::vector<std::string> names_;
+};

@@ -1,0 +1,177 @@
+// The grading program store: two parallel files of fixed records.
+#include <gtest/gtest.h>
+
+#include "TempDir.h"
+#include "pv6arc.h"
+
+namespace {
+
+rcProgramma Sample(const std::string& name) {
+  rcProgramma p;
+  p.NomeProgramma = name;
+  for (size_t k = 0; k < 12; ++k) {
+    p.NomeCal[k] = "C" + std::to_string(k + 1);
+    p.Pconf[k] = std::to_string(1000 + k);
+    p.Nconf[k] = std::to_string(k + 1);
+    p.Modo[k] = k % 3 == 0 ? "Peso" : (k % 3 == 1 ? "Numero" : "Alternato");
+    for (size_t j = 0; j < 4; ++j) p.Uscita[k * 4 + j] = std::to_string((k + j) % 30 + 1);
+  }
+  for (size_t k = 0; k < 13; ++k) p.LimiteCal[k] = std::to_string(50 + 10 * k);
+  return p;
+}
+
+struct Store {
+  TempDir dir;
+  cProgramStore store{dir.path};
+  std::string error;
+
+  void Add(const std::string& name) {
+    store.current = Sample(name);
+    ASSERT_TRUE(store.WriteProgram(store.Count() + 1, error)) << error;
+    ASSERT_TRUE(store.LoadProgramList(error)) << error;
+  }
+  std::vector<std::string> Names() {
+    EXPECT_TRUE(store.LoadProgramList(error)) << error;
+    return store.Names();
+  }
+};
+
+}  // namespace
+
+TEST(ProgramStore, RecordsAreByteExact) {
+  rcProgramma p = Sample("MELE GOLDEN EXTRA");  // 17 characters: cut to 15
+  p.NomeCal[0] = "EXTRA++";                     // 7: cut to 6
+  p.LimiteCal[0] = "50";
+  p.Uscita[0] = "3";
+  p.Modo[11] = "";
+  const std::string w = cProgramStore::BuildWeightsRecord(p);
+  const std::string e = cProgramStore::BuildExitsRecord(p);
+  ASSERT_EQ(w.size(), 126u);
+  ASSERT_EQ(e.size(), 252u);
+  EXPECT_EQ(w.substr(0, 15), "MELE GOLDEN EXT");
+  EXPECT_EQ(w.substr(15, 12), "EXTRA+C2    ");
+  EXPECT_EQ(w.substr(87, 6), " 50 60");
+  EXPECT_EQ(w.substr(123, 3), "170");
+  EXPECT_EQ(e.substr(0, 8), " 3 2 3 4");
+  EXPECT_EQ(e.substr(96, 12), "  1000  1001");
+  EXPECT_EQ(e.substr(168, 12), "     1     2");
+  EXPECT_EQ(e.substr(240, 12), "PNAPNAPNAPN ");
+}
+
+TEST(ProgramStore, LatinOneNamesTakeOneByteEach) {
+  rcProgramma p = Sample("PERE ABATÈ");
+  const std::string w = cProgramStore::BuildWeightsRecord(p);
+  EXPECT_EQ(w.substr(0, 15), std::string("PERE ABAT\xC8     ", 15));
+  rcProgramma back;
+  cProgramStore::ParseRecords(w, cProgramStore::BuildExitsRecord(p), back);
+  EXPECT_EQ(back.NomeProgramma, "PERE ABATÈ     ");
+}
+
+TEST(ProgramStore, WriteReadAndAppendKeepNumbersWithoutGaps) {
+  Store s;
+  EXPECT_TRUE(s.Names().empty());
+  EXPECT_TRUE(s.dir.Exists("prgpes.dat"));  // created empty
+  s.Add("UNO");
+  s.Add("DUE");
+  s.store.current = Sample("TRE");
+  ASSERT_TRUE(s.store.WriteProgram(7, s.error));  // count + 5 lands at count + 1
+  EXPECT_EQ(s.Names(), (std::vector<std::string>{"UNO            ", "DUE            ", "TRE            "}));
+  EXPECT_EQ(s.dir.Read("prgpes.dat").size(), 3 * 126u);
+  EXPECT_EQ(s.dir.Read("prgusc.dat").size(), 3 * 252u);
+
+  ASSERT_TRUE(s.store.ReadProgram(2, s.error));
+  rcProgramma expected = Sample("DUE");
+  expected.NomeProgramma = "DUE            ";
+  for (auto& n : expected.NomeCal) n.resize(n.empty() ? 0 : 6, ' ');
+  for (auto& l : expected.LimiteCal) l = l.empty() ? l : std::string(3 - std::min<size_t>(3, l.size()), ' ') + l;
+  for (auto& u : expected.Uscita) u = u.empty() ? u : std::string(2 - u.size(), ' ') + u;
+  for (auto& c : expected.Pconf) c = c.empty() ? c : std::string(6 - c.size(), ' ') + c;
+  for (auto& c : expected.Nconf) c = c.empty() ? c : std::string(6 - c.size(), ' ') + c;
+  EXPECT_EQ(s.store.current, expected);
+
+  // Beyond the last record: the last one is read.
+  ASSERT_TRUE(s.store.ReadProgram(99, s.error));
+  EXPECT_EQ(s.store.current.NomeProgramma, "TRE            ");
+}
+
+TEST(ProgramStore, ReadEmptiesClassesThirteenToFifteenAndKeepsUnknownModes) {
+  Store s;
+  s.Add("UNO");
+  std::string exits = s.dir.Read("prgusc.dat");
+  exits[240] = 'X';  // class 1 mode letter unknown
+  s.dir.Write("prgusc.dat", exits);
+  s.store.current.NomeCal[13] = "XIV";
+  s.store.current.LimiteCal[15] = "999";
+  s.store.current.Uscita[59] = "30";
+  s.store.current.Modo[0] = "Numero";
+  s.store.current.Modo[14] = "Peso";
+  ASSERT_TRUE(s.store.ReadProgram(1, s.error));
+  EXPECT_EQ(s.store.current.Modo[0], "Numero");  // as it was before the read
+  EXPECT_EQ(s.store.current.Modo[1], "Numero");
+  EXPECT_EQ(s.store.current.NomeCal[13], "");
+  EXPECT_EQ(s.store.current.LimiteCal[15], "");
+  EXPECT_EQ(s.store.current.Uscita[59], "");
+  EXPECT_EQ(s.store.current.Modo[14], "Alternato");
+}
+
+TEST(ProgramStore, DeleteRenumbersBothFilesInStep) {
+  Store s;
+  for (auto n : {"UNO", "DUE", "TRE", "QUATTRO"}) s.Add(n);
+  const std::string w = s.dir.Read("prgpes.dat");
+  const std::string e = s.dir.Read("prgusc.dat");
+  ASSERT_TRUE(s.store.DeleteProgram(2, s.error));
+  EXPECT_EQ(s.dir.Read("prgpes.dat"), w.substr(0, 126) + w.substr(252));
+  EXPECT_EQ(s.dir.Read("prgusc.dat"), e.substr(0, 252) + e.substr(504));
+  EXPECT_FALSE(s.dir.Exists("prgpes.dat.work"));
+
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(s.store.DeleteProgram(1, s.error));
+  EXPECT_FALSE(s.dir.Exists("prgpes.dat"));
+  EXPECT_FALSE(s.dir.Exists("prgusc.dat"));
+  EXPECT_TRUE(s.Names().empty());
+  EXPECT_TRUE(s.dir.Exists("prgpes.dat"));
+  EXPECT_EQ(s.dir.Read("prgpes.dat"), "");
+}
+
+TEST(ProgramStore, OddLengthsAndMissingExitsAreBroughtBackInStep) {
+  struct Case {
+    const char* name;
+    std::string weights;
+    std::optional<std::string> exits;
+    size_t count;
+  };
+  const std::string rec = cProgramStore::BuildWeightsRecord(Sample("A"));
+  const std::string ex = cProgramStore::BuildExitsRecord(Sample("A"));
+  const std::vector<Case> cases = {
+      {"exits missing", rec + rec, std::nullopt, 2},
+      {"exits short", rec + rec, ex + "  7", 2},
+      {"weights with a partial tail", rec + rec + "PARTIAL", ex + ex, 2},
+      {"binary exits", rec, std::string(100, '\0'), 1},
+  };
+  for (const auto& k : cases) {
+    Store s;
+    s.dir.Write("prgpes.dat", k.weights);
+    if (k.exits) s.dir.Write("prgusc.dat", *k.exits);
+    EXPECT_EQ(s.Names().size(), k.count) << k.name;
+    EXPECT_GE(s.dir.Read("prgusc.dat").size(), k.count * 252) << k.name;
+    EXPECT_EQ(s.dir.Read("prgusc.dat").size() % 252, 0u) << k.name;
+    ASSERT_TRUE(s.store.ReadProgram(static_cast<int>(k.count), s.error)) << k.name;
+    // Appending goes after the whole records, in both files.
+    s.store.current = Sample("NUOVO");
+    ASSERT_TRUE(s.store.WriteProgram(static_cast<int>(k.count) + 1, s.error)) << k.name;
+    EXPECT_EQ(s.dir.Read("prgpes.dat").size(), (k.count + 1) * 126) << k.name;
+    EXPECT_EQ(s.dir.Read("prgusc.dat").substr(k.count * 252, 252),
+              cProgramStore::BuildExitsRecord(Sample("NUOVO")))
+        << k.name;
+  }
+}
+
+TEST(ProgramStore, MissingFilesAndBadNumbers) {
+  Store s;
+  EXPECT_FALSE(s.store.ReadProgram(1, s.error));
+  EXPECT_FALSE(s.store.DeleteProgram(1, s.error));
+  s.Add("UNO");
+  EXPECT_FALSE(s.store.ReadProgram(0, s.error));
+  EXPECT_FALSE(s.store.WriteProgram(0, s.error));
+  ASSERT_TRUE(s.store.DeleteProgram(5, s.error));  // nothing there: nothing removed
+  EXPECT_EQ(s.Names().size(), 1u);
+}

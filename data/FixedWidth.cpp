@@ -46,6 +46,14 @@ std::optional<long> ParseInteger(const std::string& text) {
   return negative ? -value : value;
 }
 
+std::optional<long> ParseStrictInteger(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  const std::string rest = text.substr(i);
+  if (rest.empty() || rest.back() == ' ' || rest.back() == '\t') return std::nullopt;
+  return ParseInteger(rest);
+}
+
 std::string Field(const std::string& text, size_t from, size_t count) {
   if (from < 1 || from > text.size()) return {};
   return text.substr(from - 1, count);

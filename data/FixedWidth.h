@@ -16,5 +16,8 @@ std::string SpacesToZeros(std::string text);
 // Strict decimal integer: optional blanks, optional sign, digits, optional
 // trailing blanks; nothing else. Empty optional when the text is not one.
 std::optional<long> ParseInteger(const std::string& text);
+// Strict integer as the operator's toolkit reads one: leading blanks,
+// an optional sign, digits and nothing after them.
+std::optional<long> ParseStrictInteger(const std::string& text);
 // Characters [from, from + count) counted from 1, clipped to the text.
 std::string Field(const std::string& text, size_t from, size_t count);

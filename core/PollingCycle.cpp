@@ -1,0 +1,232 @@
+#include "PollingCycle.h"
+
+#include "FixedWidth.h"
+
+std::string ZeroPad(std::string text, size_t width) {
+  if (text.size() < width) text.insert(0, width - text.size(), '0');
+  return text;
+}
+
+std::optional<std::string> ScaleReading(const std::string& text, int factor) {
+  if (text.empty()) return std::string();
+  auto value = ParseStrictInteger(text);
+  if (!value) return std::nullopt;
+  long v = *value;
+  if (factor >= 1) v *= factor;
+  return ZeroPad(std::to_string(v), 4);
+}
+
+std::string cPollingCycle::StateCaption(char state) {
+  switch (state) {
+    case '0': return "0 - Accesa    ";
+    case '1': return "1 - Stand By";
+    case '2': return "2 - Attesa Encoder";
+    case '3': return "3 - Tara iniziale";
+    case '4': return "4 - Lavorazione";
+    default: return {};
+  }
+}
+
+std::string cPollingCycle::BoardText(int boardType) {
+  switch (boardType) {
+    case 0: return " : PV6";
+    case 1: return " : PV6mod";
+    case 2: return " : PV7";
+    case 3: return " : PV7-1";
+    default: return {};
+  }
+}
+
+cPollingCycle::cPollingCycle(RunState& run, cRT61& link, cConfiguration& config,
+                             cProgramStore& programs, MainView& view, CycleHooks hooks)
+    : run_(run), link_(link), config_(config), programs_(programs), view_(view), hooks_(std::move(hooks)) {}
+
+void cPollingCycle::ReportOnce(const std::string& what, const std::string& message) {
+  if (!reported_.insert(what).second) return;
+  if (hooks_.Log) hooks_.Log(message);
+}
+
+void cPollingCycle::Timer1Timer() {
+  // 1. Menus that need the unit.
+  view_.SetUnitMenusEnabled(run_.UnitOn);
+  if (!run_.UnitOn) run_.VersionKnown = false;
+
+  // 2. An archived lot in work must not be deleted.
+  view_.SetDeleteLotEnabled(!(run_.LotResumed && run_.ResumedLot > 0));
+
+  // 3. Calibration factors waiting.
+  if (pendingCalibration_ && link_.SendCalibration(1000, calibrationText_)) pendingCalibration_ = false;
+
+  // 4. A download sends one frame per tick and nothing else.
+  if (run_.TransferMode > 0) {
+    if (hooks_.RunTransferStep) hooks_.RunTransferStep();
+    view_.SetPanel(2, hooks_.TransferPanel ? hooks_.TransferPanel() : std::string());
+    return;
+  }
+
+  // 5. Status, every 12 ticks, while nothing else holds the link.
+  if (run_.RichiestaServizio == 0) {
+    if (run_.PollCounter < kStatusEveryTicks) {
+      ++run_.PollCounter;
+    } else {
+      run_.PollCounter = 1;
+      if (!link_.ReadStatus(500)) {
+        view_.SetPanel3RightAligned(true);
+        view_.SetPanel(3, "0 - Centralina off");
+        run_.UnitOn = false;
+      } else {
+        run_.UnitOn = true;
+        run_.Status = link_.GetStatus();
+        view_.SetPanel3RightAligned(false);
+        HandleStatus();
+      }
+    }
+  }
+
+  // 7. Readings of an open service window.
+  if (run_.RichiestaServizio >= 1 && run_.RichiestaServizio <= 6 && hooks_.ServiceReading)
+    hooks_.ServiceReading(run_.RichiestaServizio);
+}
+
+void cPollingCycle::Identify() {
+  if (link_.ReadVersion(500)) {
+    run_.VersionKnown = true;
+    run_.BoardName = "old board";
+    std::string caption = run_.BaseCaption;
+    if (!link_.GetVersion().empty()) {
+      run_.BoardName = link_.GetVersion();
+      caption += " / " + run_.BoardName;
+    }
+    if (link_.ReadBoardType(500)) {
+      run_.BoardType = link_.BoardType();
+      caption += BoardText(run_.BoardType);
+    } else {
+      run_.BoardType = 0;
+    }
+    view_.SetCaption(caption);
+  }
+  const int delay = config_.settings.DelayTara;
+  switch (run_.BoardType) {
+    case 0:
+      run_.UnitReady = true;
+      break;
+    case 1:
+      link_.SetTareDelay(500, delay);
+      run_.UnitReady = true;
+      break;
+    case 2:
+    case 3:
+      run_.UnitReady = true;
+      link_.SetTareDelay(500, delay);
+      if (link_.HasVersion() && link_.ReadRotation(500)) {
+        const int reported = link_.Rotation();
+        view_.SetPanel(2, reported == 1 ? "set Encoder orario" : "set Encoder antiorario");
+        // Leaves the unit as it reported itself; the configured direction
+        // goes down with every initialisation.
+        if (config_.settings.RotationDirection != reported) link_.SetRotation(500, reported);
+      }
+      break;
+    default:
+      break;  // a board we do not know: nothing is downloaded to it
+  }
+}
+
+void cPollingCycle::HandleStatus() {
+  const rcStateMachine& s = run_.Status;
+  // 6.1 Identification, once per coming online.
+  if (!run_.VersionKnown) Identify();
+
+  // 6.2 State caption and the reload of a unit that lost its program.
+  const char state = s.state.empty() ? '\0' : s.state[0];
+  const std::string caption = StateCaption(state);
+  if (!caption.empty()) view_.SetPanel(3, caption);
+  if (state >= '0' && state <= '3') view_.SetFeedBlockedVisible(true);
+  if (state == '4') {
+    const long p = ParseStrictInteger(s.program).value_or(99);
+    if (p >= 1 && p < 99) view_.SetFeedBlockedVisible(false);
+    if (p == 0 && run_.LotResumed && run_.UnitReady) {
+      run_.RichiestaServizio = 99;
+      if (hooks_.ReloadLot) hooks_.ReloadLot(run_.ResumedLot);
+      run_.RichiestaServizio = 0;
+      if (hooks_.Log) hooks_.Log("Reload Bolla x \r\n");
+    } else if (p == 0 && hooks_.TemporaryProgram && hooks_.TemporaryProgram() > 0) {
+      if (hooks_.TemporaryProgram() <= programs_.Count() && run_.UnitReady) {
+        run_.RichiestaServizio = 99;
+        if (hooks_.ReloadLot) hooks_.ReloadLot(0);
+        run_.RichiestaServizio = 0;
+        if (hooks_.Log) hooks_.Log("reload Bolla (0)\r\n");
+      } else if (hooks_.SetTemporaryProgram) {
+        hooks_.SetTemporaryProgram(0);
+      }
+    }
+  }
+
+  // 6.3 to 6.5
+  if (!caption.empty()) run_.UnitState = state - '0';
+  view_.SetPanel(1, s.rate.substr(0, 2) + "," + s.rate.substr(std::min<size_t>(2, s.rate.size()), 1) + " tz/s");
+  view_.SetCupNumber(s.cupNumber.substr(0, 3));
+
+  // 6.6 The program in work changed.
+  const auto program = ParseStrictInteger(s.program);
+  if (program && *program != run_.CurrentProgram && run_.UnitReady) {
+    run_.CurrentProgram = static_cast<int>(*program);
+    ShowProgramName(run_.CurrentProgram);
+    ShowProgram();
+    if (hooks_.Totali1Click) hooks_.Totali1Click();
+    if (hooks_.Log) hooks_.Log("Reload program\r\n");
+  }
+
+  // 6.7 A unit just switched on, or a reset asked for, is configured.
+  if (state == '0' || run_.InitBoard) Initialise();
+}
+
+void cPollingCycle::Initialise() {
+  if (run_.BoardType > 0) link_.SetTareDelay(500, config_.settings.DelayTara);
+  if (run_.BoardType > 1) link_.SetMagnetType(500, config_.settings.TreStep == 1 ? 1 : 0);
+  link_.SendLetterCommand('C', config_.StringaConfig);
+  run_.InitBoard = false;
+  if (link_.HasVersion()) link_.SetRotation(500, config_.settings.RotationDirection);
+  if (run_.ResetPending) {
+    link_.SendLetterCommand('Z', "");
+    run_.ResetPending = false;
+  }
+  if (hooks_.ShowTotals) hooks_.ShowTotals();
+  if (hooks_.Log) hooks_.Log("init PV7 board\r\n");
+}
+
+void cPollingCycle::ShowProgramName(int program) {
+  std::string name;
+  std::string error;
+  if (programs_.LoadProgramList(error) && program >= 1 && program <= programs_.Count())
+    name = programs_.Names()[static_cast<size_t>(program - 1)].substr(0, 15);
+  view_.SetPanel(0, FixRight(std::to_string(program), 2) + " - " + name);
+}
+
+void cPollingCycle::ShowProgram() {
+  if (run_.CurrentProgram <= 0) {
+    for (int k = 1; k <= 12; ++k) view_.SetClassRow(k, "", "", "");
+    view_.ZeroTotals();
+    return;
+  }
+  std::string error;
+  if (!programs_.ReadProgram(run_.CurrentProgram, error)) {
+    ReportOnce("program " + std::to_string(run_.CurrentProgram),
+               "Programma " + std::to_string(run_.CurrentProgram) + " non leggibile: " + error + "\r\n");
+    return;
+  }
+  const rcProgramma& p = programs_.current;
+  const int factor = config_.settings.Xmoltiply;
+  auto limit = [&](size_t i) {
+    const std::string& text = p.LimiteCal[i];
+    if (factor < 1) return text;
+    if (auto scaled = ScaleReading(text, factor)) return ZeroPad(*scaled, 4);
+    // A limit that is not a number is shown as stored, not as a box every tick.
+    ReportOnce("limit " + text, "Limite di classe non numerico: '" + text + "'\r\n");
+    return text;
+  };
+  for (size_t k = 0; k < 12; ++k) {
+    std::string exits;
+    for (size_t j = 0; j < 4; ++j) exits += (j ? " " : "") + p.Uscita[k * 4 + j];
+    view_.SetClassRow(static_cast<int>(k + 1), p.NomeCal[k], limit(k) + "-" + limit(k + 1), exits);
+  }
+}

@@ -1,0 +1,356 @@
+// The main polling cycle against a scripted control unit on a virtual clock.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "FakeLine.h"
+#include "PollingCycle.h"
+#include "TempDir.h"
+
+namespace {
+
+struct RecordingView : MainView {
+  std::map<int, std::string> panels;
+  bool panel3Right = false;
+  bool unitMenus = false;
+  bool deleteLot = true;
+  std::string caption = "PV6 Calibratrice";
+  bool feedBlocked = false;
+  std::string cup;
+  std::map<int, std::array<std::string, 3>> rows;
+  int zeroed = 0;
+
+  void SetPanel(int p, const std::string& t) override { panels[p] = t; }
+  void SetPanel3RightAligned(bool r) override { panel3Right = r; }
+  void SetUnitMenusEnabled(bool e) override { unitMenus = e; }
+  void SetDeleteLotEnabled(bool e) override { deleteLot = e; }
+  void SetCaption(const std::string& c) override { caption = c; }
+  void SetFeedBlockedVisible(bool v) override { feedBlocked = v; }
+  void SetCupNumber(const std::string& t) override { cup = t; }
+  void SetClassRow(int k, const std::string& n, const std::string& r, const std::string& e) override {
+    rows[k] = {n, r, e};
+  }
+  void ZeroTotals() override { ++zeroed; }
+};
+
+struct Rig {
+  TempDir dir;
+  VirtualClock clock;
+  FakeLine line{clock};
+  ScriptedUnit unit{line};
+  ScriptedDialogs dialogs;
+  cRT61 rt{line, clock, dialogs};
+  cConfiguration config{dir / "pv6.ini", dir / "q52.cfg"};
+  cProgramStore programs{dir.path};
+  RecordingView view;
+  RunState run;
+  std::vector<std::string> log;
+  std::vector<std::pair<int, int>> reloads;  // lot, RichiestaServizio during the call
+  int totalsReads = 0, totalsShown = 0, transferSteps = 0;
+  int temporaryProgram = 0;
+  std::unique_ptr<cPollingCycle> cycle;
+
+  Rig() {
+    config.LoadConfiguration();
+    run.BaseCaption = "PV6 Calibratrice";
+    unit.answers[">0"] = "PV7 3.12\r";
+    unit.answers[">1"] = "11\r";  // PV7
+    unit.answers["-2"] = "0\r";
+    unit.answers["-0"] = "0\r";
+    unit.answers["-1"] = "1\r";
+    unit.answers["A"] = "01000000001\r";
+    CycleHooks hooks;
+    hooks.Log = [this](const std::string& m) { log.push_back(m); };
+    hooks.ReloadLot = [this](int lot) { reloads.emplace_back(lot, run.RichiestaServizio); };
+    hooks.Totali1Click = [this] { ++totalsReads; };
+    hooks.ShowTotals = [this] { ++totalsShown; };
+    hooks.RunTransferStep = [this] {
+      if (++transferSteps == 3) run.TransferMode = 0;
+    };
+    hooks.TransferPanel = [this] { return run.TransferMode ? "Trasf.  Programma Pv6 =  48 %" : ""; };
+    hooks.TemporaryProgram = [this] { return temporaryProgram; };
+    hooks.SetTemporaryProgram = [this](int p) { temporaryProgram = p; };
+    cycle = std::make_unique<cPollingCycle>(run, rt, config, programs, view, hooks);
+  }
+
+  // Runs ticks up to and including the next status request.
+  void Poll() {
+    for (int i = 0; i < 12; ++i) cycle->Timer1Timer();
+  }
+  int Count(const std::string& message) const {
+    return static_cast<int>(std::count(log.begin(), log.end(), message));
+  }
+  void AddProgram(const std::string& name) {
+    rcProgramma p;
+    p.NomeProgramma = name;
+    for (size_t k = 0; k < 13; ++k) p.LimiteCal[k] = std::to_string(80 + 10 * k);
+    for (size_t k = 0; k < 12; ++k) {
+      p.NomeCal[k] = "CL" + std::to_string(k + 1);
+      for (size_t j = 0; j < 4; ++j) p.Uscita[k * 4 + j] = std::to_string(k + 1 + j);
+    }
+    std::string error;
+    programs.current = p;
+    ASSERT_TRUE(programs.WriteProgram(programs.Count() + 1, error));
+    ASSERT_TRUE(programs.LoadProgramList(error));
+  }
+};
+
+}  // namespace
+
+TEST(PollingCycle, StatusEveryTwelveTicksAndSilenceInBetween) {
+  Rig r;
+  r.unit.answers["A"] = "10000000001\r";
+  r.run.UnitOn = r.run.VersionKnown = true;  // on line and identified already
+  for (int i = 0; i < 11; ++i) r.cycle->Timer1Timer();
+  EXPECT_EQ(r.line.written, "");  // a tick with nothing due sends nothing
+  r.cycle->Timer1Timer();
+  EXPECT_EQ(r.line.written, "A\r");
+  for (int i = 0; i < 11; ++i) r.cycle->Timer1Timer();
+  EXPECT_EQ(r.line.written, "A\r");
+  r.cycle->Timer1Timer();
+  EXPECT_EQ(r.line.written, "A\rA\r");
+}
+
+TEST(PollingCycle, PowerOnAnswerIdentifiesAndConfiguresAPV7) {
+  Rig r;
+  r.Poll();
+  const std::string c = "C" + r.config.StringaConfig + "\r";
+  // Identification: version, type, tare delay, rotation query; then the
+  // initialisation: tare delay, magnets, configuration, rotation.
+  EXPECT_EQ(r.line.written, "A\r>0\r>1\r-3000\r-2\r-3000\r-40\r" + c + "-0\r");
+  EXPECT_EQ(r.view.caption, "PV6 Calibratrice / PV7 3.12 : PV7");
+  EXPECT_EQ(r.view.panels[2], "set Encoder antiorario");
+  EXPECT_EQ(r.view.panels[3], "0 - Accesa    ");
+  EXPECT_FALSE(r.view.panel3Right);
+  EXPECT_TRUE(r.run.UnitReady);
+  EXPECT_TRUE(r.view.feedBlocked);
+  EXPECT_EQ(r.Count("init PV7 board\r\n"), 1);
+  EXPECT_EQ(r.totalsShown, 1);
+
+  // Still in state "0": configured again at every answer, not identified again.
+  r.line.written.clear();
+  r.Poll();
+  EXPECT_EQ(r.line.written, "A\r-3000\r-40\r" + c + "-0\r");
+  EXPECT_EQ(r.Count("init PV7 board\r\n"), 2);
+
+  // Stand-by: nothing more is sent.
+  r.unit.answers["A"] = "10000000001\r";
+  r.line.written.clear();
+  r.Poll();
+  EXPECT_EQ(r.line.written, "A\r");
+  EXPECT_EQ(r.view.panels[3], "1 - Stand By");
+  EXPECT_EQ(r.Count("init PV7 board\r\n"), 2);
+}
+
+TEST(PollingCycle, ActionsByBoardType) {
+  struct Case {
+    std::string typeAnswer;
+    std::string identification;  // bytes after ">1\r"
+    std::string captionEnd;
+    bool ready;
+  };
+  const std::vector<Case> cases = {
+      {"0\r", "", "PV7 3.12 : PV6", true},
+      {"10\r", "-3000\r", "PV7 3.12 : PV6mod", true},
+      {"12\r", "-3000\r-2\r", "PV7 3.12 : PV7-1", true},
+      {"13\r", "", "PV7 3.12", false},  // a board with no name
+  };
+  for (const auto& k : cases) {
+    Rig r;
+    r.unit.answers[">1"] = k.typeAnswer;
+    r.unit.answers["A"] = "10000000001\r";
+    r.Poll();
+    EXPECT_EQ(r.line.written, "A\r>0\r>1\r" + k.identification) << k.typeAnswer;
+    EXPECT_EQ(r.view.caption, "PV6 Calibratrice / " + k.captionEnd) << k.typeAnswer;
+    EXPECT_EQ(r.run.UnitReady, k.ready) << k.typeAnswer;
+  }
+}
+
+TEST(PollingCycle, RotationDifferentFromTheSettingIsSetToWhatTheUnitReported) {
+  Rig r;
+  r.config.settings.RotationDirection = 1;
+  r.unit.answers["A"] = "10000000001\r";
+  r.Poll();
+  EXPECT_EQ(r.line.written, "A\r>0\r>1\r-3000\r-2\r-0\r");
+}
+
+TEST(PollingCycle, ResetEndsTheInitialisationWithZ) {
+  Rig r;
+  r.unit.answers["A"] = "40000000001\r";
+  r.Poll();
+  r.run.ResetPending = r.run.InitBoard = true;
+  r.run.UnitOn = false;
+  r.run.CurrentProgram = 9999;
+  r.line.written.clear();
+  r.cycle->Timer1Timer();
+  EXPECT_FALSE(r.view.unitMenus);  // disabled until the next answer
+  for (int i = 0; i < 11; ++i) r.cycle->Timer1Timer();
+  const std::string c = "C" + r.config.StringaConfig + "\r";
+  // Coming back on line identifies the board again, then configures and resets.
+  EXPECT_EQ(r.line.written, "A\r>0\r>1\r-3000\r-2\r-3000\r-40\r" + c + "-0\rZ\r");
+  EXPECT_FALSE(r.run.ResetPending);
+  EXPECT_FALSE(r.run.InitBoard);
+}
+
+TEST(PollingCycle, UnitSwitchedOffAndOnAgain) {
+  Rig r;
+  r.unit.answers["A"] = "10000000001\r";
+  r.Poll();
+  ASSERT_TRUE(r.run.UnitOn);
+  r.cycle->Timer1Timer();
+  EXPECT_TRUE(r.view.unitMenus);
+
+  r.unit.silent = true;
+  const double before = r.clock.SecondsSinceStart();
+  for (int i = 0; i < 11; ++i) r.cycle->Timer1Timer();
+  EXPECT_EQ(r.view.panels[3], "0 - Centralina off");
+  EXPECT_TRUE(r.view.panel3Right);
+  EXPECT_FALSE(r.run.UnitOn);
+  // The silent poll held the line for the echo wait, the pause and one read.
+  EXPECT_NEAR(r.clock.SecondsSinceStart() - before, 1.728 + 0.0086 + 0.601, 0.02);
+  EXPECT_TRUE(r.dialogs.Entries().empty());
+  r.cycle->Timer1Timer();
+  EXPECT_FALSE(r.view.unitMenus);
+  EXPECT_FALSE(r.run.VersionKnown);
+
+  r.unit.silent = false;
+  r.unit.answers[">0"] = "PV7 4.00\r";
+  r.line.written.clear();
+  for (int i = 0; i < 11; ++i) r.cycle->Timer1Timer();
+  EXPECT_EQ(r.line.written.substr(0, 8), "A\r>0\r>1\r");
+  EXPECT_EQ(r.view.caption, "PV6 Calibratrice / PV7 4.00 : PV7");
+  EXPECT_EQ(r.view.panels[3], "1 - Stand By");
+}
+
+TEST(PollingCycle, ProgramInWorkIsShownOnceAndReloadedOnlyWhenItChanges) {
+  Rig r;
+  r.AddProgram("PESCHE");
+  for (int i = 2; i <= 7; ++i) r.AddProgram("PROGRAMMA " + std::to_string(i));
+  r.unit.answers["A"] = "4070450012\r";
+  r.Poll();
+  EXPECT_EQ(r.run.CurrentProgram, 7);
+  EXPECT_EQ(r.view.panels[0], " 7 - PROGRAMMA 7    ");
+  EXPECT_EQ(r.view.panels[1], "04,5 tz/s");
+  EXPECT_EQ(r.view.cup, "012");
+  EXPECT_EQ(r.view.panels[3], "4 - Lavorazione");
+  EXPECT_FALSE(r.view.feedBlocked);
+  EXPECT_EQ(r.view.rows[1], (std::array<std::string, 3>{"CL1   ", " 80- 90", " 1  2  3  4"}));
+  EXPECT_EQ(r.view.rows[12][1], "190-200");
+  EXPECT_EQ(r.totalsReads, 1);
+  EXPECT_EQ(r.Count("Reload program\r\n"), 1);
+  r.Poll();
+  EXPECT_EQ(r.totalsReads, 1);
+  EXPECT_EQ(r.Count("Reload program\r\n"), 1);
+
+  // With a scale factor the limits are shown in grams, at least 4 digits.
+  r.config.settings.Xmoltiply = 10;
+  r.cycle->ShowProgram();
+  EXPECT_EQ(r.view.rows[1][1], "0800-0900");
+}
+
+TEST(PollingCycle, OddStatusAnswers) {
+  struct Case {
+    std::string answer;
+    std::string panel3;
+    bool feedBlocked;
+    int program;
+  };
+  const std::vector<Case> cases = {
+      {"X0712501234\r", "before", true, 7},   // unknown state: caption as it was
+      {"4AB12501234\r", "4 - Lavorazione", true, 9999},  // program not a number
+      {"499125\r", "4 - Lavorazione", true, 99},
+      {"4\r", "4 - Lavorazione", true, 9999},
+  };
+  for (const auto& k : cases) {
+    Rig r;
+    r.run.UnitOn = r.run.VersionKnown = r.run.UnitReady = true;
+    r.view.panels[3] = "before";
+    r.view.feedBlocked = true;
+    r.unit.answers["A"] = k.answer;
+    r.Poll();
+    EXPECT_EQ(r.view.panels[3], k.panel3) << k.answer;
+    EXPECT_EQ(r.view.feedBlocked, k.feedBlocked) << k.answer;
+    EXPECT_EQ(r.run.CurrentProgram, k.program) << k.answer;
+    EXPECT_TRUE(r.reloads.empty()) << k.answer;
+    EXPECT_TRUE(r.dialogs.Entries().empty()) << k.answer;
+  }
+}
+
+TEST(PollingCycle, UnitThatLostItsProgramGetsTheLotBack) {
+  {
+    Rig r;  // an archived lot in work
+    r.run.LotResumed = true;
+    r.run.ResumedLot = 12;
+    r.unit.answers["A"] = "40000000001\r";
+    r.Poll();
+    ASSERT_EQ(r.reloads.size(), 1u);
+    EXPECT_EQ(r.reloads[0], std::make_pair(12, 99));  // the link held meanwhile
+    EXPECT_EQ(r.run.RichiestaServizio, 0);
+    EXPECT_EQ(r.Count("Reload Bolla x \r\n"), 1);
+    r.cycle->Timer1Timer();
+    EXPECT_FALSE(r.view.deleteLot);
+  }
+  {
+    Rig r;  // the lot of "pv6.tmp", program 2 of 2
+    r.AddProgram("UNO");
+    r.AddProgram("DUE");
+    r.temporaryProgram = 2;
+    r.unit.answers["A"] = "40000000001\r";
+    r.Poll();
+    ASSERT_EQ(r.reloads.size(), 1u);
+    EXPECT_EQ(r.reloads[0].first, 0);
+    EXPECT_EQ(r.Count("reload Bolla (0)\r\n"), 1);
+  }
+  {
+    Rig r;  // its program no longer exists: no further attempt
+    r.AddProgram("UNO");
+    r.temporaryProgram = 5;
+    r.unit.answers["A"] = "40000000001\r";
+    r.Poll();
+    EXPECT_TRUE(r.reloads.empty());
+    EXPECT_EQ(r.temporaryProgram, 0);
+  }
+}
+
+TEST(PollingCycle, DownloadAndBusyLinkHoldThePolling) {
+  Rig r;
+  r.run.TransferMode = 1;
+  for (int i = 0; i < 3; ++i) r.cycle->Timer1Timer();
+  EXPECT_EQ(r.transferSteps, 3);
+  EXPECT_EQ(r.view.panels[2], "");  // emptied when the download ended
+  EXPECT_EQ(r.line.written, "");
+  EXPECT_EQ(r.run.PollCounter, 1);
+
+  r.run.RichiestaServizio = 99;
+  for (int i = 0; i < 30; ++i) r.cycle->Timer1Timer();
+  EXPECT_EQ(r.line.written, "");
+}
+
+TEST(PollingCycle, PendingCalibrationIsSentUntilItGoesThrough) {
+  Rig r;
+  r.cycle->SetPendingCalibration("1 1000");
+  r.unit.silent = true;
+  r.cycle->Timer1Timer();
+  EXPECT_TRUE(r.cycle->CalibrationPending());
+  r.unit.silent = false;
+  r.line.written.clear();
+  r.cycle->Timer1Timer();
+  EXPECT_EQ(r.line.written, "(101000\r");
+  EXPECT_FALSE(r.cycle->CalibrationPending());
+}
+
+TEST(Helpers, ZeroPadAndScaleReading) {
+  EXPECT_EQ(ZeroPad("7", 4), "0007");
+  EXPECT_EQ(ZeroPad("12345", 4), "12345");
+  struct Case {
+    std::string text;
+    int factor;
+    std::optional<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"", 10, std::string()},     {"5", 0, "0005"},          {" 12", 10, "0120"},
+      {"999", 10, "9990"},         {"12a", 10, std::nullopt}, {"1 2", 1, std::nullopt},
+      {"12 ", 1, std::nullopt},    {"   0", 2, "0000"},
+  };
+  for (const auto& k : cases) EXPECT_EQ(ScaleReading(k.text, k.factor), k.expected) << k.text;
+}

@@ -1,16 +1,40 @@
 #include "pv6main.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QStandardPaths>
 #include <QStatusBar>
-#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
 #include <ctime>
 #include <fstream>
 
 #include "DateTime.h"
+#include "FixedWidth.h"
+#include "HelpWindow.h"
+#include "JpegImage.h"
+#include "MainMenu.h"
+#include "Version.h"
+#include "pv6ab.h"
+#include "pv6mf.h"
+#include "pv6pprog.h"
+
+namespace {
+QString DefaultIniPath() {
+  const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  return dir + "/pv6.ini";
+}
+}  // namespace
 
 TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent), options_(options), dialogs_(dialogs), log_("pv6.log") {
+    : QMainWindow(parent),
+      options_(options),
+      dialogs_(dialogs),
+      log_("pv6.log"),
+      config_(options.ini.empty() ? DefaultIniPath().toStdString() : options.ini, "q52.cfg"),
+      programs_(".") {
   setObjectName("Main");
   setWindowTitle(kCaption);
   // Teal window with a bold 16-pixel sans-serif font, readable from the line.
@@ -22,13 +46,37 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
   f.setPixelSize(16);
   f.setBold(true);
   setFont(f);
+
+  menu_ = TMainMenu::Build(this);
+  Label1 = new QLabel("Blocco Alimentazione", this);
+  Label1->setObjectName("Label1");
+  Label1->setStyleSheet("color: #c00000; padding-left: 24px;");
+  menu_->ToolBar()->addWidget(Label1);
+
+  Frame11 = new TFrame1(this);
+  Frame11->setObjectName("Frame11");
+  setCentralWidget(Frame11);
   BuildStatusBar();
+  WireCommands();
+  SetUnitMenusEnabled(false);  // until the control unit answers
+
+  // The other windows, created once and shown when needed.
+  parProg_ = new TParProg(config_, dialogs_, this);
+  parProg_->OnWeightUnit = [this](const QString& unit) { SetWeightUnit(unit); };
+  aboutBox_ = new TAboutBox(PV6_PRODUCT_NAME, PV6_FILE_VERSION, PV6_COPYRIGHT, PV6_COMMENTS, this);
+  help_ = new THelpWindow(this);
 
   // Ends the message loop as soon as control returns to it, without
   // closing the window: a copy that is not allowed to run logs no stop.
   MaxInstance1.Terminate = [] {
     QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
   };
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName("Timer1");
+  Timer1->setInterval(100);
+  connect(Timer1, &QTimer::timeout, this, &TMain::Timer1Timer);
+  Timer1->start();
 }
 
 TMain::~TMain() = default;
@@ -42,7 +90,7 @@ void TMain::BuildStatusBar() {
     auto* label = new QLabel(bar);
     label->setObjectName(QString("Panel%1").arg(i));
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    label->setContentsMargins(4, 0, 4, 0);
+    label->setContentsMargins(4, 2, 4, 2);
     if (widths[i] > 0) {
       label->setFixedWidth(widths[i]);
       bar->addWidget(label);
@@ -53,13 +101,80 @@ void TMain::BuildStatusBar() {
     panels_[static_cast<size_t>(i)] = label;
   }
   panels_[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  panels_[3]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-void TMain::SetPanel(int panel, const QString& text) {
-  panels_[static_cast<size_t>(panel)]->setText(text);
+// Items whose command has not been built yet stay disabled; "Co&ntrollo
+// Remoto" and "&Opzioni Archivio" are disabled for good.
+void TMain::WireCommands() {
+  wired_ = {"FineClick", "ResetCentralina1Click", "Programma2Click", "Aiuto1Click",
+            "Informazioni1Click"};
+  for (const QString& handler : menu_->Handlers()) {
+    const bool on = wired_.count(handler) > 0;
+    for (QAction* action : menu_->ActionsFor(handler)) action->setEnabled(on);
+  }
+  connect(menu_, &TMainMenu::Triggered, this, &TMain::RunHandler);
+}
+
+void TMain::RunHandler(const QString& handler) {
+  if (handler == "FineClick") FineClick();
+  else if (handler == "ResetCentralina1Click") ResetCentralina1Click();
+  else if (handler == "Programma2Click") Programma2Click();
+  else if (handler == "Aiuto1Click") Aiuto1Click();
+  else if (handler == "Informazioni1Click") Informazioni1Click();
+}
+
+// ------------------------------------------------------------ MainView
+
+void TMain::SetPanel(int panel, const std::string& text) {
+  panels_[static_cast<size_t>(panel)]->setText(QString::fromStdString(text));
 }
 
 QString TMain::PanelText(int panel) const { return panels_[static_cast<size_t>(panel)]->text(); }
+
+Qt::Alignment TMain::PanelAlignment(int panel) const {
+  return panels_[static_cast<size_t>(panel)]->alignment();
+}
+
+void TMain::SetPanel3RightAligned(bool right) {
+  panels_[3]->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+}
+
+void TMain::SetUnitMenusEnabled(bool enabled) { menu_->SetUnitCommandsEnabled(enabled); }
+
+void TMain::SetDeleteLotEnabled(bool enabled) {
+  const bool wired = wired_.count("Cancella2Click") > 0;
+  menu_->SetEnabled("Cancella2", enabled && wired);
+  menu_->SetEnabled("Cancella4", enabled && wired);
+}
+
+void TMain::SetCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
+
+void TMain::SetFeedBlockedVisible(bool visible) {
+  Frame11->Label53->setVisible(visible);
+  Label1->setVisible(visible);
+}
+
+void TMain::SetCupNumber(const std::string& text) { Frame11->numtazza->setText(QString::fromStdString(text)); }
+
+void TMain::SetClassRow(int k, const std::string& name, const std::string& range,
+                        const std::string& exits) {
+  Frame11->NomeCal(k)->setText(QString::fromStdString(name).trimmed());
+  Frame11->PesoCal(k)->setText(QString::fromStdString(range));
+  Frame11->Uscite(k)->setText(QString::fromStdString(exits));
+}
+
+void TMain::ZeroTotals() {
+  for (int k = 1; k <= 12; ++k) {
+    Frame11->TotC(k)->setText("0");
+    Frame11->TotP(k)->setText("0");
+  }
+  for (QLabel* l : {Frame11->Lavorato, Frame11->Pesato, Frame11->NonPesato, Frame11->Totale,
+                    Frame11->LavoratoP, Frame11->PesatoP, Frame11->NonPesatoP})
+    l->setText("0");
+}
+
+// ------------------------------------------------------------ start-up
 
 void TMain::WriteEventLog(const std::string& message) { log_.Write(message); }
 
@@ -70,6 +185,13 @@ void TMain::showEvent(QShowEvent* event) {
     FormShow();
   }
 }
+
+void TMain::LoadConfiguration() {
+  run_.UnitReady = false;  // identified again before anything more is sent
+  for (const std::string& error : config_.LoadConfiguration()) dialogs_.Error(error);
+}
+
+void TMain::SetWeightUnit(const QString& unit) { Frame11->SetWeightUnit(unit); }
 
 void TMain::FormShow() {
   // 1. Single-instance guard: a second copy runs its start-up and then ends.
@@ -83,26 +205,48 @@ void TMain::FormShow() {
   // 3.
   WriteEventLog("start PV6\r\n");
 
+  // 4. "pv6.ini" and "q52.cfg".
+  LoadConfiguration();
+
   // 5. Run state to its start values.
-  run_.UnitOn = false;
-  run_.VersionKnown = false;
-  run_.ResetPending = false;
-  run_.InitBoard = false;
-  run_.LotResumed = false;
-  run_.ResumedLot = 0;
-  run_.CurrentProgram = 9999;
-  run_.UnitState = 0;
-  run_.RichiestaServizio = 0;
-  run_.PollCounter = 1;
-  run_.UnitReady = false;
-  run_.ZeroAfterEnd = true;
+  run_ = RunState{};
+  run_.ProgramPath = QApplication::applicationFilePath().toStdString();
+  run_.BaseCaption = windowTitle().toStdString();
+
+  // 6. Customer logos; missing or unreadable pictures leave the designed ones.
+  const QImage logo = LoadLogo("cliente");
+  if (!logo.isNull()) Frame11->SetLogo(Frame11->Logo2, QPixmap::fromImage(logo));
+  QImage customer = LoadLogo("customer");
+  if (customer.isNull()) customer = LoadLogo("Customer");
+  if (!customer.isNull()) Frame11->SetLogo(Frame11->Image1, QPixmap::fromImage(customer));
+
+  // 8. Empty frame, weight unit.
+  Frame11->ClearFields();
+  SetWeightUnit(config_.machine.TotaliGrammi == 1 ? "gr" : "Kg");
+
+  // 9. Hourly production shown only when wanted.
+  Frame11->Production->setVisible(config_.settings.ProdOraria);
+  Frame11->Production->clear();
+  Frame11->LavorPrec->clear();
 
   // 12. The link to the control unit. A port that does not open shows
   // itself through every status request failing.
   link_ = std::make_unique<cRT61>(dialogs_);
-  link_->Create(static_cast<std::uint8_t>(comCentralina_), 19200);
+  link_->Create(static_cast<std::uint8_t>(config_.machine.ComCentralina), 19200);
   link_->Open();
   SetPanel(3, kUnitOffStartup);
+
+  CycleHooks hooks;
+  hooks.Log = [this](const std::string& m) { WriteEventLog(m); };
+  hooks.Totali1Click = [this] { Totali1Click(); };
+  hooks.TemporaryProgram = [this] { return temporaryProgram_; };
+  hooks.SetTemporaryProgram = [this](int p) { temporaryProgram_ = p; };
+  cycle_ = std::make_unique<cPollingCycle>(run_, *link_, config_, programs_, *this, hooks);
+
+  // 13. Program list; the cost field starts empty.
+  std::string error;
+  if (!programs_.LoadProgramList(error)) dialogs_.Error(error);
+  Frame11->Costo->clear();
 
   // 14. The lot in progress at the last stop.
   if (!ProbeCurrentLot()) dialogs_.Information("Bolla temporanea non presente!");
@@ -122,6 +266,43 @@ bool TMain::ProbeCurrentLot() {
   return lines == 21;
 }
 
+// ------------------------------------------------------------ the cycle
+
+void TMain::Timer1Timer() {
+  // A box opened by a command inside a tick runs its own event loop; the
+  // timer must not start a second tick on the same link meanwhile.
+  if (!cycle_ || inTick_ || closed_) return;
+  inTick_ = true;
+  cycle_->Timer1Timer();
+  inTick_ = false;
+}
+
+// Reads the unit's totals and shows the twelve class totals.
+void TMain::Totali1Click() {
+  if (!link_) return;
+  const int held = run_.RichiestaServizio;
+  run_.RichiestaServizio = 99;
+  const bool ok = link_->ReadTotals(5000, "2");
+  run_.RichiestaServizio = held;
+  if (!ok) return;
+  const rcRichiestaTotali totals = link_->GetTotals();
+  for (int k = 1; k <= 12; ++k) {
+    const auto value = ParseInteger(totals.exitTotals[static_cast<size_t>(k - 1)]);
+    Frame11->TotC(k)->setText(value ? QString::number(*value) : QString());
+  }
+}
+
+// ------------------------------------------------------------ commands
+
+void TMain::Programma2Click() {
+  parProg_->Prepare(run_.LotResumed);
+  parProg_->exec();
+}
+
+void TMain::Aiuto1Click() { help_->ShowContents(); }
+
+void TMain::Informazioni1Click() { aboutBox_->exec(); }
+
 void TMain::FineClick() { close(); }
 
 void TMain::closeEvent(QCloseEvent* event) {
@@ -132,9 +313,11 @@ void TMain::closeEvent(QCloseEvent* event) {
 void TMain::FormClose() {
   if (closed_) return;
   closed_ = true;
+  Timer1->stop();
   SetPanel(3, kUnitOffStartup);
   if (link_) link_->Close();
   WriteEventLog("Stop PV6\r\n");
+  cycle_.reset();
   link_.reset();
 }
 

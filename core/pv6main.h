@@ -1,22 +1,33 @@
 // TMain: the supervisor's main window. It owns the link to the control
 // unit and the run state, starts up (FormShow), shuts down (FineClick,
-// FormClose) and hosts the operator commands.
+// FormClose), runs the polling cycle on its 100 ms timer and hosts the
+// operator commands of the menus and the tool bar.
 #pragma once
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QTimer>
 #include <array>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "CommandLine.h"
 #include "EventLog.h"
 #include "MaxInstance.h"
 #include "OperatorDialogs.h"
+#include "PollingCycle.h"
 #include "RunState.h"
 #include "clRt61.h"
+#include "pv6arc.h"
 
-class TMain : public QMainWindow {
+class TFrame1;
+class TMainMenu;
+class TAboutBox;
+class TParProg;
+class THelpWindow;
+
+class TMain : public QMainWindow, public MainView {
   Q_OBJECT
  public:
   static constexpr const char* kCaption = "PV6 Calibratrice";
@@ -27,27 +38,57 @@ class TMain : public QMainWindow {
 
   // Start-up steps of the first showing, in order.
   void FormShow();
-  // "Fine": the orderly way out.
+  // One tick of the 100 ms timer.
+  void Timer1Timer();
+
+  // Commands.
   void FineClick();
-  // "Reset Centralina": confirmed by the operator, sent by the polling cycle.
   void ResetCentralina1Click();
+  void Totali1Click();
+  void Programma2Click();
+  void Aiuto1Click();
+  void Informazioni1Click();
 
   void WriteEventLog(const std::string& message);
 
   RunState& State() { return run_; }
   cRT61* Link() { return link_.get(); }
+  cConfiguration& Config() { return config_; }
+  cProgramStore& Programs() { return programs_; }
+  cPollingCycle* Cycle() { return cycle_.get(); }
+  TFrame1* Frame() { return Frame11; }
+  TMainMenu* Menu() { return menu_; }
+  TParProg* ParProg() { return parProg_; }
+  QTimer* Timer() { return Timer1; }
   QString PanelText(int panel) const;
+  Qt::Alignment PanelAlignment(int panel) const;
   bool StartupDone() const { return shown_; }
-  // True when another copy runs and this one is on its way out.
   bool TooMany() const { return tooMany_; }
+  // Handlers wired to their menu items so far.
+  const std::set<QString>& WiredHandlers() const { return wired_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // MainView
+  void SetPanel(int panel, const std::string& text) override;
+  void SetPanel3RightAligned(bool right) override;
+  void SetUnitMenusEnabled(bool enabled) override;
+  void SetDeleteLotEnabled(bool enabled) override;
+  void SetCaption(const std::string& caption) override;
+  void SetFeedBlockedVisible(bool visible) override;
+  void SetCupNumber(const std::string& text) override;
+  void SetClassRow(int k, const std::string& name, const std::string& range,
+                   const std::string& exits) override;
+  void ZeroTotals() override;
+
   void BuildStatusBar();
-  void SetPanel(int panel, const QString& text);
+  void WireCommands();
+  void RunHandler(const QString& handler);
+  void LoadConfiguration();
+  void SetWeightUnit(const QString& unit);
   void FormClose();
   bool ProbeCurrentLot();
 
@@ -55,11 +96,26 @@ class TMain : public QMainWindow {
   OperatorDialogs& dialogs_;
   cEventLog log_;
   TMaxInstance MaxInstance1;
+  cConfiguration config_;
+  cProgramStore programs_;
   std::unique_ptr<cRT61> link_;
+  std::unique_ptr<cPollingCycle> cycle_;
   RunState run_;
+
+  TFrame1* Frame11 = nullptr;
+  TMainMenu* menu_ = nullptr;
+  QLabel* Label1 = nullptr;
+  QTimer* Timer1 = nullptr;
   std::array<QLabel*, 4> panels_{};
+  // Windows created at start-up, in the program's order.
+  TAboutBox* aboutBox_ = nullptr;
+  TParProg* parProg_ = nullptr;
+  THelpWindow* help_ = nullptr;
+
+  std::set<QString> wired_;
+  int temporaryProgram_ = 0;
+  bool inTick_ = false;
   bool shown_ = false;
   bool closed_ = false;
   bool tooMany_ = false;
-  int comCentralina_ = 1;  // COM1 until the machine configuration is read
 };

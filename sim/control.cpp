@@ -64,7 +64,7 @@ const char* Control::Help() {
   status                 OK <state 0..4, or off> <program> <rate> <cup>
   set-state D            force state 0..4 (1..3 go on to 4 by themselves)
   rate TENTHS            cups per second in tenths, 0..999 (0 stops the chain)
-  step-ms MS             duration of each start-up step (stand-by, encoder, tare)
+  step-ms MS             duration of each start-up step (configuration, stand-by, encoder, tare)
   stream-ms MS           time between two frames of a streaming mode
   pace on|off            line-speed pacing of both directions
   totals                 OK <class totals 1..12 in grams>

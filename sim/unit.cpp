@@ -58,10 +58,9 @@ void Unit::Dispatch(std::string_view line, TimePoint now, Transmitter& tx) {
     case 'C':
       config_ = std::string(param);
       if (cup_ > NumCups()) cup_ = 0;
-      if (state_ == 0) {
-        EnterState(1, now);
-        nextStep_ = now + settings_.step;
-      }
+      // A unit just switched on takes its configuration and moves to
+      // stand-by one step later; until then it still reports state "0".
+      if (state_ == 0 && !nextStep_) nextStep_ = now + settings_.step;
       break;
     case 'F':
       download_.Header(param);

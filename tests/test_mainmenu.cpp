@@ -23,6 +23,7 @@
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <memory>
 
 #include "HelpWindow.h"
@@ -396,6 +397,40 @@ TEST(MainMenu, DropDownEntriesAreTwiceTheNormalHeight) {
             plain.actionGeometry(first).height());
 }
 
+// Every caption of the tall entries is drawn whole: the ink of each entry
+// is as wide as its caption (an elided caption is a dozen pixels shorter).
+TEST(MainMenu, DropDownCaptionsAreDrawnWhole) {
+  Host host(false);
+  for (const char* name : {"ProgrammiMenu1", "BolleMenu1", "LavorazioneMenu1", "ServizioMenu1",
+                           "AiutoMenu1", "AssistenzaMenu1", "InstallazioneMenu1"}) {
+    SCOPED_TRACE(name);
+    QMenu* menu = host.menu->Menu(name);
+    menu->popup(QPoint(10, 10));
+    Settle();
+    const QImage image = menu->grab().toImage();
+    menu->hide();
+    const QFontMetrics fm(menu->font());
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator()) continue;
+      // Inside the entry, clear of the menu's frame.
+      const QRect r = menu->actionGeometry(a).adjusted(4, 2, -4, -2);
+      int left = image.width();
+      int right = -1;
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+          if (qGray(image.pixel(x, y)) < 110) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+          }
+      ASSERT_GE(right, 0) << a->text().toStdString();
+      EXPECT_GE(right - left + 1, fm.horizontalAdvance(Strip(a->text())) - 5)
+          << a->text().toStdString();
+      EXPECT_GT(left, r.left()) << a->text().toStdString();
+      EXPECT_LT(right, r.right()) << a->text().toStdString();
+    }
+  }
+}
+
 TEST(MainMenu, ServiceSubMenusPopUpBelowTheServiceButton) {
   Host host(false);
   QToolButton* button = host.menu->Button("ToolServizio");
@@ -587,8 +622,8 @@ TEST_P(Frame1Widest, NothingIsClippedOnTheTouchScreen) {
   ASSERT_EQ(host.window->screen()->geometry().size(), QSize(1024, 768));
   TFrame1* f = host.frame;
   FillWidest(f, QString::fromUtf8(GetParam()));
-  ASSERT_LE(f->minimumSizeHint().width(), f->width());
-  ASSERT_LE(f->minimumSizeHint().height(), f->height());
+  EXPECT_LE(f->minimumSizeHint().width(), f->width());
+  EXPECT_LE(f->minimumSizeHint().height(), f->height());
   EXPECT_TRUE(host.window->rect().contains(QRect(f->mapTo(host.window.get(), QPoint(0, 0)),
                                                  f->size())));
   const QList<QLabel*> fields = FrameFields(f);

@@ -74,11 +74,11 @@ class UnitTest : public ::testing::Test {
 TEST_F(UnitTest, ConfigurationStartsTheSequenceToGrading) {
   At(Ms(5000));
   EXPECT_EQ(unit.State(), 0) << "no configuration yet: stays just switched on";
-  Send("C1\r");  // at 5 s
-  EXPECT_EQ(unit.State(), 1);
+  Send("C1\r");  // at 5 s: still "0" for one step, then the sequence
+  EXPECT_EQ(unit.State(), 0);
   const struct {
     int ms, state;
-  } steps[] = {{5999, 1}, {6000, 2}, {6999, 2}, {7000, 3}, {8000, 4}, {60000, 4}};
+  } steps[] = {{5999, 0}, {6000, 1}, {6999, 1}, {7000, 2}, {8000, 3}, {9000, 4}, {60000, 4}};
   for (const auto& s : steps) {
     At(Ms(s.ms));
     EXPECT_EQ(unit.State(), s.state) << "at " << s.ms << " ms";
@@ -91,8 +91,8 @@ TEST_F(UnitTest, SequenceFollowsAShorterStepSetMeanwhile) {
   Send("C1\r");
   unit.SetStep(Ms(10), now);
   At(Ms(10));
-  EXPECT_EQ(unit.State(), 2);
-  At(Ms(30));
+  EXPECT_EQ(unit.State(), 1);
+  At(Ms(40));
   EXPECT_EQ(unit.State(), 4);
 }
 

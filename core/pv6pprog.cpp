@@ -1,0 +1,78 @@
+#include "pv6pprog.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+TParProg::TParProg(cConfiguration& config, OperatorDialogs& dialogs, QWidget* parent)
+    : QDialog(parent), config_(config), dialogs_(dialogs) {
+  setObjectName("ParProg");
+  setWindowTitle("Parametri  Programma");
+  setModal(true);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setSpacing(14);
+  auto box = [this, layout](const char* name, const char* caption) {
+    auto* b = new QCheckBox(caption, this);
+    b->setObjectName(name);
+    b->setMinimumHeight(48);  // a finger's width on the touch screen
+    b->setStyleSheet("QCheckBox::indicator { width: 32px; height: 32px; }");
+    layout->addWidget(b);
+    return b;
+  };
+  Archiviazione = box("Archiviazione", "Archiviazione");
+  StampaBolla = box("StampaBolla", "Stampa Bolla");
+  TxRemoto = box("TxRemoto", "Trasmissione al remoto");
+  StpGrammi = box("StpGrammi", "Stampa grammature");
+
+  auto* unitRow = new QHBoxLayout;
+  unitRow->addWidget(new QLabel("Totali espressi in", this));
+  TotaliSmb1 = new QComboBox(this);
+  TotaliSmb1->setObjectName("TotaliSmb1");
+  TotaliSmb1->addItems({"grammi", "Kilogrammi"});
+  TotaliSmb1->setMinimumHeight(48);
+  unitRow->addWidget(TotaliSmb1, 1);
+  layout->addLayout(unitRow);
+
+  auto* buttons = new QHBoxLayout;
+  Salva = new QPushButton("Salva", this);
+  Salva->setObjectName("Salva");
+  Chiudi = new QPushButton("Chiudi", this);
+  Chiudi->setObjectName("Chiudi");
+  for (auto* b : {Salva, Chiudi}) {
+    b->setMinimumSize(140, 56);
+    buttons->addWidget(b);
+  }
+  layout->addLayout(buttons);
+
+  connect(Salva, &QPushButton::clicked, this, &TParProg::SalvaClick);
+  connect(Chiudi, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TParProg::Prepare(bool lotResumed) {
+  const rcConfigMacchina& m = config_.machine;
+  Archiviazione->setChecked(m.Archiviazione == 1);
+  StampaBolla->setChecked(m.StampaBolla == 1);
+  TxRemoto->setChecked(m.TxRemoto == 1);
+  StpGrammi->setChecked(m.StpGrammi == 1);
+  TotaliSmb1->setCurrentIndex(m.TotaliGrammi == 1 ? 0 : 1);
+  Archiviazione->setEnabled(!lotResumed);
+}
+
+void TParProg::SalvaClick() {
+  rcConfigMacchina& m = config_.machine;
+  m.Archiviazione = Archiviazione->isChecked() ? 1 : 0;
+  m.StampaBolla = StampaBolla->isChecked() ? 1 : 0;
+  m.TxRemoto = TxRemoto->isChecked() ? 1 : 0;
+  m.StpGrammi = StpGrammi->isChecked() ? 1 : 0;
+  m.TotaliGrammi = TotaliSmb1->currentText() == "grammi" ? 1 : 0;
+  if (OnWeightUnit) OnWeightUnit(m.TotaliGrammi == 1 ? "gr" : "Kg");
+  std::string error;
+  if (!config_.WriteMachineConfiguration(error)) {
+    // The values stay in memory as chosen; the file keeps what it had.
+    dialogs_.Error(error);
+    return;
+  }
+  accept();
+}

@@ -1,0 +1,228 @@
+// The main window with its 100 ms timer against the simulated control unit:
+// start-up, identification, configuration, unit off and on, the program in
+// work, and the operator's reset.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QToolButton>
+#include <functional>
+#include <unistd.h>
+
+#include "MainMenu.h"
+#include "TempDir.h"
+#include "pv6main.h"
+#include "pv6mf.h"
+#include "sim_process.h"
+
+namespace {
+
+struct MainAgainstSim : ::testing::Test {
+  TempDir dir;
+  std::string oldCwd;
+  pv6sim::SimProcess sim;
+  ScriptedDialogs dialogs;
+  std::unique_ptr<TMain> main;
+
+  void SetUp() override {
+    char cwd[4096];
+    oldCwd = ::getcwd(cwd, sizeof cwd);
+    ASSERT_EQ(::chdir(dir.path.c_str()), 0);
+    ::setenv("XDG_RUNTIME_DIR", dir.path.c_str(), 1);
+  }
+  void TearDown() override {
+    if (main) main->close();
+    main.reset();
+    sim.Stop();
+    cPort::ClearDeviceMap();
+    ASSERT_EQ(::chdir(oldCwd.c_str()), 0);
+  }
+  void Start(std::vector<std::string> simArgs = {"--no-pace", "--step-ms", "600000"}) {
+    ASSERT_TRUE(sim.Start(simArgs));
+    cPort::MapDevice(1, sim.PtyPath());
+    Options options;
+    options.ini = dir / "pv6.ini";
+    main = std::make_unique<TMain>(options, dialogs);
+    main->show();
+    ASSERT_TRUE(main->StartupDone());
+  }
+  // Runs the event loop (and so the timer) until the condition holds.
+  bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+      if (t.elapsed() > timeoutMs) return false;
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      ::usleep(2000);
+    }
+    return true;
+  }
+  int LogCount(const std::string& message) {
+    const std::string log = dir.Read("pv6.log");
+    int n = 0;
+    for (size_t at = log.find("| " + message); at != std::string::npos; at = log.find("| " + message, at + 1)) ++n;
+    return n;
+  }
+  std::string Reply(const std::string& command) {
+    const std::string r = sim.Control(command);
+    EXPECT_EQ(r.substr(0, 2), "OK") << command << " -> " << r;
+    return r;
+  }
+  bool Enabled(const char* name) {
+    if (QAction* a = main->Menu()->Action(name)) return a->isEnabled();
+    if (QToolButton* b = main->Menu()->Button(name)) return b->isEnabled();
+    ADD_FAILURE() << "no item " << name;
+    return false;
+  }
+};
+
+}  // namespace
+
+TEST_F(MainAgainstSim, PowerOnIsIdentifiedAndConfiguredAtEveryAnswerInStateZero) {
+  Start();
+  EXPECT_EQ(main->windowTitle(), "PV6 Calibratrice");
+  EXPECT_EQ(main->PanelText(3), "0 - Centralina off ");
+  EXPECT_EQ(dialogs.Texts(ScriptedDialogs::Kind::Information),
+            std::vector<std::string>{"Bolla temporanea non presente!"});
+  EXPECT_FALSE(Enabled("Lavorazione"));
+
+  ASSERT_TRUE(RunUntil([&] { return LogCount("init PV7 board\r\n") >= 2; }, 10000));
+  const std::string c = "C" + main->Config().StringaConfig + "\r";
+  ASSERT_EQ(main->Config().StringaConfig.size(), 106u);
+  const std::string once = "-3000\r-40\r" + c + "-0\r";
+  const std::string got = sim.Received();
+  EXPECT_EQ(got.substr(0, 8), "A\r>0\r>1\r");
+  // The first answer also reports program "00" in place of the 9999 of
+  // start-up: that counts as a change of program, whose totals are read.
+  const std::string identified = "-3000\r-2\rV2\r" + once;
+  EXPECT_EQ(got.substr(8, identified.size()), identified);
+  EXPECT_EQ(LogCount("Reload program\r\n"), 1);
+  EXPECT_NE(got.find("A\r" + once, 18), std::string::npos);
+  EXPECT_EQ(Reply("config"), "OK " + main->Config().StringaConfig);
+  EXPECT_TRUE(main->windowTitle().startsWith("PV6 Calibratrice / "));
+  EXPECT_TRUE(main->windowTitle().endsWith(" : PV7"));
+  EXPECT_EQ(main->PanelText(3), "0 - Accesa    ");
+  EXPECT_TRUE(Enabled("Lavorazione"));
+  EXPECT_TRUE(Enabled("ToolLavorazione"));
+  EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Error).empty());
+
+  // Leaving state "0" ends the configuring; a tick with nothing due is silent.
+  Reply("set-state 1");
+  const int inits = LogCount("init PV7 board\r\n");
+  ASSERT_TRUE(RunUntil([&] { return main->PanelText(3) == "1 - Stand By"; }, 3000));
+  sim.Clear();
+  ASSERT_TRUE(RunUntil([&] { return sim.Count() > 0; }, 3000));
+  sim.Clear();
+  // The next 11 ticks (1.1 s) send nothing at all.
+  QElapsedTimer t;
+  t.start();
+  RunUntil([&] { return t.elapsed() > 900; }, 2000);
+  EXPECT_EQ(sim.Count(), 0u);
+  EXPECT_EQ(LogCount("init PV7 board\r\n"), inits);
+}
+
+TEST_F(MainAgainstSim, ResetCentralinaEndsTheNextInitialisationWithZ) {
+  Start();
+  ASSERT_TRUE(RunUntil([&] { return LogCount("init PV7 board\r\n") >= 1; }, 10000));
+  Reply("set-state 1");
+  ASSERT_TRUE(RunUntil([&] { return main->PanelText(3) == "1 - Stand By"; }, 3000));
+  dialogs.SetConfirmAnswer(false);
+  main->ResetCentralina1Click();
+  EXPECT_EQ(LogCount("Reset da operatore\r\n"), 0);
+  EXPECT_FALSE(main->State().ResetPending);
+
+  dialogs.SetConfirmAnswer(true);
+  sim.Clear();
+  main->ResetCentralina1Click();
+  EXPECT_EQ(LogCount("Reset da operatore\r\n"), 1);
+  ASSERT_TRUE(RunUntil([&] { return sim.Received().find("Z\r") != std::string::npos; }, 4000));
+  const std::string got = sim.Received();
+  EXPECT_EQ(got.substr(got.size() - 2), "Z\r");
+  EXPECT_NE(got.find("C" + main->Config().StringaConfig + "\r-0\rZ\r"), std::string::npos);
+  ASSERT_TRUE(RunUntil([&] { return main->PanelText(3) == "0 - Accesa    "; }, 3000));
+}
+
+TEST_F(MainAgainstSim, UnitSwitchedOffAndOnAgain) {
+  Start();
+  ASSERT_TRUE(RunUntil([&] { return LogCount("init PV7 board\r\n") >= 1; }, 10000));
+  ASSERT_TRUE(RunUntil([&] { return Enabled("Lavorazione"); }, 2000));
+
+  Reply("power off");
+  QElapsedTimer t;
+  t.start();
+  ASSERT_TRUE(RunUntil([&] { return main->PanelText(3) == "0 - Centralina off" && !Enabled("Lavorazione"); },
+                       5000));
+  EXPECT_LT(t.elapsed(), 3800);  // about 1.2 s to the request, 2.3 s of silence
+  EXPECT_FALSE(Enabled("Assistenza1"));
+  EXPECT_FALSE(Enabled("ToolLavorazione"));
+  EXPECT_TRUE(main->PanelAlignment(3) & Qt::AlignRight);
+  EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Error).empty());
+
+  Reply("version PV7 9.99");
+  Reply("power on");
+  ASSERT_TRUE(RunUntil([&] { return main->windowTitle() == "PV6 Calibratrice / PV7 9.99 : PV7"; }, 6000));
+  EXPECT_TRUE(main->PanelAlignment(3) & Qt::AlignLeft);
+  ASSERT_TRUE(RunUntil([&] { return Enabled("Lavorazione"); }, 2000));
+}
+
+TEST_F(MainAgainstSim, ProgramSevenInWorkIsShownAndItsTotalsReadOnce) {
+  // Seven programs in the store; the seventh is the one in the unit.
+  cProgramStore store(dir.path);
+  std::string error;
+  for (int n = 1; n <= 7; ++n) {
+    rcProgramma p;
+    p.NomeProgramma = n == 7 ? "SUSINE EXTRA" : "PROVA " + std::to_string(n);
+    for (size_t k = 0; k < 13; ++k) p.LimiteCal[k] = std::to_string(80 + 10 * k);
+    for (size_t k = 0; k < 12; ++k) {
+      p.NomeCal[k] = "K" + std::to_string(k + 1);
+      for (size_t j = 0; j < 4; ++j) p.Uscita[k * 4 + j] = std::to_string(k + 1);
+    }
+    store.current = p;
+    ASSERT_TRUE(store.WriteProgram(n, error)) << error;
+  }
+  Start();
+  ASSERT_TRUE(RunUntil([&] { return LogCount("init PV7 board\r\n") >= 1; }, 10000));
+
+  // Program 7 downloaded into the unit, frame by frame.
+  cRT61& rt = *main->Link();
+  main->State().RichiestaServizio = 99;
+  std::string f = "07";
+  for (int k = 0; k < 13; ++k) f += std::to_string(80 + 10 * k).insert(0, k < 2 ? "0" : "");
+  ASSERT_TRUE(rt.SendLetterCommand('F', f));
+  for (int i = 1; i <= 12; ++i) {
+    char g[16];
+    std::snprintf(g, sizeof g, "%02d%02d%02d%02d%02d", i, i, i, i, i);
+    ASSERT_TRUE(rt.SendLetterCommand('G', g));
+  }
+  for (int i = 1; i <= 12; ++i) {
+    char h[16];
+    std::snprintf(h, sizeof h, "%02d0000001", i);
+    ASSERT_TRUE(rt.SendLetterCommand('H', h));
+  }
+  main->State().RichiestaServizio = 0;
+  const int reloadsBefore = LogCount("Reload program\r\n");
+  Reply("set-state 4");
+  sim.Clear();
+
+  ASSERT_TRUE(RunUntil([&] { return main->State().CurrentProgram == 7; }, 4000));
+  const std::string first = sim.Received();
+  EXPECT_EQ(first.find("V2\r"), first.rfind("V2\r"));
+  EXPECT_NE(first.find("V2\r"), std::string::npos);
+  EXPECT_EQ(main->PanelText(0), " 7 - SUSINE EXTRA   ");
+  EXPECT_EQ(main->PanelText(3), "4 - Lavorazione");
+  EXPECT_EQ(main->Frame()->NomeCal(1)->text(), "K1");
+  EXPECT_EQ(main->Frame()->PesoCal(12)->text(), "190-200");
+  EXPECT_EQ(main->Frame()->Uscite(3)->text(), " 3  3  3  3");
+  EXPECT_EQ(LogCount("Reload program\r\n"), reloadsBefore + 1);
+  // Two more status answers: nothing reloaded, totals read only the once.
+  sim.Clear();
+  ASSERT_TRUE(RunUntil([&] {
+    const std::string r = sim.Received();
+    return std::count(r.begin(), r.end(), 'A') >= 2;
+  }, 4000));
+  EXPECT_EQ(sim.Received().find("V2"), std::string::npos);
+  EXPECT_EQ(LogCount("Reload program\r\n"), reloadsBefore + 1);
+  EXPECT_TRUE(main->Frame()->Label53->isHidden());
+}

@@ -1,0 +1,98 @@
+// The supervisor as a process: first start in an empty directory, the
+// event log, a second copy, and an orderly stop on SIGTERM.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <regex>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "TempDir.h"
+
+namespace {
+
+pid_t Spawn(const TempDir& dir, const std::string& errFile) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("XDG_RUNTIME_DIR", dir.path.c_str(), 1);
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    ::dup2(err, 2);
+    const std::string ini = dir / "pv6.ini";
+    const std::string com = "1=" + (dir / "no-such-port");
+    ::execl(PV6_PATH, PV6_PATH, "--unattended", "--workdir", dir.path.c_str(), "--ini", ini.c_str(),
+            "--com", com.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// Waits for the process to end; its exit status, or -1 after the time.
+int WaitExit(pid_t pid, int timeoutMs) {
+  for (int waited = 0; waited < timeoutMs; waited += 20) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return -1;
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+  for (int waited = 0; waited < timeoutMs; waited += 20) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return done();
+}
+
+int Occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(Pv6Process, FirstStartSecondCopyAndStop) {
+  TempDir dir;
+  const pid_t first = Spawn(dir, dir / "first.err");
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(WaitFor([&] { return dir.Read("first.err").find("Bolla temporanea") != std::string::npos; }, 15000))
+      << dir.Read("first.err");
+  EXPECT_NE(dir.Read("first.err").find("information: Bolla temporanea non presente!\n"), std::string::npos);
+
+  // One record, in the exact shape.
+  const std::string log = dir.Read("pv6.log");
+  EXPECT_TRUE(std::regex_match(log, std::regex(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d \| start PV6\r\n)"))) << log;
+
+  // A second copy runs its start-up, logs it, and ends by itself.
+  const pid_t second = Spawn(dir, dir / "second.err");
+  EXPECT_EQ(WaitExit(second, 15000), 0);
+  EXPECT_EQ(Occurrences(dir.Read("pv6.log"), "| start PV6\r\n"), 2);
+  EXPECT_EQ(Occurrences(dir.Read("pv6.log"), "| Stop PV6\r\n"), 0);
+  EXPECT_EQ(WaitExit(first, 100), -1) << "the first copy must still run";
+
+  ::kill(first, SIGTERM);
+  EXPECT_EQ(WaitExit(first, 10000), 0);
+  const std::string after = dir.Read("pv6.log");
+  EXPECT_EQ(Occurrences(after, "| Stop PV6\r\n"), 1);
+  EXPECT_EQ(after.substr(after.size() - 12), "| Stop PV6\r\n");
+}
+
+TEST(Pv6Process, BadOptionsAreRefused) {
+  TempDir dir;
+  for (const char* bad : {"--com=0=/dev/null", "--bogus", "--workdir"}) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int devnull = ::open("/dev/null", O_WRONLY);
+      ::dup2(devnull, 2);
+      ::execl(PV6_PATH, PV6_PATH, bad, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    EXPECT_EQ(WaitExit(pid, 10000), 2) << bad;
+  }
+  EXPECT_FALSE(dir.Exists("pv6.log"));
+}

@@ -1,6 +1,7 @@
 // The supervisor's main routine: options, working directory, the
 // application object and its windows, then the message loop.
 #include <QApplication>
+#include <QScreen>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -43,6 +44,9 @@ int main(int argc, char** argv) {
   if (auto* qt = dynamic_cast<QtOperatorDialogs*>(dialogs.get())) qt->SetParent(&main);
   SignalBridge stopOnSignal([&main] { main.close(); });
 
+  // Maximised; without a window manager (a bare X server, VNC) nobody
+  // maximises, so the window takes the screen itself.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) main.setGeometry(screen->availableGeometry());
   main.showMaximized();
   return app.exec();
 }

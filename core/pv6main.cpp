@@ -51,7 +51,7 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
   Label1 = new QLabel("Blocco Alimentazione", this);
   Label1->setObjectName("Label1");
   Label1->setStyleSheet("color: #c00000; padding-left: 24px;");
-  menu_->ToolBar()->addWidget(Label1);
+  Label1Action_ = menu_->ToolBar()->addWidget(Label1);
 
   Frame11 = new TFrame1(this);
   Frame11->setObjectName("Frame11");
@@ -85,9 +85,18 @@ void TMain::BuildStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName("StatusBar1");
   bar->setSizeGripEnabled(false);
-  static const int widths[] = {210, 80, 270, 0};
+  // Condensed bold 16 pixels: the panels' texts fit their designed widths.
+  QFont panelFont("DejaVu Sans Condensed");
+  panelFont.setPixelSize(16);
+  panelFont.setBold(true);
+  const QFontMetrics fm(panelFont);
+  // A panel never clips its longest text ("12,5 tz/s" in panel 1).
+  const int widths[] = {std::max(210, fm.horizontalAdvance(" 99 - MMMMMMMMMMMMMMM") + 12),
+                        std::max(80, fm.horizontalAdvance("00,0 tz/s") + 12),
+                        std::max(270, fm.horizontalAdvance("Trasf.  Programma Pv6 = 100 %") + 12), 0};
   for (int i = 0; i < 4; ++i) {
     auto* label = new QLabel(bar);
+    label->setFont(panelFont);
     label->setObjectName(QString("Panel%1").arg(i));
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setContentsMargins(4, 2, 4, 2);
@@ -152,7 +161,7 @@ void TMain::SetCaption(const std::string& caption) { setWindowTitle(QString::fro
 
 void TMain::SetFeedBlockedVisible(bool visible) {
   Frame11->Label53->setVisible(visible);
-  Label1->setVisible(visible);
+  Label1Action_->setVisible(visible);  // a tool-bar widget shows through its action
 }
 
 void TMain::SetCupNumber(const std::string& text) { Frame11->numtazza->setText(QString::fromStdString(text)); }

@@ -4,6 +4,7 @@
 // operator commands of the menus and the tool bar.
 #pragma once
 
+#include <QAction>
 #include <QLabel>
 #include <QMainWindow>
 #include <QTimer>
@@ -105,6 +106,7 @@ class TMain : public QMainWindow, public MainView {
   TFrame1* Frame11 = nullptr;
   TMainMenu* menu_ = nullptr;
   QLabel* Label1 = nullptr;
+  QAction* Label1Action_ = nullptr;
   QTimer* Timer1 = nullptr;
   std::array<QLabel*, 4> panels_{};
   // Windows created at start-up, in the program's order.

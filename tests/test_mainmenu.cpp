@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "HelpWindow.h"
 #include "MainMenu.h"
@@ -658,7 +659,10 @@ TEST_P(Frame1Widest, NothingIsClippedOnTheTouchScreen) {
 INSTANTIATE_TEST_SUITE_P(ClassNames, Frame1Widest,
                          ::testing::Values("ABCDEFGHIJKLMNO", "EXTRA GRANDE AA",
                                            "MELE GOLDEN EXT", "PESCHE NETTARIN",
-                                           "SUSINE ROSSE 1\u00aa"));
+                                           "SUSINE ROSSE 1\u00aa"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return "Nome" + std::to_string(info.index);
+                         });
 
 // ---------------------------------------------------------------------------
 

@@ -8,8 +8,13 @@
 #include <QVBoxLayout>
 
 // The pages are compiled in from help/help.qrc; in a static library the
-// resource must be pulled in by name.
-static void InitHelpResource() { Q_INIT_RESOURCE(help); }
+// resource must be pulled in by name, once.
+static void InitHelpResource() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  Q_INIT_RESOURCE(help);
+}
 
 namespace {
 

@@ -148,3 +148,26 @@ class cProgramStore {
   std::string dir_;
   std::vector<std::string> names_;
 };
+
+// ------------------------------------------------- company heading and costs
+
+// "pv6.az": four lines of 24 characters, the heading of every report.
+struct CompanyHeading {
+  std::array<std::string, 4> Azienda{"  KWO elettronica snc   ", "  Via dell'Industria 12 ",
+                                     "  47521 Cesena (FC)     ", "  Fax 0547 000000       "};
+};
+constexpr size_t kHeadingLine = 24;
+// The defaults when the file is missing; what it holds otherwise (a short
+// file keeps the default lines it does not reach).
+CompanyHeading LoadCompanyHeading(const std::string& path);
+bool WriteCompanyHeading(const std::string& path, const CompanyHeading& heading, std::string& error);
+
+// "q52.cst": persons and hourly cost in lire of three categories of staff.
+struct StaffCosts {
+  std::array<std::string, 3> NPers{"00", "00", "00"};
+  std::array<std::string, 3> CostoL{"000000", "000000", "000000"};
+};
+constexpr size_t kCostsRecordSize = 24;
+StaffCosts LoadStaffCosts(const std::string& path);
+// Refuses values wider than their fields: the record keeps its layout.
+bool WriteStaffCosts(const std::string& path, const StaffCosts& costs, std::string& error);

@@ -299,3 +299,49 @@ TEST(Configuration, WriteSettingsTareModesAndLimits) {
     EXPECT_EQ(r.dir.Read("pv6.ini"), k.expected);
   }
 }
+
+TEST(CompanyAndCosts, HeadingDefaultsCutAndRoundTrip) {
+  TempDir dir;
+  CompanyHeading h = LoadCompanyHeading(dir / "pv6.az");
+  EXPECT_EQ(h.Azienda[0], "  KWO elettronica snc   ");
+  for (const auto& line : h.Azienda) EXPECT_EQ(line.size(), 24u);
+  h.Azienda[0] = "AZIENDA AGRICOLA ROSSI E FIGLI";  // 30 characters
+  h.Azienda[1] = "Via Roma 1";
+  h.Azienda[2] = "";
+  h.Azienda[3] = "Forlì";
+  std::string error;
+  ASSERT_TRUE(WriteCompanyHeading(dir / "pv6.az", h, error)) << error;  // created at the first save
+  EXPECT_EQ(dir.Read("pv6.az"), "AZIENDA AGRICOLA ROSSI E" "Via Roma 1              " +
+                                    std::string(24, ' ') + "Forl\xEC" + std::string(19, ' '));
+  const CompanyHeading back = LoadCompanyHeading(dir / "pv6.az");
+  EXPECT_EQ(back.Azienda[0], "AZIENDA AGRICOLA ROSSI E");
+  EXPECT_EQ(back.Azienda[3], "Forlì" + std::string(19, ' '));
+}
+
+TEST(CompanyAndCosts, CostsRecordRoundTripAndRefusal) {
+  TempDir dir;
+  StaffCosts c = LoadStaffCosts(dir / "q52.cst");
+  EXPECT_EQ(c.NPers[2], "00");
+  EXPECT_EQ(c.CostoL[0], "000000");
+  c.NPers = {"2", "1", "0"};
+  c.CostoL = {"18000", "24000", "0"};
+  std::string error;
+  ASSERT_TRUE(WriteStaffCosts(dir / "q52.cst", c, error)) << error;
+  EXPECT_EQ(dir.Read("q52.cst"), " 2 18000 1 24000 0     0");
+  const StaffCosts back = LoadStaffCosts(dir / "q52.cst");
+  EXPECT_EQ(back.NPers[0], " 2");
+  EXPECT_EQ(back.CostoL[1], " 24000");
+
+  StaffCosts wide = c;
+  wide.NPers[1] = "100";
+  EXPECT_FALSE(WriteStaffCosts(dir / "q52.cst", wide, error));
+  wide = c;
+  wide.CostoL[2] = "1000000";
+  EXPECT_FALSE(WriteStaffCosts(dir / "q52.cst", wide, error));
+  EXPECT_EQ(dir.Read("q52.cst"), " 2 18000 1 24000 0     0");  // untouched
+
+  dir.Write("q52.cst", " 3 12000");  // short: the rest keeps the defaults
+  const StaffCosts shortFile = LoadStaffCosts(dir / "q52.cst");
+  EXPECT_EQ(shortFile.NPers[0], " 3");
+  EXPECT_EQ(shortFile.NPers[1], "00");
+}

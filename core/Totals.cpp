@@ -1,0 +1,82 @@
+#include "Totals.h"
+
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+
+#include "FixedWidth.h"
+
+std::int64_t RoundHalfEven(double value) {
+  // nearbyint rounds in the current mode, which is to nearest, ties to even.
+  return static_cast<std::int64_t>(std::nearbyint(value));
+}
+
+std::string FormatFixed(double value, int width, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, value);
+  return buf;
+}
+
+void cTotals::Take(const rcRichiestaTotali& answer) {
+  worked = 0;
+  for (size_t k = 0; k < 12; ++k) {
+    const auto v = ParseStrictInteger(answer.exitTotals[k]);
+    classTotals[k] = v ? static_cast<std::int32_t>(*v) : 0;
+    worked += classTotals[k];
+  }
+  grand = worked + waste1 + waste2;
+}
+
+TotalsDisplay cTotals::Display(bool grams, int xmoltiply) const {
+  TotalsDisplay d;
+  auto amount = [&](std::int32_t value) {
+    const double v = static_cast<double>(value) * (xmoltiply > 1 ? xmoltiply : 1);
+    if (grams) return FixRight(std::to_string(static_cast<long long>(v)), 8);
+    return FormatFixed(v / 1000.0, 6, 1);
+  };
+  auto share = [&](std::int32_t value) {
+    if (grand < 1) return std::string();
+    return FormatFixed(static_cast<double>(value) / grand * 100.0, 3, 2);
+  };
+  for (size_t k = 0; k < 12; ++k) {
+    d.classTotals[k] = amount(classTotals[k]);
+    d.classShares[k] = share(classTotals[k]);
+  }
+  d.worked = amount(worked);
+  d.waste1 = amount(waste1);
+  d.waste2 = amount(waste2);
+  d.grand = amount(grand);
+  d.workedShare = share(worked);
+  d.waste1Share = share(waste1);
+  d.waste2Share = share(waste2);
+  return d;
+}
+
+std::string cTotals::ProductionText() const {
+  const double elapsed = NowMinutes - StartMinutes;
+  std::int64_t production = 0;
+  if (elapsed > 0 && CurrentTotal > StartTotal)
+    production = RoundHalfEven(static_cast<double>(CurrentTotal - StartTotal) / (elapsed / 60.0) / 100000.0);
+  return "Produzione oraria = " + FixRight(std::to_string(production), 4) + " ql/h";
+}
+
+std::string cTotals::UpdateCost() {
+  if (LotCost <= 0) return {};
+  LotCost = static_cast<std::int32_t>(RoundHalfEven((NowMinutes - StartMinutes) * CostPerMinute));
+  std::string lire = "0", euro = "0.000";
+  if (StartTotal < CurrentTotal) {
+    const double kilograms = static_cast<double>(CurrentTotal - StartTotal) / 1000.0;
+    LirePerKg = LotCost / kilograms;
+    EuroPerKg = LotCost / kilograms / kLirePerEuro;
+    lire = FormatFixed(LirePerKg, 6, 0);
+    euro = FormatFixed(EuroPerKg, 6, 3);
+  }
+  return "Costo/Kg = L." + lire + " ( €" + euro + ")";
+}
+
+std::int32_t cTotals::StaffCostPerMinute(const std::array<double, 3>& persons,
+                                          const std::array<double, 3>& hourlyLire) {
+  double perMinute = 0;
+  for (size_t k = 0; k < 3; ++k) perMinute += persons[k] * hourlyLire[k] / 60.0;
+  return static_cast<std::int32_t>(RoundHalfEven(perMinute));
+}

@@ -1,0 +1,57 @@
+// The unit's totals per class, their percentages, the hourly production
+// and the cost per kilogram of the run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "Global.h"
+
+struct TotalsDisplay {
+  std::array<std::string, 12> classTotals;   // TotC1..TotC12
+  std::array<std::string, 12> classShares;   // TotP1..TotP12
+  std::string worked, waste1, waste2, grand; // Lavorato, Pesato, NonPesato, Totale
+  std::string workedShare, waste1Share, waste2Share;
+};
+
+class cTotals {
+ public:
+  static constexpr double kLirePerEuro = 1936.27;
+
+  // The twelve class totals of a totals answer: each its integer value,
+  // or 0 when it is not one.
+  void Take(const rcRichiestaTotali& answer);
+
+  std::array<std::int32_t, 12> classTotals{};
+  std::int32_t worked = 0;
+  std::int32_t waste1 = 0;  // "Scarto Banchi": typed in the lot editor
+  std::int32_t waste2 = 0;  // "Scarto Selezione"
+  std::int32_t grand = 0;
+
+  // Measurement of production and cost.
+  std::int32_t StartTotal = 0;
+  std::int32_t CurrentTotal = 0;
+  double StartMinutes = 0;
+  double NowMinutes = 0;
+  double CostPerMinute = 0;
+  std::int32_t LotCost = 0;
+  double LirePerKg = 0;
+  double EuroPerKg = 0;
+
+  TotalsDisplay Display(bool grams, int xmoltiply) const;
+  // "Produzione oraria = " + production in 4 + " ql/h".
+  std::string ProductionText() const;
+  // Updates LotCost, LirePerKg, EuroPerKg; "" when the cost display is off,
+  // else "Costo/Kg = L." + lire + " ( €" + euro + ")".
+  std::string UpdateCost();
+
+  // Staff cost per minute in lire, rounded: the switch of the cost display.
+  static std::int32_t StaffCostPerMinute(const std::array<double, 3>& persons,
+                                         const std::array<double, 3>& hourlyLire);
+};
+
+// Nearest integer, ties to even.
+std::int64_t RoundHalfEven(double value);
+// printf-style "%*.*f".
+std::string FormatFixed(double value, int width, int decimals);

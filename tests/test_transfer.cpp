@@ -1,0 +1,234 @@
+// Program and totals frames, the download one frame per tick, and the
+// totals with production and cost.
+#include <gtest/gtest.h>
+
+#include "FakeLine.h"
+#include "Totals.h"
+#include "Transfer.h"
+
+TEST(Download, ScaleWeightAndPadding) {
+  struct Case {
+    std::string text;
+    int factor;
+    std::optional<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"", 10, std::string()},   {"123", 0, "123"},     {"1234", 10, "123"},
+      {"9999", 10, "999"},       {"1.5", 10, "150"},    {"2.5", 1, "2500"},
+      {"0.0125", 10, "1"},       {"1.x", 10, "0"},      {"abc", 10, std::nullopt},
+      {" 80", 1, "80"},          {"0800", 10, "80"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ScaleWeight(c.text, c.factor), c.expected) << c.text << "/" << c.factor;
+  EXPECT_EQ(PadLeft("12", 5), "   12");
+  EXPECT_EQ(PadRight("12", 5), "12   ");
+  EXPECT_EQ(PadLeft("123456", 3), "123456");
+  EXPECT_EQ(PadLeft("", 40).size(), 34u);
+}
+
+namespace {
+ProgramTexts Seven() {
+  ProgramTexts p;
+  p.limits = {" 80", "100", "110", "120", "130", "140", "150", "160", "170", "180", "190", "200", "999"};
+  for (size_t i = 0; i < 48; ++i) p.exits[i] = std::to_string(i % 30 + 1);
+  for (size_t k = 0; k < 12; ++k) {
+    p.pconf[k] = "  1000";
+    p.nconf[k] = "    12";
+    p.mode[k] = k % 3 == 0 ? "Peso" : (k % 3 == 1 ? "Numero" : "Alternato");
+  }
+  return p;
+}
+}  // namespace
+
+TEST(Download, ProgramFrames) {
+  const auto frames = BuildProgramFrames(Seven(), 7, 0);
+  ASSERT_TRUE(frames);
+  EXPECT_EQ((*frames)[0], "07080100110120130140150160170180190200999");
+  EXPECT_EQ((*frames)[0].size(), 41u);
+  EXPECT_EQ((*frames)[1], "011234");  // exits of one character give one character
+  EXPECT_EQ((*frames)[13], "011001000");
+  EXPECT_EQ((*frames)[14], "022000012");
+  EXPECT_EQ((*frames)[15], "030000012");
+
+  ProgramTexts p = Seven();
+  p.exits[0] = " 3";
+  p.exits[1] = "12";
+  p.exits[2] = "";
+  p.mode[11] = "";
+  p.limits[0] = "1.5";   // kilograms
+  p.limits[1] = "2000";  // grams
+  const auto scaled = BuildProgramFrames(p, 12, 10);
+  ASSERT_TRUE(scaled);
+  EXPECT_EQ((*scaled)[0].substr(0, 8), "12150200");
+  EXPECT_EQ((*scaled)[0].substr(38), "099");  // 999 / 10
+  EXPECT_EQ((*scaled)[1], "010312" "4");
+  EXPECT_EQ((*scaled)[24], "12");  // no packing mode: the class number only
+
+  p.limits[5] = "abc";  // not a number: nothing is built
+  std::string why;
+  EXPECT_FALSE(BuildProgramFrames(p, 12, 10, &why));
+  EXPECT_NE(why.find("abc"), std::string::npos);
+}
+
+TEST(Download, ProgramTextsOfAStoredProgram) {
+  rcProgramma p;
+  p.LimiteCal[0] = " 80";
+  p.LimiteCal[12] = "999";
+  EXPECT_EQ(ProgramTextsOf(p, 0).limits[0], " 80");
+  EXPECT_EQ(ProgramTextsOf(p, 10).limits[0], "0800");
+  EXPECT_EQ(ProgramTextsOf(p, 10).limits[12], "9990");
+  // And back: the frames carry what was stored.
+  ProgramTexts t = ProgramTextsOf(p, 10);
+  for (size_t k = 1; k < 12; ++k) t.limits[k] = "0100";
+  EXPECT_EQ((*BuildProgramFrames(t, 1, 10))[0].substr(0, 5), "01080");
+}
+
+TEST(Download, TotalsFrames) {
+  std::array<std::string, 12> totals;
+  totals.fill("0");
+  totals[0] = "12345";
+  totals[11] = "99999999";
+  const auto frames = BuildTotalsFrames(totals, 0);
+  ASSERT_TRUE(frames);
+  EXPECT_EQ((*frames)[0], "8C01   12345");
+  EXPECT_EQ((*frames)[11], "8C1299999999");
+  EXPECT_EQ((*BuildTotalsFrames(totals, 10))[0], "8C01    1234");
+  totals[3] = "x";
+  EXPECT_FALSE(BuildTotalsFrames(totals, 10));
+}
+
+namespace {
+struct TransferRig {
+  VirtualClock clock;
+  FakeLine line{clock};
+  ScriptedUnit unit{line};
+  ScriptedDialogs dialogs;
+  cRT61 rt{line, clock, dialogs};
+  RunState run;
+  cTransfer transfer{run, rt};
+  int restarts = 0;
+  std::vector<std::string> panels;
+
+  TransferRig() {
+    transfer.ProgramFrames = *BuildProgramFrames(Seven(), 7, 0);
+    std::array<std::string, 12> totals;
+    totals.fill("100");
+    transfer.TotalsFrames = *BuildTotalsFrames(totals, 0);
+    transfer.OnTotalsSent = [this] { ++restarts; };
+  }
+  int RunToEnd() {
+    int ticks = 0;
+    while (run.TransferMode != 0 && ticks < 100) {
+      transfer.RunTransferStep();
+      panels.push_back(transfer.PanelText());
+      ++ticks;
+    }
+    return ticks;
+  }
+};
+}  // namespace
+
+TEST(Download, ProgramTakesTwentyFiveTicks) {
+  TransferRig r;
+  r.transfer.Start(1);
+  EXPECT_EQ(r.RunToEnd(), 25);
+  ASSERT_EQ(r.unit.lines.size(), 25u);
+  EXPECT_EQ(r.unit.lines[0], "F07080100110120130140150160170180190200999");
+  EXPECT_EQ(r.unit.lines[1], "G011234");
+  EXPECT_EQ(r.unit.lines[12], "G1215161718");
+  EXPECT_EQ(r.unit.lines[13], "H011001000");
+  EXPECT_EQ(r.unit.lines[24].substr(0, 3), "H12");
+  EXPECT_EQ(r.panels[0], "Trasf.  Programma Pv6 =   4 %");
+  EXPECT_EQ(r.panels[11], "Trasf.  Programma Pv6 =  48 %");
+  EXPECT_EQ(r.panels[24], "");  // ended
+  EXPECT_EQ(r.run.TransferProgress, 100);
+  EXPECT_EQ(r.restarts, 0);
+}
+
+TEST(Download, ProgramThenTotalsTakesThirtySevenTicks) {
+  TransferRig r;
+  r.transfer.Start(3);
+  EXPECT_EQ(r.RunToEnd(), 37);
+  ASSERT_EQ(r.unit.lines.size(), 37u);
+  EXPECT_EQ(r.unit.lines[25], "V8C0100000100");
+  EXPECT_EQ(r.unit.lines[36], "V8C1200000100");
+  EXPECT_EQ(r.panels[24], "Trasf.  Programma Pv6 =   0 %");  // program done, totals next
+  EXPECT_EQ(r.panels[25], "Trasf.  Bolla Pv6 =   8 %");
+  EXPECT_EQ(r.panels[36], "");
+  EXPECT_EQ(r.restarts, 1);
+  EXPECT_EQ(r.run.TransferStep, 0);
+  EXPECT_EQ(r.run.TransferProgress, 0);
+}
+
+TEST(Download, AFailedFrameIsReportedAndTheNextGoesOnTheNextTick) {
+  TransferRig r;
+  r.unit.dropEchoIf = [](char c) { return c == 'G'; };
+  r.transfer.Start(1);
+  EXPECT_EQ(r.RunToEnd(), 25);
+  EXPECT_EQ(r.dialogs.Texts(ScriptedDialogs::Kind::Error).size(), 12u);
+  EXPECT_EQ(r.dialogs.Texts(ScriptedDialogs::Kind::Error)[0], "Il comando G non è andato a buon fine");
+  EXPECT_EQ(r.unit.lines.back().substr(0, 3), "H12");
+
+  // Starting again while one runs starts from the first frame.
+  r.unit.dropEchoIf = nullptr;
+  r.transfer.Start(1);
+  r.transfer.RunTransferStep();
+  r.transfer.RunTransferStep();
+  r.transfer.Start(1);
+  r.unit.lines.clear();
+  r.RunToEnd();
+  EXPECT_EQ(r.unit.lines.size(), 25u);
+  EXPECT_EQ(r.unit.lines[0][0], 'F');
+}
+
+TEST(TotalsAndCosts, ProductionAndCostFigures) {
+  cTotals t;
+  t.StartMinutes = 1000;
+  t.NowMinutes = 1030;
+  t.StartTotal = 100;
+  t.CurrentTotal = 100 + 1500000;
+  EXPECT_EQ(t.ProductionText(), "Produzione oraria =   30 ql/h");
+  t.CostPerMinute = 1000;
+  t.LotCost = 1;  // armed
+  EXPECT_EQ(t.UpdateCost(), "Costo/Kg = L.    20 ( € 0.010)");
+  EXPECT_EQ(t.LotCost, 30000);
+
+  t.CurrentTotal = t.StartTotal;
+  EXPECT_EQ(t.ProductionText(), "Produzione oraria =    0 ql/h");
+  EXPECT_EQ(t.UpdateCost(), "Costo/Kg = L.0 ( €0.000)");
+
+  cTotals off;
+  EXPECT_EQ(off.UpdateCost(), "");
+
+  EXPECT_EQ(cTotals::StaffCostPerMinute({2, 1, 0}, {18000, 24000, 0}), 1000);
+  EXPECT_EQ(FormatFixed(60000 / cTotals::kLirePerEuro, 0, 3), "30.987");
+  EXPECT_EQ(FormatFixed(1000 / cTotals::kLirePerEuro, 0, 3), "0.516");
+  EXPECT_EQ(RoundHalfEven(1936.27 * 10.50), 20331);
+  EXPECT_EQ(RoundHalfEven(2.5), 2);
+  EXPECT_EQ(RoundHalfEven(3.5), 4);
+}
+
+TEST(TotalsAndCosts, DisplayInGramsAndKilograms) {
+  cTotals t;
+  rcRichiestaTotali answer;
+  answer.exitTotals[0] = "00012345";
+  answer.exitTotals[1] = "00007655";
+  answer.exitTotals[2] = "0000abc0";  // not a number: 0
+  t.Take(answer);
+  EXPECT_EQ(t.worked, 20000);
+  EXPECT_EQ(t.grand, 20000);
+  const TotalsDisplay g = t.Display(true, 0);
+  EXPECT_EQ(g.classTotals[0], "   12345");
+  EXPECT_EQ(g.classTotals[2], "       0");
+  EXPECT_EQ(g.classShares[0], "61.72");
+  EXPECT_EQ(g.classShares[2], "0.00");
+  EXPECT_EQ(g.workedShare, "100.00");
+  const TotalsDisplay kg = t.Display(false, 0);
+  EXPECT_EQ(kg.classTotals[0], "  12.3");
+  const TotalsDisplay x10 = t.Display(true, 10);
+  EXPECT_EQ(x10.classTotals[0], "  123450");  // ten times the counts
+
+  cTotals empty;
+  const TotalsDisplay none = empty.Display(true, 0);
+  EXPECT_EQ(none.classShares[0], "");
+  EXPECT_EQ(none.workedShare, "");
+}

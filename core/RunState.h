@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Global.h"
+#include "Totals.h"
 
 struct RunState {
   bool UnitOn = false;         // the last status request was answered
@@ -24,8 +25,7 @@ struct RunState {
   std::string BoardName = "-----";
   bool UnitReady = false;      // board identified: downloads allowed
   std::int32_t BoardType = 0;
-  double StartMinutes = 0;     // base of the hourly production
-  std::int32_t StartTotal = 0;
+  cTotals Totals;              // class totals, production and cost measurement
   bool ZeroAfterEnd = true;
   rcStateMachine Status;       // copy of the last status answer
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QThread>
 #include <QDir>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -117,7 +118,7 @@ void TMain::BuildStatusBar() {
 // Remoto" and "&Opzioni Archivio" are disabled for good.
 void TMain::WireCommands() {
   wired_ = {"FineClick", "ResetCentralina1Click", "Programma2Click", "Aiuto1Click",
-            "Informazioni1Click"};
+            "Informazioni1Click", "Totali1Click", "Costi1Click"};
   for (const QString& handler : menu_->Handlers()) {
     const bool on = wired_.count(handler) > 0;
     for (QAction* action : menu_->ActionsFor(handler)) action->setEnabled(on);
@@ -131,6 +132,8 @@ void TMain::RunHandler(const QString& handler) {
   else if (handler == "Programma2Click") Programma2Click();
   else if (handler == "Aiuto1Click") Aiuto1Click();
   else if (handler == "Informazioni1Click") Informazioni1Click();
+  else if (handler == "Totali1Click") Totali1Click();
+  else if (handler == "Costi1Click") Costi1Click();
 }
 
 // ------------------------------------------------------------ MainView
@@ -229,6 +232,9 @@ void TMain::FormShow() {
   if (customer.isNull()) customer = LoadLogo("Customer");
   if (!customer.isNull()) Frame11->SetLogo(Frame11->Image1, QPixmap::fromImage(customer));
 
+  // 7. The heading of the reports.
+  heading_ = LoadCompanyHeading("pv6.az");
+
   // 8. Empty frame, weight unit.
   Frame11->ClearFields();
   SetWeightUnit(config_.machine.TotaliGrammi == 1 ? "gr" : "Kg");
@@ -237,6 +243,10 @@ void TMain::FormShow() {
   Frame11->Production->setVisible(config_.settings.ProdOraria);
   Frame11->Production->clear();
   Frame11->LavorPrec->clear();
+
+  // 10. Staff costs: they arm the cost display.
+  staffCosts_ = LoadStaffCosts("q52.cst");
+  ApplyStaffCosts(staffCosts_);
 
   // 12. The link to the control unit. A port that does not open shows
   // itself through every status request failing.
@@ -248,6 +258,11 @@ void TMain::FormShow() {
   CycleHooks hooks;
   hooks.Log = [this](const std::string& m) { WriteEventLog(m); };
   hooks.Totali1Click = [this] { Totali1Click(); };
+  hooks.ShowTotals = [this] { ShowTotals(); };
+  transfer_ = std::make_unique<cTransfer>(run_, *link_);
+  transfer_->OnTotalsSent = [this] { Costi1Click(); };
+  hooks.RunTransferStep = [this] { transfer_->RunTransferStep(); };
+  hooks.TransferPanel = [this] { return transfer_->PanelText(); };
   hooks.TemporaryProgram = [this] { return temporaryProgram_; };
   hooks.SetTemporaryProgram = [this](int p) { temporaryProgram_ = p; };
   cycle_ = std::make_unique<cPollingCycle>(run_, *link_, config_, programs_, *this, hooks);
@@ -261,8 +276,8 @@ void TMain::FormShow() {
   if (!ProbeCurrentLot()) dialogs_.Information("Bolla temporanea non presente!");
 
   // 15. Base of the hourly production.
-  run_.StartMinutes = DateTimeMinutes(std::time(nullptr));
-  run_.StartTotal = 0;
+  run_.Totals.StartMinutes = DateTimeMinutes(std::time(nullptr));
+  run_.Totals.StartTotal = 0;
 }
 
 // "pv6.tmp" counts as read when all 21 of its lines are there.
@@ -286,19 +301,94 @@ void TMain::Timer1Timer() {
   inTick_ = false;
 }
 
-// Reads the unit's totals and shows the twelve class totals.
-void TMain::Totali1Click() {
-  if (!link_) return;
+bool TMain::ReadTotals() {
   const int held = run_.RichiestaServizio;
-  run_.RichiestaServizio = 99;
-  const bool ok = link_->ReadTotals(5000, "2");
+  run_.RichiestaServizio = 99;  // no status request in between
+  const bool ok = link_ && link_->ReadTotals(5000, "2");
+  if (ok) run_.Totals.Take(link_->GetTotals());
   run_.RichiestaServizio = held;
-  if (!ok) return;
-  const rcRichiestaTotali totals = link_->GetTotals();
+  return ok;
+}
+
+void TMain::ShowTotals() {
+  const cTotals& t = run_.Totals;
+  const TotalsDisplay d = t.Display(config_.machine.TotaliGrammi == 1, config_.settings.Xmoltiply);
+  auto put = [](QLabel* label, const std::string& text) { label->setText(QString::fromStdString(text).trimmed()); };
   for (int k = 1; k <= 12; ++k) {
-    const auto value = ParseInteger(totals.exitTotals[static_cast<size_t>(k - 1)]);
-    Frame11->TotC(k)->setText(value ? QString::number(*value) : QString());
+    put(Frame11->TotC(k), d.classTotals[static_cast<size_t>(k - 1)]);
+    put(Frame11->TotP(k), d.classShares[static_cast<size_t>(k - 1)]);
   }
+  put(Frame11->Lavorato, d.worked);
+  put(Frame11->Pesato, d.waste1);
+  put(Frame11->NonPesato, d.waste2);
+  put(Frame11->Totale, d.grand);
+  put(Frame11->LavoratoP, d.workedShare);
+  put(Frame11->PesatoP, d.waste1Share);
+  put(Frame11->NonPesatoP, d.waste2Share);
+}
+
+void TMain::UpdateProductionAndCost() {
+  cTotals& t = run_.Totals;
+  if (t.StartTotal == 0) t.StartTotal = t.grand;
+  t.CurrentTotal = t.grand;
+  t.NowMinutes = DateTimeMinutes(std::time(nullptr));
+  Frame11->Production->setText(QString::fromStdString(t.ProductionText()));
+  Frame11->Costo->setText(QString::fromStdString(t.UpdateCost()));
+}
+
+// "&Totali": the unit's totals, their shares, production and cost.
+void TMain::Totali1Click() {
+  if (!run_.UnitOn) {
+    dialogs_.Error("La centralina è spenta, accenderla per favore!");
+    return;
+  }
+  if (ReadTotals()) ShowTotals();
+  UpdateProductionAndCost();
+}
+
+// "C&osti": production and cost are measured again from now.
+void TMain::Costi1Click() {
+  Totali1Click();
+  run_.Totals.StartTotal = run_.Totals.grand;
+  run_.Totals.StartMinutes = DateTimeMinutes(std::time(nullptr));
+  if (!run_.UnitOn) return;  // one box is enough
+  QThread::msleep(400);
+  Totali1Click();
+}
+
+void TMain::ApplyStaffCosts(const StaffCosts& costs) {
+  std::array<double, 3> persons{}, lire{};
+  double perHour = 0;
+  for (size_t k = 0; k < 3; ++k) {
+    persons[k] = static_cast<double>(ParseStrictInteger(costs.NPers[k]).value_or(0));
+    const std::string text = costs.CostoL[k];
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    lire[k] = (end != text.c_str()) ? value : 0;
+    perHour += persons[k] * lire[k];
+  }
+  // The cost per minute as the cost form shows it, with no decimals.
+  run_.Totals.CostPerMinute = static_cast<double>(RoundHalfEven(perHour / 60.0));
+  run_.Totals.LotCost = cTotals::StaffCostPerMinute(persons, lire);
+}
+
+// Program n from the store into the unit: its frames are built and, when
+// the unit is ready for it, the download starts (one frame per tick).
+bool TMain::LoadProgram(int n) {
+  std::string error;
+  if (!programs_.ReadProgram(n, error)) {
+    dialogs_.Error(error);
+    return false;
+  }
+  const int x = config_.settings.Xmoltiply;
+  const auto frames = BuildProgramFrames(ProgramTextsOf(programs_.current, x), n, x, &error);
+  if (!frames) {
+    dialogs_.Error(error);  // nothing half-built goes to the unit
+    return false;
+  }
+  transfer_->ProgramFrames = *frames;
+  if (run_.UnitState >= 1 && run_.UnitReady) transfer_->Start(1);
+  return true;
 }
 
 // ------------------------------------------------------------ commands
@@ -327,6 +417,7 @@ void TMain::FormClose() {
   if (link_) link_->Close();
   WriteEventLog("Stop PV6\r\n");
   cycle_.reset();
+  transfer_.reset();
   link_.reset();
 }
 

@@ -18,6 +18,7 @@
 #include "MaxInstance.h"
 #include "OperatorDialogs.h"
 #include "PollingCycle.h"
+#include "Transfer.h"
 #include "RunState.h"
 #include "clRt61.h"
 #include "pv6arc.h"
@@ -46,6 +47,10 @@ class TMain : public QMainWindow, public MainView {
   void FineClick();
   void ResetCentralina1Click();
   void Totali1Click();
+  void Costi1Click();
+  bool LoadProgram(int n);
+  // Shows the totals with their percentages, production and cost.
+  void ShowTotals();
   void Programma2Click();
   void Aiuto1Click();
   void Informazioni1Click();
@@ -57,6 +62,7 @@ class TMain : public QMainWindow, public MainView {
   cConfiguration& Config() { return config_; }
   cProgramStore& Programs() { return programs_; }
   cPollingCycle* Cycle() { return cycle_.get(); }
+  cTransfer* Transfer() { return transfer_.get(); }
   TFrame1* Frame() { return Frame11; }
   TMainMenu* Menu() { return menu_; }
   TParProg* ParProg() { return parProg_; }
@@ -91,6 +97,10 @@ class TMain : public QMainWindow, public MainView {
   void LoadConfiguration();
   void SetWeightUnit(const QString& unit);
   void FormClose();
+  // Reads the unit's totals into the run state; false when they did not come.
+  bool ReadTotals();
+  void UpdateProductionAndCost();
+  void ApplyStaffCosts(const StaffCosts& costs);
   bool ProbeCurrentLot();
 
   Options options_;
@@ -101,6 +111,7 @@ class TMain : public QMainWindow, public MainView {
   cProgramStore programs_;
   std::unique_ptr<cRT61> link_;
   std::unique_ptr<cPollingCycle> cycle_;
+  std::unique_ptr<cTransfer> transfer_;
   RunState run_;
 
   TFrame1* Frame11 = nullptr;
@@ -114,6 +125,8 @@ class TMain : public QMainWindow, public MainView {
   TParProg* parProg_ = nullptr;
   THelpWindow* help_ = nullptr;
 
+  CompanyHeading heading_;
+  StaffCosts staffCosts_;
   std::set<QString> wired_;
   int temporaryProgram_ = 0;
   bool inTick_ = false;

@@ -226,3 +226,78 @@ TEST_F(MainAgainstSim, ProgramSevenInWorkIsShownAndItsTotalsReadOnce) {
   EXPECT_EQ(LogCount("Reload program\r\n"), reloadsBefore + 1);
   EXPECT_TRUE(main->Frame()->Label53->isHidden());
 }
+
+TEST_F(MainAgainstSim, ProgramDownloadGoesOneFramePerTickAndTheUnitGradesWithIt) {
+  cProgramStore store(dir.path);
+  std::string error;
+  for (int n = 1; n <= 7; ++n) {
+    rcProgramma p;
+    p.NomeProgramma = "PROGRAMMA " + std::to_string(n);
+    p.LimiteCal = {" 80", "100", "110", "120", "130", "140", "150", "160", "170", "180", "190", "200", "999"};
+    for (size_t k = 0; k < 12; ++k) {
+      p.NomeCal[k] = "C" + std::to_string(k + 1);
+      p.Uscita[k * 4] = std::to_string(k + 1);
+      p.Modo[k] = "Peso";
+      p.Pconf[k] = "1000";
+    }
+    store.current = p;
+    ASSERT_TRUE(store.WriteProgram(n, error)) << error;
+  }
+  Start({"--no-pace", "--step-ms", "50"});
+  ASSERT_TRUE(RunUntil([&] { return main->PanelText(3) == "4 - Lavorazione" && main->State().UnitReady; }, 10000));
+  sim.Clear();
+
+  ASSERT_TRUE(main->LoadProgram(7));
+  std::vector<QString> progress;
+  QElapsedTimer t;
+  t.start();
+  ASSERT_TRUE(RunUntil([&] {
+    const QString p = main->PanelText(2);
+    if (progress.empty() || progress.back() != p) progress.push_back(p);
+    return main->State().TransferMode == 0;
+  }, 10000));
+  const qint64 took = t.elapsed();
+  EXPECT_GE(took, 2300);  // 25 ticks of 100 ms
+  EXPECT_LT(took, 6000);
+
+  // Exactly the 25 frames, in order, and no status request in between.
+  std::string expected = "F07080100110120130140150160170180190200999\r";
+  for (int i = 1; i <= 12; ++i) {
+    char g[32];
+    std::snprintf(g, sizeof g, "G%02d%02d000000\r", i, i);
+    expected += g;
+  }
+  for (int i = 1; i <= 12; ++i) {
+    char h[32];
+    std::snprintf(h, sizeof h, "H%02d1001000\r", i);
+    expected += h;
+  }
+  const std::string got = sim.Received();
+  EXPECT_EQ(got.substr(0, expected.size()), expected);
+  EXPECT_TRUE(std::find(progress.begin(), progress.end(), "Trasf.  Programma Pv6 =  48 %") != progress.end());
+  EXPECT_EQ(progress.back(), "");
+
+  // The unit now grades with program 7; the window follows it.
+  ASSERT_TRUE(RunUntil([&] { return main->State().CurrentProgram == 7; }, 4000));
+  EXPECT_EQ(main->PanelText(0), " 7 - PROGRAMMA 7    ");
+  EXPECT_EQ(main->Frame()->PesoCal(1)->text(), " 80-100");
+  ASSERT_TRUE(RunUntil([&] { return main->Frame()->Totale->text().toInt() > 0; }, 4000));
+  const int first = main->Frame()->Totale->text().toInt();
+  QElapsedTimer wait;
+  wait.start();
+  RunUntil([&] { return wait.elapsed() > 1500; }, 3000);
+  main->Totali1Click();
+  EXPECT_GT(main->Frame()->Totale->text().toInt(), first);
+  EXPECT_TRUE(main->Frame()->Production->text().startsWith("Produzione oraria = "));
+  EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Error).empty());
+}
+
+TEST_F(MainAgainstSim, TotalsWithTheUnitOffSayItOnce) {
+  Start();
+  main->Totali1Click();
+  main->Costi1Click();
+  EXPECT_EQ(dialogs.Texts(ScriptedDialogs::Kind::Error),
+            (std::vector<std::string>{"La centralina è spenta, accenderla per favore!",
+                                      "La centralina è spenta, accenderla per favore!"}));
+  EXPECT_EQ(sim.Count(), 0u);
+}

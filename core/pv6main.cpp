@@ -19,6 +19,8 @@
 #include "MainMenu.h"
 #include "Version.h"
 #include "pv6ab.h"
+#include "pv6az.h"
+#include "pv6ic.h"
 #include "pv6mf.h"
 #include "pv6pprog.h"
 
@@ -61,10 +63,13 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
   WireCommands();
   SetUnitMenusEnabled(false);  // until the control unit answers
 
-  // The other windows, created once and shown when needed.
+  // The other windows, created once in the program's order and shown when
+  // needed.
+  impAzienda_ = new TImpAzienda(this);
+  impCosti_ = new TImpCosti(dialogs_, this);
+  aboutBox_ = new TAboutBox(PV6_PRODUCT_NAME, PV6_FILE_VERSION, PV6_COPYRIGHT, PV6_COMMENTS, this);
   parProg_ = new TParProg(config_, dialogs_, this);
   parProg_->OnWeightUnit = [this](const QString& unit) { SetWeightUnit(unit); };
-  aboutBox_ = new TAboutBox(PV6_PRODUCT_NAME, PV6_FILE_VERSION, PV6_COPYRIGHT, PV6_COMMENTS, this);
   help_ = new THelpWindow(this);
 
   // Ends the message loop as soon as control returns to it, without
@@ -118,7 +123,7 @@ void TMain::BuildStatusBar() {
 // Remoto" and "&Opzioni Archivio" are disabled for good.
 void TMain::WireCommands() {
   wired_ = {"FineClick", "ResetCentralina1Click", "Programma2Click", "Aiuto1Click",
-            "Informazioni1Click", "Totali1Click", "Costi1Click"};
+            "Informazioni1Click", "Totali1Click", "Costi1Click", "Azienda1Click", "Costi2Click"};
   for (const QString& handler : menu_->Handlers()) {
     const bool on = wired_.count(handler) > 0;
     for (QAction* action : menu_->ActionsFor(handler)) action->setEnabled(on);
@@ -134,6 +139,8 @@ void TMain::RunHandler(const QString& handler) {
   else if (handler == "Informazioni1Click") Informazioni1Click();
   else if (handler == "Totali1Click") Totali1Click();
   else if (handler == "Costi1Click") Costi1Click();
+  else if (handler == "Azienda1Click") Azienda1Click();
+  else if (handler == "Costi2Click") Costi2Click();
 }
 
 // ------------------------------------------------------------ MainView
@@ -246,6 +253,7 @@ void TMain::FormShow() {
 
   // 10. Staff costs: they arm the cost display.
   staffCosts_ = LoadStaffCosts("q52.cst");
+  impCosti_->Load(staffCosts_);
   ApplyStaffCosts(staffCosts_);
 
   // 12. The link to the control unit. A port that does not open shows
@@ -395,12 +403,33 @@ bool TMain::LoadProgram(int n) {
 
 void TMain::Programma2Click() {
   parProg_->Prepare(run_.LotResumed);
-  parProg_->exec();
+  modal_->Exec(parProg_);
+}
+
+// "&Azienda": the heading of the reports.
+void TMain::Azienda1Click() {
+  impAzienda_->Load(heading_);
+  if (modal_->Exec(impAzienda_) != QDialog::Accepted) return;
+  heading_ = impAzienda_->Heading();
+  std::string error;
+  if (!WriteCompanyHeading("pv6.az", heading_, error)) dialogs_.Error(error);
+}
+
+// "C&osti": staff costs; the form keeps its values between uses.
+void TMain::Costi2Click() {
+  if (modal_->Exec(impCosti_) == QDialog::Accepted) {
+    staffCosts_ = impCosti_->Texts();
+    ApplyStaffCosts(staffCosts_);
+    run_.Totals.CostPerMinute = impCosti_->CostoMinutoValue();
+    std::string error;
+    if (!WriteStaffCosts("q52.cst", staffCosts_, error)) dialogs_.Error(error);
+  }
+  ShowTotals();
 }
 
 void TMain::Aiuto1Click() { help_->ShowContents(); }
 
-void TMain::Informazioni1Click() { aboutBox_->exec(); }
+void TMain::Informazioni1Click() { modal_->Exec(aboutBox_); }
 
 void TMain::FineClick() { close(); }
 

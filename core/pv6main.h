@@ -16,6 +16,7 @@
 #include "CommandLine.h"
 #include "EventLog.h"
 #include "MaxInstance.h"
+#include "ModalSeam.h"
 #include "OperatorDialogs.h"
 #include "PollingCycle.h"
 #include "Transfer.h"
@@ -27,6 +28,8 @@ class TFrame1;
 class TMainMenu;
 class TAboutBox;
 class TParProg;
+class TImpAzienda;
+class TImpCosti;
 class THelpWindow;
 
 class TMain : public QMainWindow, public MainView {
@@ -52,6 +55,8 @@ class TMain : public QMainWindow, public MainView {
   // Shows the totals with their percentages, production and cost.
   void ShowTotals();
   void Programma2Click();
+  void Azienda1Click();
+  void Costi2Click();
   void Aiuto1Click();
   void Informazioni1Click();
 
@@ -66,6 +71,11 @@ class TMain : public QMainWindow, public MainView {
   TFrame1* Frame() { return Frame11; }
   TMainMenu* Menu() { return menu_; }
   TParProg* ParProg() { return parProg_; }
+  TImpAzienda* ImpAzienda() { return impAzienda_; }
+  TImpCosti* ImpCosti() { return impCosti_; }
+  const CompanyHeading& Heading() const { return heading_; }
+  // Modal windows go through this seam; tests put a scripted one in.
+  void SetModalSeam(ModalSeam* modal) { modal_ = modal ? modal : &execModal_; }
   QTimer* Timer() { return Timer1; }
   QString PanelText(int panel) const;
   Qt::Alignment PanelAlignment(int panel) const;
@@ -121,12 +131,16 @@ class TMain : public QMainWindow, public MainView {
   QTimer* Timer1 = nullptr;
   std::array<QLabel*, 4> panels_{};
   // Windows created at start-up, in the program's order.
+  TImpAzienda* impAzienda_ = nullptr;
+  TImpCosti* impCosti_ = nullptr;
   TAboutBox* aboutBox_ = nullptr;
   TParProg* parProg_ = nullptr;
   THelpWindow* help_ = nullptr;
 
   CompanyHeading heading_;
   StaffCosts staffCosts_;
+  ExecModal execModal_;
+  ModalSeam* modal_ = &execModal_;
   std::set<QString> wired_;
   int temporaryProgram_ = 0;
   bool inTick_ = false;

@@ -301,3 +301,46 @@ TEST_F(MainAgainstSim, TotalsWithTheUnitOffSayItOnce) {
                                       "La centralina è spenta, accenderla per favore!"}));
   EXPECT_EQ(sim.Count(), 0u);
 }
+
+#include "pv6az.h"
+#include "pv6ic.h"
+
+TEST_F(MainAgainstSim, CostAndCompanyCommandsWriteTheirFilesOnAFreshMachine) {
+  Start();
+  ScriptedModal modal;
+  main->SetModalSeam(&modal);
+  EXPECT_EQ(main->State().Totals.LotCost, 0);  // no costs yet: the cost display is off
+  modal.Push([](QDialog* d) {
+    auto* f = static_cast<TImpCosti*>(d);
+    f->NPers[0]->setText("2");
+    f->CostoL[0]->setText("18000");
+    f->NPers[1]->setText("1");
+    f->CostoL[1]->setText("24000");
+    f->SalvaClick();
+    return f->result();
+  });
+  main->Costi2Click();
+  EXPECT_EQ(dir.Read("q52.cst"), " 2 18000 1 2400000000000");
+  EXPECT_EQ(main->State().Totals.LotCost, 1000);
+  EXPECT_DOUBLE_EQ(main->State().Totals.CostPerMinute, 1000);
+
+  // "Chiudi" changes nothing.
+  modal.Push([](QDialog* d) {
+    static_cast<TImpCosti*>(d)->NPers[0]->setText("9");
+    return static_cast<int>(QDialog::Rejected);
+  });
+  main->Costi2Click();
+  EXPECT_EQ(dir.Read("q52.cst"), " 2 18000 1 2400000000000");
+
+  modal.Push([](QDialog* d) {
+    auto* f = static_cast<TImpAzienda*>(d);
+    EXPECT_TRUE(f->RichEdit1->toPlainText().startsWith("  KWO elettronica snc"));
+    f->RichEdit1->setPlainText("AZIENDA AGRICOLA ROSSI E FIGLI\nVia Roma 1\nForlì");
+    return static_cast<int>(QDialog::Accepted);
+  });
+  main->Azienda1Click();
+  EXPECT_EQ(dir.Read("pv6.az"), "AZIENDA AGRICOLA ROSSI E" "Via Roma 1              " "Forl\xEC" +
+                                    std::string(19, ' ') + std::string(24, ' '));
+  EXPECT_EQ(modal.Shown(), 3);
+  EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Error).empty());
+}

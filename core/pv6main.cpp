@@ -431,7 +431,14 @@ void TMain::Aiuto1Click() { help_->ShowContents(); }
 
 void TMain::Informazioni1Click() { modal_->Exec(aboutBox_); }
 
-void TMain::FineClick() { close(); }
+// "Fine": the totals are read one last time before the window closes.
+void TMain::FineClick() {
+  if (run_.UnitOn) {
+    Totali1Click();
+    if (run_.Totals.StartTotal == 0 && run_.Totals.grand > 0) run_.Totals.StartTotal = run_.Totals.grand;
+  }
+  close();
+}
 
 void TMain::closeEvent(QCloseEvent* event) {
   FormClose();

@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+
+#include "FormButtons.h"
 #include <QLabel>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -42,13 +44,8 @@ TImpAzienda::TImpAzienda(QWidget* parent) : QDialog(parent) {
   NumKeyboard1->setFixedSize(400, 360);
   connect(NumKeyboard1, &TNumKeyboard::OnClick, this, &TImpAzienda::NumKeyboard1Click);
 
-  Salva = new QPushButton("Salva", this);
-  Salva->setObjectName("Salva");
-  Chiudi = new QPushButton("Chiudi", this);
-  Chiudi->setObjectName("Chiudi");
-  for (auto* b : {Salva, Chiudi}) b->setMinimumSize(140, 56);
+  QHBoxLayout* buttons = SaveCloseRow(this, Salva, Chiudi);
   connect(Salva, &QPushButton::clicked, this, &QDialog::accept);
-  connect(Chiudi, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* left = new QVBoxLayout;
   left->addWidget(new QLabel("Intestazione Azienda", this));
@@ -57,10 +54,6 @@ TImpAzienda::TImpAzienda(QWidget* parent) : QDialog(parent) {
   auto* top = new QHBoxLayout;
   top->addLayout(left, 1);
   top->addWidget(NumKeyboard1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(Salva);
-  buttons->addWidget(Chiudi);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addLayout(buttons);

@@ -2,6 +2,8 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+
+#include "FormButtons.h"
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -80,21 +82,12 @@ TImpCosti::TImpCosti(OperatorDialogs& dialogs, QWidget* parent) : QDialog(parent
   NumKeyboard1->setFixedSize(240, 230);
   connect(NumKeyboard1, &TNumKeyboard::OnClick, this, &TImpCosti::NumKeyboard1Click);
 
-  Salva = new QPushButton("Salva", this);
-  Salva->setObjectName("Salva");
-  Chiudi = new QPushButton("Chiudi", this);
-  Chiudi->setObjectName("Chiudi");
-  for (auto* b : {Salva, Chiudi}) b->setMinimumSize(140, 56);
+  QHBoxLayout* buttons = SaveCloseRow(this, Salva, Chiudi);
   connect(Salva, &QPushButton::clicked, this, &TImpCosti::SalvaClick);
-  connect(Chiudi, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* top = new QHBoxLayout;
   top->addLayout(grid, 1);
   top->addWidget(NumKeyboard1, 0, Qt::AlignTop);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(Salva);
-  buttons->addWidget(Chiudi);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addLayout(buttons);

@@ -1,5 +1,7 @@
 #include "pv6pprog.h"
 
+#include "FormButtons.h"
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,19 +37,8 @@ TParProg::TParProg(cConfiguration& config, OperatorDialogs& dialogs, QWidget* pa
   unitRow->addWidget(TotaliSmb1, 1);
   layout->addLayout(unitRow);
 
-  auto* buttons = new QHBoxLayout;
-  Salva = new QPushButton("Salva", this);
-  Salva->setObjectName("Salva");
-  Chiudi = new QPushButton("Chiudi", this);
-  Chiudi->setObjectName("Chiudi");
-  for (auto* b : {Salva, Chiudi}) {
-    b->setMinimumSize(140, 56);
-    buttons->addWidget(b);
-  }
-  layout->addLayout(buttons);
-
+  layout->addLayout(SaveCloseRow(this, Salva, Chiudi));
   connect(Salva, &QPushButton::clicked, this, &TParProg::SalvaClick);
-  connect(Chiudi, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TParProg::Prepare(bool lotResumed) {

@@ -141,10 +141,24 @@ bool cRT61::CollectAnswer(int timeout, char mustContain) {
   return false;
 }
 
-bool cRT61::ReadStatus(int timeout) {
-  if (!SendCommand("A\r", 0)) return false;
+// Sends text (echo mode 0), pauses and collects the answer; an empty
+// message means that failure is not reported to the operator.
+bool cRT61::Exchange(const std::string& text, int timeout, const std::string& notSent,
+                     const std::string& noAnswer) {
+  if (!SendCommand(text, 0)) {
+    if (!notSent.empty()) Fail(notSent);
+    return false;
+  }
   Pause();
-  if (!CollectAnswer(timeout, 0)) return false;
+  if (!CollectAnswer(timeout, 0)) {
+    if (!noAnswer.empty()) Fail(noAnswer);
+    return false;
+  }
+  return true;
+}
+
+bool cRT61::ReadStatus(int timeout) {
+  if (!Exchange("A\r", timeout, "", "")) return false;
   const std::string a = Body(answer_);
   status_.state = AnswerField(a, 1, 1);
   status_.program = AnswerField(a, 2, 2);
@@ -173,15 +187,9 @@ bool cRT61::SendCalibration(int /*timeout*/, const std::string& data) {
 }
 
 bool cRT61::ReadTotals(int timeout, const std::string& selector) {
-  if (!SendCommand("V" + selector + kCR, 0)) {
-    Fail("Il comando V non è stato trasmesso correttamente");
+  if (!Exchange("V" + selector + kCR, timeout, "Il comando V non è stato trasmesso correttamente",
+                "Il comando V non ha ricevuto una risposta corretta"))
     return false;
-  }
-  Pause();
-  if (!CollectAnswer(timeout, 0)) {
-    Fail("Il comando V non ha ricevuto una risposta corretta");
-    return false;
-  }
   const std::string a = Body(answer_);
   totals_.state = AnswerField(a, 2, 1);
   for (int k = 1; k <= 12; ++k) totals_.exitTotals[k - 1] = AnswerField(a, 8 * k - 7, 8);
@@ -231,12 +239,8 @@ bool cRT61::ReadCupTares(const std::string& parameter, int timeout) {
 }
 
 bool cRT61::ReadVersion(int timeout) {
-  if (!SendCommand(">0\r", 0)) return false;
-  Pause();
-  if (!CollectAnswer(timeout, 0)) {
-    Fail("Il comando di versione non ha ricevuto una risposta corretta");
+  if (!Exchange(">0\r", timeout, "", "Il comando di versione non ha ricevuto una risposta corretta"))
     return false;
-  }
   version_ = answer_;
   return true;
 }
@@ -247,12 +251,8 @@ std::string cRT61::GetVersion() const {
 }
 
 bool cRT61::ReadBoardType(int timeout) {
-  if (!SendCommand(">1\r", 0)) return false;
-  Pause();
-  if (!CollectAnswer(timeout, 0)) {
-    Fail("Il comando di type non ha ricevuto una risposta corretta");
+  if (!Exchange(">1\r", timeout, "", "Il comando di type non ha ricevuto una risposta corretta"))
     return false;
-  }
   boardTypeText_ = answer_;
   return true;
 }
@@ -265,31 +265,25 @@ int cRT61::BoardType() const {
   return boardTypeText_[1] - '0' + 1;
 }
 
-bool cRT61::ReadRotation(int timeout) {
-  if (!SendCommand("-2\r", 0)) {
-    Fail("Il comando di controllo rotazione non è stato trasmesso correttamente");
-    return false;
-  }
-  Pause();
-  if (!CollectAnswer(timeout, 0)) {
-    Fail("Il comando di rotazione non ha ricevuto una risposta corretta");
-    return false;
-  }
+// The direction is the character before the final CR: "0" left, else right.
+void cRT61::TakeRotation() {
   rotation_ = (answer_.size() >= 2 && answer_[answer_.size() - 2] == '0') ? 0 : 1;
+}
+
+bool cRT61::ReadRotation(int timeout) {
+  if (!Exchange("-2\r", timeout, "Il comando di controllo rotazione non è stato trasmesso correttamente",
+                "Il comando di rotazione non ha ricevuto una risposta corretta"))
+    return false;
+  TakeRotation();
   return true;
 }
 
 bool cRT61::SetRotation(int timeout, int direction) {
-  if (!SendCommand(direction != 0 ? "-1\r" : "-0\r", 0)) {
-    Fail("Il comando di Set rotazione non è stato trasmesso correttamente");
+  if (!Exchange(direction != 0 ? "-1\r" : "-0\r", timeout,
+                "Il comando di Set rotazione non è stato trasmesso correttamente",
+                "Il comando di Set rotazione non ha ricevuto una risposta corretta"))
     return false;
-  }
-  Pause();
-  if (!CollectAnswer(timeout, 0)) {
-    Fail("Il comando di Set rotazione non ha ricevuto una risposta corretta");
-    return false;
-  }
-  rotation_ = (answer_.size() >= 2 && answer_[answer_.size() - 2] == '0') ? 0 : 1;
+  TakeRotation();
   return true;
 }
 

@@ -78,6 +78,9 @@ class cRT61 {
   bool WaitEcho(char expected);
   bool WaitWholeEcho(const std::string& text);
   bool CollectAnswer(int timeout, char mustContain);
+  bool Exchange(const std::string& text, int timeout, const std::string& notSent,
+                const std::string& noAnswer);
+  void TakeRotation();
   void Pause();
   void Fail(const std::string& message);
   // Number right-aligned in width, leading spaces as "0".

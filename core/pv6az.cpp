@@ -1,6 +1,7 @@
 #include "pv6az.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 
 #include "FormButtons.h"
@@ -22,8 +23,13 @@ TImpAzienda::TImpAzienda(QWidget* parent) : QDialog(parent) {
   mono.setPixelSize(20);
   RichEdit1->setFont(mono);
   RichEdit1->setLineWrapMode(QPlainTextEdit::NoWrap);
-  RichEdit1->setFixedHeight(4 * 30 + 16);
-  RichEdit1->setMinimumWidth(26 * 13);
+  RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Four lines of 24 characters, the heading as the reports print it.
+  const QFontMetrics fm(mono);
+  const int frame = 2 * RichEdit1->frameWidth() + 2 * static_cast<int>(RichEdit1->document()->documentMargin());
+  RichEdit1->setFixedHeight(4 * fm.lineSpacing() + frame + 8);
+  RichEdit1->setMinimumWidth(fm.horizontalAdvance(QString(25, 'M')) + frame + 8);
   RichEdit1->installEventFilter(this);
   RichEdit1->viewport()->installEventFilter(this);
   // At most 96 characters, typed or pasted.

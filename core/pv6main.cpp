@@ -22,6 +22,9 @@
 #include "pv6az.h"
 #include "pv6ic.h"
 #include "pv6mf.h"
+#include "ProgramCommands.h"
+#include "pv6np.h"
+#include "pv6slprg.h"
 #include "pv6pprog.h"
 
 namespace {
@@ -65,6 +68,11 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
 
   // The other windows, created once in the program's order and shown when
   // needed.
+  newProgram_ = new TNewProgram(dialogs_, this);
+  listaProgrammi_ = new TListaProgrammi(this);
+  programCommands_ = std::make_unique<cProgramCommands>(
+      programs_, *listaProgrammi_, *newProgram_, dialogs_, forwardModal_, [this] { return run_.CurrentProgram; },
+      [this] { CurrentProgramEdited(); });
   impAzienda_ = new TImpAzienda(this);
   impCosti_ = new TImpCosti(dialogs_, this);
   aboutBox_ = new TAboutBox(PV6_PRODUCT_NAME, PV6_FILE_VERSION, PV6_COPYRIGHT, PV6_COMMENTS, this);
@@ -123,7 +131,8 @@ void TMain::BuildStatusBar() {
 // Remoto" and "&Opzioni Archivio" are disabled for good.
 void TMain::WireCommands() {
   wired_ = {"FineClick", "ResetCentralina1Click", "Programma2Click", "Aiuto1Click",
-            "Informazioni1Click", "Totali1Click", "Costi1Click", "Azienda1Click", "Costi2Click"};
+            "Informazioni1Click", "Totali1Click", "Costi1Click", "Azienda1Click", "Costi2Click",
+            "Programma1Click", "Nuovo1Click", "Modifica1Click", "Copia1Click", "Cancella1Click"};
   for (const QString& handler : menu_->Handlers()) {
     const bool on = wired_.count(handler) > 0;
     for (QAction* action : menu_->ActionsFor(handler)) action->setEnabled(on);
@@ -141,6 +150,11 @@ void TMain::RunHandler(const QString& handler) {
   else if (handler == "Costi1Click") Costi1Click();
   else if (handler == "Azienda1Click") Azienda1Click();
   else if (handler == "Costi2Click") Costi2Click();
+  else if (handler == "Programma1Click") Programma1Click();
+  else if (handler == "Nuovo1Click") programCommands_->Nuovo1Click();
+  else if (handler == "Modifica1Click") programCommands_->Modifica1Click();
+  else if (handler == "Copia1Click") programCommands_->Copia1Click();
+  else if (handler == "Cancella1Click") programCommands_->Cancella1Click();
 }
 
 // ------------------------------------------------------------ MainView
@@ -208,6 +222,7 @@ void TMain::showEvent(QShowEvent* event) {
 void TMain::LoadConfiguration() {
   run_.UnitReady = false;  // identified again before anything more is sent
   for (const std::string& error : config_.LoadConfiguration()) dialogs_.Error(error);
+  newProgram_->SetScaleFactor(config_.settings.Xmoltiply);
 }
 
 void TMain::SetWeightUnit(const QString& unit) { Frame11->SetWeightUnit(unit); }
@@ -397,6 +412,32 @@ bool TMain::LoadProgram(int n) {
   transfer_->ProgramFrames = *frames;
   if (run_.UnitState >= 1 && run_.UnitReady) transfer_->Start(1);
   return true;
+}
+
+void TMain::CurrentProgramEdited() {
+  if (!cycle_) return;
+  cycle_->ShowProgramName(run_.CurrentProgram);
+  cycle_->ShowProgram();
+  LoadProgram(run_.CurrentProgram);
+}
+
+// "Programma": a program chosen from the list goes into the unit.
+void TMain::Programma1Click() {
+  if (!run_.UnitOn) {
+    dialogs_.Error("La centralina è spenta, accenderla per favore!");
+    return;
+  }
+  std::string error;
+  if (!programs_.LoadProgramList(error)) {
+    dialogs_.Error(error);
+    return;
+  }
+  listaProgrammi_->SetNames(programs_.Names());
+  const QString caption = listaProgrammi_->Caption();
+  listaProgrammi_->SetCaption(" Caricamento Programma ");
+  const bool chosen = modal_->Exec(listaProgrammi_) == QDialog::Accepted && listaProgrammi_->Chosen() > 0;
+  listaProgrammi_->SetCaption(caption);
+  if (chosen && run_.UnitReady) LoadProgram(listaProgrammi_->Chosen());
 }
 
 // ------------------------------------------------------------ commands

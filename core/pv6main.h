@@ -29,6 +29,9 @@ class TMainMenu;
 class TAboutBox;
 class TParProg;
 class TImpAzienda;
+class TNewProgram;
+class TListaProgrammi;
+class cProgramCommands;
 class TImpCosti;
 class THelpWindow;
 
@@ -54,6 +57,7 @@ class TMain : public QMainWindow, public MainView {
   bool LoadProgram(int n);
   // Shows the totals with their percentages, production and cost.
   void ShowTotals();
+  void Programma1Click();
   void Programma2Click();
   void Azienda1Click();
   void Costi2Click();
@@ -72,6 +76,9 @@ class TMain : public QMainWindow, public MainView {
   TMainMenu* Menu() { return menu_; }
   TParProg* ParProg() { return parProg_; }
   TImpAzienda* ImpAzienda() { return impAzienda_; }
+  TNewProgram* NewProgram() { return newProgram_; }
+  TListaProgrammi* ListaProgrammi() { return listaProgrammi_; }
+  cProgramCommands* ProgramCommands() { return programCommands_.get(); }
   TImpCosti* ImpCosti() { return impCosti_; }
   const CompanyHeading& Heading() const { return heading_; }
   // Modal windows go through this seam; tests put a scripted one in.
@@ -111,6 +118,8 @@ class TMain : public QMainWindow, public MainView {
   bool ReadTotals();
   void UpdateProductionAndCost();
   void ApplyStaffCosts(const StaffCosts& costs);
+  // The program in work was changed in the editor: shown and sent again.
+  void CurrentProgramEdited();
   bool ProbeCurrentLot();
 
   Options options_;
@@ -131,6 +140,9 @@ class TMain : public QMainWindow, public MainView {
   QTimer* Timer1 = nullptr;
   std::array<QLabel*, 4> panels_{};
   // Windows created at start-up, in the program's order.
+  TNewProgram* newProgram_ = nullptr;
+  TListaProgrammi* listaProgrammi_ = nullptr;
+  std::unique_ptr<cProgramCommands> programCommands_;
   TImpAzienda* impAzienda_ = nullptr;
   TImpCosti* impCosti_ = nullptr;
   TAboutBox* aboutBox_ = nullptr;
@@ -141,6 +153,12 @@ class TMain : public QMainWindow, public MainView {
   StaffCosts staffCosts_;
   ExecModal execModal_;
   ModalSeam* modal_ = &execModal_;
+  // What the forms' commands hold: always the seam in force now.
+  struct ForwardModal : ModalSeam {
+    ModalSeam** target;
+    explicit ForwardModal(ModalSeam** t) : target(t) {}
+    int Exec(QDialog* dialog) override { return (*target)->Exec(dialog); }
+  } forwardModal_{&modal_};
   std::set<QString> wired_;
   int temporaryProgram_ = 0;
   bool inTick_ = false;

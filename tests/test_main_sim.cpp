@@ -14,7 +14,10 @@
 #include "MainMenu.h"
 #include "TempDir.h"
 #include "pv6main.h"
+#include "pv6az.h"
+#include "pv6ic.h"
 #include "pv6mf.h"
+#include "pv6slprg.h"
 #include "sim_process.h"
 
 namespace {
@@ -247,7 +250,21 @@ TEST_F(MainAgainstSim, ProgramDownloadGoesOneFramePerTickAndTheUnitGradesWithIt)
   ASSERT_TRUE(RunUntil([&] { return main->PanelText(3) == "4 - Lavorazione" && main->State().UnitReady; }, 10000));
   sim.Clear();
 
-  ASSERT_TRUE(main->LoadProgram(7));
+  // "Programma": the operator picks the seventh program of the list.
+  ScriptedModal modal;
+  main->SetModalSeam(&modal);
+  QString captionWhileShown;
+  modal.Push([&](QDialog* d) {
+    auto* list = static_cast<TListaProgrammi*>(d);
+    captionWhileShown = list->Caption();
+    EXPECT_EQ(list->ListaBox->count(), 7);
+    list->ListaBoxClick(6);
+    return list->result();
+  });
+  main->Programma1Click();
+  EXPECT_EQ(captionWhileShown, " Caricamento Programma ");
+  EXPECT_EQ(main->ListaProgrammi()->Caption(), "Lista Programmi");
+  ASSERT_EQ(main->State().TransferMode, 1);
   std::vector<QString> progress;
   QElapsedTimer t;
   t.start();
@@ -294,16 +311,17 @@ TEST_F(MainAgainstSim, ProgramDownloadGoesOneFramePerTickAndTheUnitGradesWithIt)
 
 TEST_F(MainAgainstSim, TotalsWithTheUnitOffSayItOnce) {
   Start();
+  ScriptedModal modal;
+  main->SetModalSeam(&modal);
   main->Totali1Click();
   main->Costi1Click();
+  main->Programma1Click();
+  EXPECT_EQ(modal.Shown(), 0);  // no list while the unit is off
   EXPECT_EQ(dialogs.Texts(ScriptedDialogs::Kind::Error),
-            (std::vector<std::string>{"La centralina è spenta, accenderla per favore!",
-                                      "La centralina è spenta, accenderla per favore!"}));
+            std::vector<std::string>(3, "La centralina è spenta, accenderla per favore!"));
   EXPECT_EQ(sim.Count(), 0u);
 }
 
-#include "pv6az.h"
-#include "pv6ic.h"
 
 TEST_F(MainAgainstSim, CostAndCompanyCommandsWriteTheirFilesOnAFreshMachine) {
   Start();

@@ -258,7 +258,8 @@ void TNumKeyboard::paintEvent(QPaintEvent*) {
       if (label.isEmpty()) continue;
       const QRect key = KeyRect(row, column);
       const int height = (IsWordLabel(label) ? cell.height() / 2 : cell.height()) - 2;
-      p.setFont(LabelFont(font(), label, height, key.width() - 2 * std::max(2, depth_ + 1)));
+      const int room = IsWordLabel(label) ? key.width() * 4 / 5 : key.width() - 2 * std::max(2, depth_ + 1);
+      p.setFont(LabelFont(font(), label, height, room));
       p.drawText(key, Qt::AlignCenter | Qt::TextSingleLine, label);
     }
   }

@@ -1,0 +1,46 @@
+// The look of the program windows: the main window's teal and bold
+// "DejaVu Sans", white labels, large white fields, everything at least a
+// gloved finger high on the 15-inch panel (0.297 mm a pixel: 12 mm = 41 px).
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+#include <QWidget>
+
+namespace formlook {
+
+constexpr int kFinger = 44;         // height of every field, key and button
+constexpr int kFieldFontPx = 20;
+
+inline QFont Font(int pixels, bool bold = true, const char* family = "DejaVu Sans") {
+  QFont f(family);
+  f.setPixelSize(pixels);
+  f.setBold(bold);
+  return f;
+}
+
+inline QFont FixedFont(int pixels) {
+  QFont f = Font(pixels, true, "DejaVu Sans Mono");
+  f.setStyleHint(QFont::TypeWriter);
+  f.setFixedPitch(true);
+  return f;
+}
+
+// Teal window, white text on it, white fields with black text.
+inline void Apply(QWidget* window) {
+  QPalette pal = window->palette();
+  pal.setColor(QPalette::Window, QColor(0, 128, 128));
+  pal.setColor(QPalette::WindowText, Qt::white);
+  pal.setColor(QPalette::Base, Qt::white);
+  pal.setColor(QPalette::Text, Qt::black);
+  pal.setColor(QPalette::Button, QColor(224, 224, 224));
+  pal.setColor(QPalette::ButtonText, Qt::black);
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    pal.setColor(QPalette::Disabled, role, QColor(190, 190, 190));
+  window->setPalette(pal);
+  window->setAutoFillBackground(true);
+  window->setFont(Font(16));
+}
+
+}  // namespace formlook

@@ -1,0 +1,56 @@
+// The four program commands of the "&Programmi" menu (and of the main
+// window's pop-up menu and tool bar): "&Nuovo", "&Modifica", "Co&pia" and
+// "&Cancella". Each opens the picker and/or the editor through the modal
+// seam, works on the store, and puts back the captions it changed.
+#pragma once
+
+#include <functional>
+
+#include "ModalSeam.h"
+#include "OperatorDialogs.h"
+#include "pv6arc.h"
+#include "pv6np.h"
+#include "pv6slprg.h"
+
+class cProgramCommands {
+ public:
+  static constexpr const char* kNuovo = "&Nuovo";
+  static constexpr const char* kModifica = "&Modifica";
+  static constexpr const char* kCopia = "Co&pia";
+  static constexpr const char* kCancella = "&Cancella";
+  static constexpr const char* kEditCaption = "Modifica programma N. ";
+  static constexpr const char* kCopyCaption = " Copia Programma ";
+  static constexpr const char* kDeleteCaption = " Cancella Programma ";
+  static constexpr const char* kCurrentNotDeleted =
+      "Il programma è quello corrente; non è possibile cancellarlo!";
+
+  // currentProgram: the program loaded in the machine (0 for none).
+  // currentProgramChanged: called after "&Modifica" saved that program.
+  cProgramCommands(cProgramStore& store, TListaProgrammi& picker, TNewProgram& form, OperatorDialogs& dialogs,
+                   ModalSeam& modal, std::function<int()> currentProgram,
+                   std::function<void()> currentProgramChanged);
+
+  // New program, written as count + 1.
+  void Nuovo1Click();
+  // Change a program chosen in the picker, written back in its place.
+  void Modifica1Click();
+  // Copy a program chosen in the picker, written as count + 1.
+  void Copia1Click();
+  // Delete a program chosen in the picker; never the one in the machine.
+  void Cancella1Click();
+
+ private:
+  // Reloads the list, shows the picker under caption; 0 when nothing chosen.
+  int Pick(const QString& caption);
+  // Shows the editor; on "Salva" stores it and writes it as number.
+  bool EditAndWrite(int number);
+  bool LoadList();
+
+  cProgramStore& store_;
+  TListaProgrammi& picker_;
+  TNewProgram& form_;
+  OperatorDialogs& dialogs_;
+  ModalSeam& modal_;
+  std::function<int()> currentProgram_;
+  std::function<void()> currentProgramChanged_;
+};

@@ -1,0 +1,107 @@
+#include "WeightScale.h"
+
+#include <algorithm>
+
+#include "FixedWidth.h"
+
+namespace {
+
+constexpr long kMaxStored = 999;  // three digits in "prgpes.dat"
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string WithoutLeadingBlanks(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+long Digits(const std::string& digits) {
+  long value = 0;
+  for (char c : digits) value = std::min(value * 10 + (c - '0'), 999'999'999L);
+  return value;
+}
+
+long PowerOfTen(int exponent) {
+  long p = 1;
+  while (exponent-- > 0) p *= 10;
+  return p;
+}
+
+}  // namespace
+
+long RoundToMultiple(long n, int factor) {
+  if (factor <= 1) return n;
+  long q = n / factor;
+  const long twice = 2 * (n % factor);
+  if (twice > factor || (twice == factor && q % 2 != 0)) ++q;
+  return q * factor;
+}
+
+bool IsWholeNumber(const std::string& text) {
+  const std::string digits = WithoutLeadingBlanks(text);
+  return !digits.empty() && std::all_of(digits.begin(), digits.end(), IsDigit);
+}
+
+std::optional<long> KilogramsToGrams(const std::string& text) {
+  std::string t = WithoutLeadingBlanks(text);
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  const size_t point = t.find('.');
+  if (point == std::string::npos) return std::nullopt;
+  const std::string whole = t.substr(0, point), fraction = t.substr(point + 1);
+  if (whole.empty() && fraction.empty()) return std::nullopt;
+  if (!std::all_of(whole.begin(), whole.end(), IsDigit) || !std::all_of(fraction.begin(), fraction.end(), IsDigit))
+    return std::nullopt;
+  const std::string milli = (fraction + "000").substr(0, 3);
+  long grams = Digits(whole) * 1000 + Digits(milli);
+  // What lies beyond the gram decides the rounding; an exact half goes to even.
+  const std::string rest = fraction.size() > 3 ? fraction.substr(3) : std::string();
+  if (!rest.empty()) {
+    const bool moreThanHalf = rest[0] > '5' || (rest[0] == '5' && rest.find_first_not_of('0', 1) != std::string::npos);
+    const bool half = rest[0] == '5' && !moreThanHalf;
+    if (moreThanHalf || (half && grams % 2 != 0)) ++grams;
+  }
+  return grams;
+}
+
+std::string ShownLimit(const std::string& stored, int factor) {
+  if (factor < 2) return stored;
+  if (IsBlank(stored)) return {};
+  if (!IsWholeNumber(stored)) return stored;
+  return ZeroFill(Digits(WithoutLeadingBlanks(stored)) * factor, 4);
+}
+
+std::optional<std::string> StoredLimit(const std::string& shown, int factor) {
+  if (factor < 2) {
+    if (IsBlank(shown) || IsWholeNumber(shown)) return shown;
+    return std::nullopt;
+  }
+  if (shown.empty()) return shown;
+  long grams = 0;
+  if (shown.find('.') != std::string::npos) {
+    grams = KilogramsToGrams(shown).value_or(0);
+  } else {
+    if (!IsWholeNumber(shown)) return std::nullopt;
+    grams = Digits(WithoutLeadingBlanks(shown));
+  }
+  // The record holds three digits: a larger value would lose its last ones.
+  return std::to_string(std::min(grams / factor, kMaxStored));
+}
+
+std::optional<std::string> NormalisedWeight(const std::string& text, int width, int factor) {
+  std::string t = text.substr(0, static_cast<size_t>(std::max(0, width)));
+  if (static_cast<int>(t.size()) < width) t += '0';
+  t = SpacesToZeros(t);
+  if (factor > 0) {
+    if (IsWholeNumber(t)) {
+      const long widest = (PowerOfTen(width) - 1) / factor;
+      const long cap = std::min(kMaxStored, widest) * factor;
+      return ZeroFill(std::min(RoundToMultiple(Digits(t), factor), cap), static_cast<size_t>(width));
+    }
+    // Kilograms are converted when the program is stored.
+    if (factor < 2 || !KilogramsToGrams(t)) return std::nullopt;
+  }
+  if (static_cast<int>(t.size()) < width) t.insert(0, static_cast<size_t>(width) - t.size(), '0');
+  return t;
+}

@@ -1,0 +1,125 @@
+#include "pv6slprg.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "FormLook.h"
+
+TListaProgrammi::TListaProgrammi(QWidget* parent) : QDialog(parent) {
+  setObjectName("ListaProgrammi");
+  setModal(true);
+  formlook::Apply(this);
+  // Darker than the windows it opens over, inside a white frame: the panel
+  // has no window manager to draw a border.
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QColor(0, 88, 88));
+  setPalette(pal);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(16, 12, 16, 12);
+  layout->setSpacing(10);
+
+  Titolo = new QLabel(this);
+  Titolo->setObjectName("Titolo");
+  Titolo->setFont(formlook::Font(22));
+  Titolo->setAlignment(Qt::AlignCenter);
+  layout->addWidget(Titolo);
+
+  Label1 = new QLabel("Selezionare il programma", this);
+  Label1->setObjectName("Label1");
+  layout->addWidget(Label1);
+
+  ListaBox = new QListWidget(this);
+  ListaBox->setObjectName("ListaBox");
+  ListaBox->setFont(formlook::FixedFont(formlook::kFieldFontPx));
+  ListaBox->setUniformItemSizes(true);
+  // A tap chooses: no row is shown as current before it.
+  ListaBox->setFocusPolicy(Qt::NoFocus);
+  ListaBox->setSelectionMode(QAbstractItemView::SingleSelection);
+  ListaBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ListaBox->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // A scroll bar a gloved finger can drag.
+  ListaBox->verticalScrollBar()->setStyleSheet("QScrollBar:vertical { width: 44px; }");
+  layout->addWidget(ListaBox, 1);
+
+  auto* countRow = new QHBoxLayout;
+  Label2 = new QLabel("Numero Programmi", this);
+  Label2->setObjectName("Label2");
+  NumMax = new QLineEdit(this);
+  NumMax->setObjectName("NumMax");
+  NumMax->setReadOnly(true);
+  NumMax->setFocusPolicy(Qt::NoFocus);
+  NumMax->setFont(formlook::FixedFont(formlook::kFieldFontPx));
+  NumMax->setMinimumHeight(formlook::kFinger);
+  NumMax->setFixedWidth(QFontMetrics(NumMax->font()).horizontalAdvance("00000") + 16);
+  countRow->addWidget(Label2);
+  countRow->addWidget(NumMax);
+  countRow->addStretch(1);
+  layout->addLayout(countRow);
+
+  auto* boxes = new QHBoxLayout;
+  Part = new QCheckBox("Partita", this);
+  Part->setObjectName("Part");
+  Scart = new QCheckBox("Scarto", this);
+  Scart->setObjectName("Scart");
+  for (auto* b : {Part, Scart}) {
+    b->setMinimumHeight(formlook::kFinger);
+    b->setStyleSheet("QCheckBox::indicator { width: 32px; height: 32px; }");
+    b->setVisible(false);  // the lot functions show them
+    boxes->addWidget(b);
+  }
+  boxes->addStretch(1);
+  layout->addLayout(boxes);
+
+  Annulla = new QPushButton("Annulla", this);
+  Annulla->setObjectName("Annulla");
+  Annulla->setMinimumSize(160, formlook::kFinger + 4);
+  Annulla->setAutoDefault(false);
+  layout->addWidget(Annulla, 0, Qt::AlignRight);
+
+  setWindowTitle(kDefaultCaption);
+  resize(560, 700);
+
+  connect(ListaBox, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* item) { ListaBoxClick(ListaBox->row(item)); });
+  connect(ListaBox, &QListWidget::itemActivated, this,
+          [this](QListWidgetItem* item) { ListaBoxClick(ListaBox->row(item)); });
+  connect(Annulla, &QPushButton::clicked, this, &TListaProgrammi::AnnullaClick);
+}
+
+void TListaProgrammi::SetNames(const std::vector<std::string>& names) {
+  chosen_ = 0;
+  ListaBox->clear();
+  const int rowHeight = std::max(formlook::kFinger + 4, QFontMetrics(ListaBox->font()).height() + 20);
+  for (const auto& name : names) {
+    auto* item = new QListWidgetItem(QString::fromStdString(name), ListaBox);
+    item->setSizeHint(QSize(0, rowHeight));
+  }
+  NumMax->setText(QString("%1").arg(static_cast<int>(names.size()), 4));
+}
+
+void TListaProgrammi::ListaBoxClick(int row) {
+  if (row < 0 || row >= ListaBox->count()) return;
+  chosen_ = row + 1;
+  accept();
+}
+
+void TListaProgrammi::AnnullaClick() {
+  chosen_ = 0;
+  reject();
+}
+
+void TListaProgrammi::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::WindowTitleChange) Titolo->setText(windowTitle().trimmed());
+  QDialog::changeEvent(event);
+}
+
+void TListaProgrammi::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  QPainter p(this);
+  p.setPen(QPen(Qt::white, 3));
+  p.drawRect(rect().adjusted(1, 1, -2, -2));
+}

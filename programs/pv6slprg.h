@@ -1,0 +1,56 @@
+// "Lista Programmi": the one list picker for programs and lots. The caller
+// fills it, sets its caption (and, for lots, its prompt, count label and
+// the "Partita"/"Scarto" boxes), shows it, reads the chosen number and
+// puts back what it changed. A tap on a row chooses it and closes the
+// picker; "Annulla" closes it without a choice.
+#pragma once
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <string>
+#include <vector>
+
+class TListaProgrammi : public QDialog {
+  Q_OBJECT
+ public:
+  static constexpr const char* kDefaultCaption = "Lista Programmi";
+
+  explicit TListaProgrammi(QWidget* parent = nullptr);
+
+  // The names in file order and their count; clears the last choice.
+  void SetNames(const std::vector<std::string>& names);
+  // 1-based number of the row tapped; 0 when nothing was chosen.
+  int Chosen() const { return chosen_; }
+
+  QString Caption() const { return windowTitle(); }
+  void SetCaption(const QString& caption) { setWindowTitle(caption); }
+  QString Prompt() const { return Label1->text(); }
+  void SetPrompt(const QString& prompt) { Label1->setText(prompt); }
+  QString CountLabel() const { return Label2->text(); }
+  void SetCountLabel(const QString& label) { Label2->setText(label); }
+
+  // A tap on row (from 0): chooses row + 1 and closes with OK.
+  void ListaBoxClick(int row);
+  // "Annulla".
+  void AnnullaClick();
+
+  QLabel* Titolo;  // the caption, also shown inside: the screen has no title bars
+  QLabel* Label1;
+  QListWidget* ListaBox;
+  QLabel* Label2;
+  QLineEdit* NumMax;
+  QCheckBox* Part;
+  QCheckBox* Scart;
+  QPushButton* Annulla;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int chosen_ = 0;
+};

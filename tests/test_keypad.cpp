@@ -1,0 +1,442 @@
+// The on-screen keypad and the rules by which its keys change a field,
+// offscreen, through real mouse and touch events.
+#include <gtest/gtest.h>
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointingDevice>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "KeypadRules.h"
+#include "NumKeyboard.h"
+
+namespace {
+
+const QChar kNone(TNumKeyboard::kNoKey);
+const QChar kCanc(TNumKeyboard::kCanc);
+const QChar kInvio(TNumKeyboard::kInvio);
+
+// The size the forms place it at: 217 / 3 and 201 / 4 leave a one-pixel
+// strip at the right and at the bottom (two pixels on the right with five
+// columns).
+struct Pad {
+  TNumKeyboard pad;
+  QSignalSpy clicks{&pad, &TNumKeyboard::OnClick};
+  explicit Pad(bool number = true) {
+    pad.resize(217, 201);
+    pad.SetTipoNumber(number);
+  }
+  // Press and release at point; the key recorded at the press.
+  QChar Tap(QPoint point) {
+    QTest::mousePress(&pad, Qt::LeftButton, {}, point);
+    const QChar key = pad.KeyPressed();
+    QTest::mouseRelease(&pad, Qt::LeftButton, {}, point);
+    return key;
+  }
+};
+
+// Bounding box of the dark ink (the labels) inside rect of image.
+QRect Ink(const QImage& image, const QRect& rect, int maxLightness = 80) {
+  QRect box;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x)
+      if (QColor(image.pixel(x, y)).lightness() <= maxLightness) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+}  // namespace
+
+TEST(NumKeyboard, DefaultsAndShades) {
+  TNumKeyboard pad;
+  EXPECT_TRUE(pad.Beveled());
+  EXPECT_EQ(pad.BorderStyle(), TNumKeyboard::TBorderStyle::Single);
+  EXPECT_EQ(pad.Color(), QColor(128, 128, 128));
+  EXPECT_EQ(pad.Depth(), 3);
+  EXPECT_TRUE(pad.TipoNumber());
+  EXPECT_FALSE(pad.TipoDecimale());
+  EXPECT_EQ(pad.KeyPressed(), kNone);
+  EXPECT_EQ(pad.size(), QSize(45, 45));
+  EXPECT_EQ(pad.focusPolicy(), Qt::NoFocus);
+
+  struct Case {
+    QColor color, lighter, darker;
+  };
+  const Case cases[] = {
+      {{128, 128, 128}, {192, 192, 192}, {64, 64, 64}},
+      {{200, 100, 0}, {255, 150, 0}, {100, 50, 0}},  // kept within 0..255
+      {{255, 1, 171}, {255, 1, 255}, {128, 1, 86}},
+  };
+  for (const auto& c : cases) {
+    pad.SetColor(c.color);
+    EXPECT_EQ(pad.LighterColor(), c.lighter) << c.color.name().toStdString();
+    EXPECT_EQ(pad.DarkerColor(), c.darker) << c.color.name().toStdString();
+  }
+}
+
+TEST(NumKeyboard, KeysOfBothLayoutsUnderThePress) {
+  struct Case {
+    bool number, decimal;
+    int row, column;  // from 1, as the operator counts them
+    QChar key;
+    QString label;
+  };
+  const Case cases[] = {
+      {true, false, 1, 1, '7', "7"},
+      {true, false, 1, 3, '9', "9"},
+      {true, false, 3, 1, '1', "1"},
+      {true, false, 4, 1, kCanc, "Canc"},
+      {true, false, 4, 2, '0', "0"},
+      {true, false, 4, 3, kInvio, "Invio"},
+      {true, true, 4, 3, '.', "  .  "},
+      {true, true, 4, 1, kCanc, "Canc"},
+      {false, false, 1, 1, 'A', "A"},
+      {false, false, 1, 5, 'E', "E"},
+      {false, false, 6, 1, 'Z', "Z"},
+      {false, false, 6, 2, '0', "0"},
+      {false, false, 8, 1, '9', "9"},
+      {false, false, 8, 2, '+', "+"},
+      {false, false, 8, 3, '-', "-"},
+      {false, false, 8, 4, ' ', ""},  // the blank key types a space
+      {false, false, 8, 5, kCanc, "Canc"},
+      {false, true, 8, 5, kCanc, "Canc"},  // TipoDecimale is for the number pad only
+  };
+  for (const auto& c : cases) {
+    Pad p(c.number);
+    p.pad.SetTipoDecimale(c.decimal);
+    const QRect cell = p.pad.KeyRect(c.row - 1, c.column - 1);
+    const std::string where = std::to_string(c.row) + "," + std::to_string(c.column) + (c.number ? " number" : " letter");
+    // The centre and the last pixel of the cell: integer division, no rounding.
+    EXPECT_EQ(p.Tap(cell.center()), c.key) << where;
+    EXPECT_EQ(p.Tap(cell.bottomRight()), c.key) << where;
+    EXPECT_EQ(p.clicks.count(), 2) << where;
+    EXPECT_EQ(TNumKeyboard::KeyLabel(c.number, c.decimal, (c.row - 1) * p.pad.Columns() + c.column), c.label) << where;
+  }
+}
+
+TEST(NumKeyboard, PressInTheLeftoverStripGivesCharacterZero) {
+  struct Case {
+    bool number;
+    QPoint point;
+  };
+  const Case cases[] = {
+      {true, {216, 10}},    // 3 x 72 = 216: the last column of pixels
+      {true, {10, 200}},    // 4 x 50 = 200: the last row
+      {false, {215, 10}},   // 5 x 43 = 215: two columns left over
+      {false, {216, 100}},
+      {false, {100, 200}},  // 8 x 25 = 200
+  };
+  for (const auto& c : cases) {
+    Pad p(c.number);
+    p.Tap({5, 5});  // a key first, so the strip has something to replace
+    EXPECT_NE(p.pad.KeyPressed(), kNone);
+    EXPECT_EQ(p.Tap(c.point), kNone) << c.point.x() << "," << c.point.y();
+    EXPECT_EQ(p.clicks.count(), 2);  // released all the same; the rules ignore it
+  }
+}
+
+TEST(NumKeyboard, OnClickIsRaisedOnReleaseOnly) {
+  Pad p;
+  const QPoint five = p.pad.KeyRect(1, 1).center();
+  QTest::mousePress(&p.pad, Qt::LeftButton, {}, five);
+  EXPECT_EQ(p.pad.KeyPressed(), QChar('5'));
+  EXPECT_TRUE(p.pad.IsPressed());
+  EXPECT_EQ(p.clicks.count(), 0);
+  QTest::mouseRelease(&p.pad, Qt::LeftButton, {}, five);
+  EXPECT_FALSE(p.pad.IsPressed());
+  EXPECT_EQ(p.clicks.count(), 1);
+  EXPECT_EQ(p.pad.KeyPressed(), QChar('5'));  // kept until the next press
+}
+
+TEST(NumKeyboard, DisabledPadIgnoresPressesAndRaisesNoClick) {
+  Pad p;
+  p.pad.show();
+  p.Tap(p.pad.KeyRect(0, 0).center());  // "7"
+  p.clicks.clear();
+  p.pad.setEnabled(false);
+  EXPECT_EQ(p.Tap(p.pad.KeyRect(2, 2).center()), QChar('7'));
+  EXPECT_EQ(p.clicks.count(), 0);
+
+  // Disabled between press and release: no click either.
+  p.pad.setEnabled(true);
+  QTest::mousePress(&p.pad, Qt::LeftButton, {}, p.pad.KeyRect(2, 2).center());
+  p.pad.setEnabled(false);
+  QTest::mouseRelease(&p.pad, Qt::LeftButton, {}, p.pad.KeyRect(2, 2).center());
+  p.pad.setEnabled(true);
+  QTest::mouseRelease(&p.pad, Qt::LeftButton, {}, p.pad.KeyRect(2, 2).center());
+  EXPECT_EQ(p.clicks.count(), 0);
+  EXPECT_FALSE(p.pad.IsPressed());
+}
+
+TEST(NumKeyboard, TouchPressesOnceAndClicksOnLift) {
+  QPointingDevice* screen = QTest::createTouchDevice();
+  Pad p(false);
+  p.pad.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.pad));
+  const QPoint z = p.pad.KeyRect(5, 0).center();
+  QTest::touchEvent(&p.pad, screen).press(0, z);
+  EXPECT_EQ(p.pad.KeyPressed(), QChar('Z'));
+  EXPECT_TRUE(p.pad.IsPressed());
+  EXPECT_EQ(p.clicks.count(), 0);
+  QTest::touchEvent(&p.pad, screen).release(0, z);
+  QApplication::processEvents();
+  EXPECT_EQ(p.clicks.count(), 1);  // no second click from a mouse echo of the touch
+  EXPECT_FALSE(p.pad.IsPressed());
+
+  // A platform that also sends a mouse echo of the touch: one press, one click.
+  const QPoint b = p.pad.KeyRect(0, 1).center();
+  auto echo = [&p, b](QEvent::Type type) {
+    QMouseEvent e(type, b, p.pad.mapToGlobal(b), p.pad.mapToGlobal(b), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {},
+                  Qt::MouseEventSynthesizedBySystem);
+    QApplication::sendEvent(&p.pad, &e);
+  };
+  QTest::touchEvent(&p.pad, screen).press(0, b);
+  echo(QEvent::MouseButtonPress);
+  echo(QEvent::MouseButtonRelease);
+  EXPECT_EQ(p.clicks.count(), 1);
+  QTest::touchEvent(&p.pad, screen).release(0, b);
+  echo(QEvent::MouseButtonRelease);
+  QApplication::processEvents();
+  EXPECT_EQ(p.pad.KeyPressed(), QChar('B'));
+  EXPECT_EQ(p.clicks.count(), 2);
+
+  p.pad.setEnabled(false);
+  QTest::touchEvent(&p.pad, screen).press(0, p.pad.KeyRect(0, 0).center());
+  QTest::touchEvent(&p.pad, screen).release(0, p.pad.KeyRect(0, 0).center());
+  QApplication::processEvents();
+  EXPECT_EQ(p.pad.KeyPressed(), QChar('B'));
+  EXPECT_EQ(p.clicks.count(), 2);
+}
+
+TEST(NumKeyboard, PressesLeaveTheFocusOnTheField) {
+  QWidget window;
+  auto* layout = new QHBoxLayout(&window);
+  auto* field = new QLineEdit(&window);
+  auto* pad = new TNumKeyboard(&window);
+  pad->setMinimumSize(217, 201);
+  layout->addWidget(field);
+  layout->addWidget(pad);
+  QSignalSpy clicks(pad, &TNumKeyboard::OnClick);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  field->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), field);
+  QTest::mouseClick(pad, Qt::LeftButton, {}, pad->KeyRect(0, 0).center());
+  EXPECT_EQ(clicks.count(), 1);
+  EXPECT_EQ(QApplication::focusWidget(), field);
+}
+
+TEST(NumKeyboard, PaintsFrameLinesAndLabelsAtTheirHeights) {
+  struct Case {
+    bool number;
+    TNumKeyboard::TBorderStyle border;
+    QSize size;  // keys wide enough that only their height limits the labels
+  };
+  for (const Case c : {Case{true, TNumKeyboard::TBorderStyle::Single, {900, 400}},
+                       Case{false, TNumKeyboard::TBorderStyle::None, {1000, 400}}}) {
+    Pad p(c.number);
+    p.pad.resize(c.size);
+    p.pad.SetBorderStyle(c.border);
+    p.pad.SetBeveled(false);  // plain cells: only frame, lines and labels
+    const QImage image = p.pad.grab().toImage();
+    const QSize cell = p.pad.CellSize();
+    const bool single = c.border == TNumKeyboard::TBorderStyle::Single;
+    // The frame in the window-frame colour, then the outer rectangle and
+    // the lines between the keys in the lighter shade.
+    const QRgb lighter = p.pad.LighterColor().rgb();
+    EXPECT_EQ(image.pixel(0, 150), single ? p.pad.palette().color(QPalette::Shadow).rgb() : lighter);
+    EXPECT_EQ(image.pixel(single ? 1 : 0, 150), lighter);
+    EXPECT_EQ(image.pixel(cell.width(), cell.height() / 2), lighter);
+    EXPECT_EQ(image.pixel(cell.width() / 2, cell.height()), lighter);
+
+    // Characters nearly fill their key's height; the words take half.
+    const int rows = p.pad.Rows(), columns = p.pad.Columns();
+    const QRect character = Ink(image, p.pad.KeyRect(0, 1).adjusted(2, 2, -2, -2));
+    const QRect word = Ink(image, p.pad.KeyRect(rows - 1, columns - 1).adjusted(2, 2, -2, -2));
+    ASSERT_FALSE(character.isEmpty());
+    ASSERT_FALSE(word.isEmpty());
+    EXPECT_GT(character.height(), cell.height() / 2) << (c.number ? "number" : "letter");
+    EXPECT_LT(word.height(), cell.height() / 2) << (c.number ? "number" : "letter");
+    // Centred in the key, within a few pixels.
+    EXPECT_NEAR(character.center().x(), p.pad.KeyRect(0, 1).center().x(), 3);
+    EXPECT_NEAR(character.center().y(), p.pad.KeyRect(0, 1).center().y(), cell.height() / 8);
+    if (!c.number) {  // the blank key carries no label
+      const QRect blank = p.pad.KeyRect(7, 3).adjusted(2, 2, -2, -2);
+      int painted = 0;
+      for (int y = blank.top(); y <= blank.bottom(); ++y)
+        for (int x = blank.left(); x <= blank.right(); ++x) painted += image.pixel(x, y) != p.pad.Color().rgb();
+      EXPECT_EQ(painted, 0);
+    }
+  }
+}
+
+TEST(NumKeyboard, DisabledLabelsAreGrey) {
+  Pad p;
+  p.pad.resize(300, 400);
+  const QRect key = p.pad.KeyRect(0, 0).adjusted(4, 4, -4, -4);
+  const QRect enabled = Ink(p.pad.grab().toImage(), key);
+  p.pad.setEnabled(false);
+  const QImage image = p.pad.grab().toImage();
+  EXPECT_FALSE(enabled.isEmpty());
+  EXPECT_TRUE(Ink(image, key).isEmpty());  // no black label any more
+  const QColor grey = p.pad.palette().color(QPalette::Disabled, QPalette::WindowText);
+  bool greyInk = false;
+  for (int y = key.top(); y <= key.bottom() && !greyInk; ++y)
+    for (int x = key.left(); x <= key.right() && !greyInk; ++x) greyInk = QColor(image.pixel(x, y)) == grey;
+  EXPECT_TRUE(greyInk);
+}
+
+// ---------------------------------------------------------------- rules
+
+namespace {
+
+struct RuleCase {
+  const char* what;
+  KeypadRule rule;
+  KeypadField in;
+  QChar key;
+  QString text;      // expected text
+  int caret;         // expected caret
+  bool writeBack;
+};
+
+KeypadField F(const QString& text, int n, int caret = -1, bool numeric = true, int selStart = -1, int selLength = 0) {
+  KeypadField f;
+  f.text = text;
+  f.caret = caret < 0 ? static_cast<int>(text.size()) : caret;
+  f.maxLength = n;
+  f.numeric = numeric;
+  f.selectionStart = selStart;
+  f.selectionLength = selLength;
+  return f;
+}
+
+void Check(const std::vector<RuleCase>& cases) {
+  for (const auto& c : cases) {
+    const KeypadResult r = ApplyKeypadKey(c.rule, c.in, c.key);
+    EXPECT_EQ(r.writeBack, c.writeBack) << c.what;
+    EXPECT_EQ(r.field.text, c.text) << c.what;
+    if (c.writeBack) {
+      EXPECT_EQ(r.field.caret, c.caret) << c.what;
+      EXPECT_FALSE(r.field.HasSelection()) << c.what;
+    } else {
+      EXPECT_EQ(r.field, c.in) << c.what;
+    }
+  }
+}
+
+}  // namespace
+
+TEST(KeypadRules, RuleAKeepsTheLastNMinusOne) {
+  using enum KeypadRule;
+  Check({
+      {"123 + 4 drops the 1", A, F("123", 4), '4', "234", 3, true},
+      {"Canc on 123 drops the 1, then the 3", A, F("123", 4), kCanc, "2", 1, true},
+      {"short text grows", A, F("12", 4), '4', "124", 3, true},
+      {"Canc on an empty field", A, F("", 4), kCanc, "", 0, true},
+      {"Invio is not written back", A, F("123", 4), kInvio, "123", 3, false},
+      {"no maximum: appended", A, F("123456", 0), '7', "1234567", 7, true},
+      {"full field typed by hand: the key does not fit", A, F("1234", 4), '5', "1234", 4, true},
+      {"a press beside the keys", A, F("12", 4), kNone, "12", 2, false},
+  });
+}
+
+TEST(KeypadRules, RuleBKeepsTheLastNAndPadsOnInvio) {
+  using enum KeypadRule;
+  Check({
+      {"123 + 4", B, F("123", 4), '4', "1234", 4, true},
+      {"1234 + 5", B, F("1234", 4), '5', "2345", 4, true},
+      {"Invio on 12, number", B, F("12", 4, -1, true), kInvio, "0012", 4, true},
+      {"Invio on 12, text", B, F("12", 4, -1, false), kInvio, "12  ", 4, true},
+      {"Invio on a full field leaves it whole", B, F("1234", 4), kInvio, "1234", 4, true},
+      {"Canc deletes the last", B, F("123", 4), kCanc, "12", 2, true},
+      {"Canc on empty", B, F("", 4), kCanc, "", 0, true},
+      {"a press beside the keys", B, F("12", 4), kNone, "12", 2, false},
+  });
+}
+
+TEST(KeypadRules, RuleCShiftsInAndReplacesASelection) {
+  using enum KeypadRule;
+  Check({
+      {"first digit", C, F("", 4), '1', "1", 1, true},
+      {"150 + 7 shifts", C, F("150", 4), '7', "507", 3, true},
+      {"a selection is replaced", C, F("150", 4, 0, true, 0, 3), '7', "7", 1, true},
+      {"a partial selection empties all", C, F("150", 4, 1, true, 1, 1), '7', "7", 1, true},
+      {"Canc deletes the last", C, F("150", 4, 0), kCanc, "15", 2, true},
+      {"Canc on a selection empties", C, F("150", 4, 0, true, 0, 3), kCanc, "", 0, true},
+      {"Invio pads a number", C, F("5", 4, 0), kInvio, "005", 3, true},
+      {"Invio leaves text alone", C, F("AB", 7, 0, false), kInvio, "AB", 2, true},
+      {"Invio on a full number", C, F("150", 4), kInvio, "150", 3, true},
+      {"letters shift in too", C, F("ABCDEF", 7, 2, false), 'G', "BCDEFG", 6, true},
+      {"no maximum: appended", C, F("12", 0), '3', "123", 3, true},
+      {"a press beside the keys", C, F("15", 4, 0, true, 0, 2), kNone, "15", 0, false},
+  });
+}
+
+TEST(KeypadRules, RuleDInsertsAtTheCaretAndNeverEmptiesTheField) {
+  using enum KeypadRule;
+  Check({
+      {"insert at the caret", D, F("abcd", 6, 2), 'X', "abXcd", 3, true},
+      {"N-1 characters: one more fits", D, F("abcde", 6, 5), 'X', "abcdeX", 6, true},
+      {"a full field is left as it was", D, F("abcdef", 6, 3), 'X', "abcdef", 3, false},
+      {"Invio leaves the text as it was", D, F("abc", 6, 1), kInvio, "abc", 1, false},
+      {"Canc deletes after the caret", D, F("abc", 6, 1), kCanc, "ac", 1, true},
+      {"Canc at the end", D, F("abc", 6, 3), kCanc, "abc", 3, true},
+      {"no maximum", D, F("abc", 0, 0), 'X', "Xabc", 1, true},
+      {"a press beside the keys", D, F("abc", 6, 1), kNone, "abc", 1, false},
+  });
+}
+
+TEST(KeypadRules, RuleEStopsWhenFullAndRefusesASecondPoint) {
+  using enum KeypadRule;
+  Check({
+      {"insert at the caret", E, F("12", 5, 1), '3', "132", 2, true},
+      {"a second point is refused", E, F("1.5", 5, 3), '.', "1.5", 3, false},
+      {"a first point is taken", E, F("15", 5, 1), '.', "1.5", 2, true},
+      {"full without selection", E, F("12345", 5, 2), '6', "12345", 2, false},
+      {"full with a selection", E, F("12345", 5, 3, true, 1, 2), '9', "1945", 2, true},
+      {"Canc deletes after the caret", E, F("123", 5, 0), kCanc, "23", 0, true},
+      {"Invio changes nothing", E, F("123", 5, 1), kInvio, "123", 1, false},
+      {"a press beside the keys", E, F("123", 5, 1), kNone, "123", 1, false},
+  });
+}
+
+TEST(KeypadRules, AppliedToALineEdit) {
+  QLineEdit weight;
+  weight.setMaxLength(4);
+  weight.setText("150");
+  weight.selectAll();
+  EXPECT_TRUE(ApplyKeypadKey(KeypadRule::C, weight, '7', true));
+  EXPECT_EQ(weight.text(), "7");
+  EXPECT_EQ(weight.cursorPosition(), 1);
+  EXPECT_FALSE(weight.hasSelectedText());
+
+  // Rule C leaves the caret at the end of what the field's own change
+  // handler made of the text.
+  QLineEdit exit;
+  exit.setMaxLength(3);
+  QObject::connect(&exit, &QLineEdit::textChanged, [&exit](const QString& t) {
+    if (t.size() < 2) exit.setText(t.rightJustified(2, '0'));
+  });
+  exit.setText("35");
+  ApplyKeypadKey(KeypadRule::C, exit, kCanc, true);
+  EXPECT_EQ(exit.text(), "03");
+  EXPECT_EQ(exit.cursorPosition(), 2);
+
+  QLineEdit free;  // no maximum: Qt's default length counts as none
+  free.setText("abc");
+  free.setCursorPosition(1);
+  EXPECT_EQ(ReadKeypadField(free, false).maxLength, 0);
+  EXPECT_TRUE(ApplyKeypadKey(KeypadRule::D, free, 'X', false));
+  EXPECT_EQ(free.text(), "aXbc");
+  EXPECT_EQ(free.cursorPosition(), 2);
+
+  QLineEdit full;
+  full.setMaxLength(3);
+  full.setText("abc");
+  EXPECT_FALSE(ApplyKeypadKey(KeypadRule::D, full, 'X', false));
+  EXPECT_FALSE(ApplyKeypadKey(KeypadRule::D, full, kInvio, false));
+  EXPECT_EQ(full.text(), "abc");
+}

@@ -1,0 +1,756 @@
+// The program editor, the program picker and the four program commands,
+// offscreen, driven through the forms' own handlers: taps on the fields,
+// presses on the on-screen keypads, the modal seam answering for the
+// operator.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+#include "ProgramCommands.h"
+#include "TempDir.h"
+#include "WeightScale.h"
+#include "pv6np.h"
+#include "pv6slprg.h"
+
+namespace {
+
+const QChar kCanc(TNumKeyboard::kCanc);
+const QChar kInvio(TNumKeyboard::kInvio);
+
+// A tap of the finger: press and release in the middle of widget.
+void Tap(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+
+// Presses the key that types key on pad, in the layout it shows.
+void Press(TNumKeyboard* pad, QChar key) {
+  for (int row = 0; row < pad->Rows(); ++row)
+    for (int column = 0; column < pad->Columns(); ++column)
+      if (TNumKeyboard::KeyChar(pad->TipoNumber(), pad->TipoDecimale(), row * pad->Columns() + column + 1) == key) {
+        QTest::mouseClick(pad, Qt::LeftButton, {}, pad->KeyRect(row, column).center());
+        return;
+      }
+  ADD_FAILURE() << "no key " << QString(key).toStdString() << " on the pad";
+}
+
+void PressAll(TNumKeyboard* pad, const QString& keys) {
+  for (QChar k : keys) Press(pad, k);
+}
+
+// Shows the form and makes it the active window, so that taps move the focus.
+void Activate(QWidget* window) {
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+struct Editor {
+  ScriptedDialogs dialogs;
+  TNewProgram form{dialogs};
+  explicit Editor(int factor = 0) {
+    form.SetScaleFactor(factor);
+    Activate(&form);
+  }
+  // Taps field and types keys on the keypad of its tab.
+  void Key(QLineEdit* field, const QString& keys, bool packageTab = false) {
+    Tap(field);
+    PressAll(packageTab ? form.NumKeyboard2 : form.NumKeyboard1, keys);
+  }
+  // Leaves the focused field by tapping another one.
+  void Leave() { Tap(QApplication::focusWidget() == form.NomeCal[0] ? form.NomeCal[1] : form.NomeCal[0]); }
+  rcProgramma Stored() {
+    rcProgramma p;
+    std::string why;
+    EXPECT_TRUE(form.StoreProgram(p, &why)) << why;
+    return p;
+  }
+};
+
+rcProgramma Sample(const std::string& name) {
+  rcProgramma p;
+  p.NomeProgramma = name;
+  const char* classes[12] = {"EXTRA", "AAA", "AA", "A", "B", "C", "D", "E", "F", "G", "MINI", "SCARTO"};
+  for (int k = 0; k < 12; ++k) {
+    p.NomeCal[k] = classes[k];
+    p.Pconf[k] = "00" + std::to_string(5000 + k);
+    p.Nconf[k] = "0000" + std::to_string(10 + k);
+    p.Modo[k] = k % 3 == 0 ? "Peso" : (k % 3 == 1 ? "Numero" : "Alternato");
+    for (int j = 0; j < 4; ++j) {
+      const int exit = (k + j) % 30 + 1;
+      p.Uscita[k * 4 + j] = (exit < 10 ? "0" : "") + std::to_string(exit);
+    }
+  }
+  for (int k = 0; k < 13; ++k) p.LimiteCal[k] = std::to_string(100 + 20 * k);
+  return p;
+}
+
+}  // namespace
+
+// ------------------------------------------------------ scale conversions
+
+TEST(WeightScale, RoundsToTheNearestMultipleTiesToEven) {
+  struct Case {
+    long n;
+    int factor;
+    long rounded;
+  };
+  const Case cases[] = {
+      {1234, 10, 1230}, {1236, 10, 1240}, {1235, 10, 1240}, {1225, 10, 1220}, {1215, 10, 1220},
+      {5, 10, 0},       {15, 10, 20},     {7, 2, 8},        {5, 2, 4},        {1234, 1, 1234},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RoundToMultiple(c.n, c.factor), c.rounded) << c.n << " / " << c.factor;
+}
+
+TEST(WeightScale, ShownAndStoredLimits) {
+  struct Case {
+    int factor;
+    std::string stored, shown;
+  };
+  // Both ways: what the file holds shows as shown, and shown stores back.
+  const Case both[] = {
+      {0, "123", "123"}, {1, "050", "050"}, {0, "", ""}, {10, "123", "1230"}, {10, "5", "0050"},
+      {10, "999", "9990"}, {2, "100", "0200"}, {10, "", ""},
+  };
+  for (const auto& c : both) {
+    EXPECT_EQ(ShownLimit(c.stored, c.factor), c.shown) << c.stored << " x" << c.factor;
+    EXPECT_EQ(StoredLimit(c.shown, c.factor), c.stored) << c.shown << " x" << c.factor;
+  }
+  EXPECT_EQ(ShownLimit(" 50", 0), " 50");  // below 2 as it is
+  EXPECT_EQ(ShownLimit(" 50", 10), "0500");
+  EXPECT_EQ(ShownLimit("   ", 10), "");
+
+  struct Store {
+    int factor;
+    std::string shown;
+    std::optional<std::string> stored;
+  };
+  const Store stores[] = {
+      {10, "1234", "123"},  // integer division
+      {10, "9999", "999"},
+      {10, "1.5", "150"},   // kilograms
+      {10, "1.2345", "123"},
+      {3, "1.0005", "333"},  // 1000.5 g: the tie goes to 1000
+      {10, "12.5", "999"},   // 1250 does not fit three digits
+      {10, "1.x", "0"},      // a point but no number
+      {10, "12a", std::nullopt},
+      {0, "12a", std::nullopt},
+      {1, "1.5", std::nullopt},  // no kilograms without a factor
+      {0, "   ", "   "},
+  };
+  for (const auto& c : stores) EXPECT_EQ(StoredLimit(c.shown, c.factor), c.stored) << c.shown << " x" << c.factor;
+
+  EXPECT_EQ(KilogramsToGrams("0.0015"), 2);  // 1.5 g: the tie goes to 2
+  EXPECT_EQ(KilogramsToGrams(".25"), 250);
+  EXPECT_EQ(KilogramsToGrams("2."), 2000);
+  EXPECT_EQ(KilogramsToGrams("."), std::nullopt);
+  EXPECT_EQ(KilogramsToGrams("1.2.3"), std::nullopt);
+}
+
+TEST(WeightScale, LeavingAWeightField) {
+  struct Case {
+    std::string typed;
+    int width, factor;
+    std::optional<std::string> left;
+  };
+  const Case cases[] = {
+      {"5", 3, 0, "050"},     {"50", 3, 0, "500"},   {"150", 3, 0, "150"}, {"", 3, 0, "000"},
+      {" 5", 3, 0, "050"},    {"5", 3, 1, "050"},    {"1234", 4, 10, "1230"}, {"9999", 4, 10, "9990"},
+      {"1235", 4, 10, "1240"}, {"5", 4, 10, "0050"}, {"1.5", 4, 10, "1.50"},  {"12a", 4, 10, std::nullopt},
+      {"1.5", 3, 1, std::nullopt},  // with a factor of 1 a number is whole grams
+      {"ab", 3, 0, "ab0"},           // without a factor nothing is converted
+      {"9999", 4, 11, "9999"},       // capped at the largest multiple four digits hold
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(NormalisedWeight(c.typed, c.width, c.factor), c.left) << "'" << c.typed << "' x" << c.factor;
+}
+
+// ----------------------------------------------------------- the editor
+
+TEST(ProgramEditor, UpperWeightIsTheNextLowerWeightAsItIsTyped) {
+  Editor e;
+  e.Key(e.form.PesoCalMax[0], "1");
+  EXPECT_EQ(e.form.PesoCalMin[1]->text(), "1");
+  PressAll(e.form.NumKeyboard1, "50");
+  EXPECT_EQ(e.form.PesoCalMax[0]->text(), "150");
+  EXPECT_EQ(e.form.PesoCalMin[1]->text(), "150");
+
+  // And back: a lower weight sets the previous class's upper weight.
+  e.Key(e.form.PesoCalMin[5], "320");
+  EXPECT_EQ(e.form.PesoCalMax[4]->text(), "320");
+  // Class 13 is not linked back to class 12.
+  e.form.PesoCalMax[11]->setText("900");
+  EXPECT_EQ(e.form.PesoCalMin[12]->text(), "900");
+  e.form.PesoCalMin[12]->setText("950");
+  EXPECT_EQ(e.form.PesoCalMax[11]->text(), "900");
+}
+
+TEST(ProgramEditor, LeavingAWeightFieldNormalisesIt) {
+  struct Case {
+    int factor;
+    QString keys, shown;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {0, "5", "050", "050"},
+      {0, "50", "500", "500"},
+      {10, "1234", "1230", "123"},
+      {10, "9999", "9990", "999"},
+      {10, "5", "0050", "5"},
+  };
+  for (const auto& c : cases) {
+    Editor e(c.factor);
+    e.Key(e.form.PesoCalMin[0], c.keys);
+    e.Leave();
+    EXPECT_EQ(e.form.PesoCalMin[0]->text(), c.shown) << c.keys.toStdString() << " x" << c.factor;
+    EXPECT_EQ(e.Stored().LimiteCal[0], c.stored) << c.keys.toStdString() << " x" << c.factor;
+    EXPECT_TRUE(e.dialogs.Entries().empty());
+  }
+}
+
+TEST(ProgramEditor, TypingPastTheWidthIsCut) {
+  Editor e;
+  struct Case {
+    QLineEdit* field;
+    QString typed, kept;
+  };
+  const Case cases[] = {
+      {e.form.PesoCalMin[2], "12 45", "120"},  // the field takes 4, the width is 3; the blank reads 0
+      {e.form.NomeCal[0], "ABCDEFG", "ABCDEF"},       // a 7-letter class name keeps its first 6
+      {e.form.NomeProgramma, "PESCHE NETTARINE", "PESCHE NETTARIN"},
+  };
+  for (const auto& c : cases) {
+    Tap(c.field);
+    c.field->selectAll();
+    QTest::keyClicks(c.field, c.typed);
+    EXPECT_EQ(c.field->text(), c.kept) << c.typed.toStdString();
+  }
+  // Pasted texts are cut the same way.
+  QApplication::clipboard()->setText("MELE GOLDEN DELICIOUS EXTRA");
+  e.form.NomeProgramma->selectAll();
+  e.form.NomeProgramma->paste();
+  EXPECT_EQ(e.form.NomeProgramma->text(), "MELE GOLDEN DEL");
+  QApplication::clipboard()->setText("98765");
+  e.form.PesoCalMax[0]->selectAll();
+  e.form.PesoCalMax[0]->paste();
+  EXPECT_EQ(e.form.PesoCalMax[0]->text(), "987");
+  EXPECT_EQ(e.form.PesoCalMin[1]->text(), "987");
+  e.form.Uscita[0]->selectAll();
+  e.form.Uscita[0]->paste();
+  EXPECT_EQ(e.form.Uscita[0]->text(), "98");
+
+  // From the keypad a class name keeps its last 6 letters (rule C).
+  e.Key(e.form.NomeCal[1], "ABCDEFG");
+  EXPECT_EQ(e.form.NomeCal[1]->text(), "BCDEFG");
+}
+
+TEST(ProgramEditor, ExitAndPackageFieldsStayAtTheirWidth) {
+  Editor e;
+  QLineEdit* exit = e.form.Uscita[5];  // class 2, slot b
+  EXPECT_EQ(exit->text(), "00");
+  e.Key(exit, "3");  // the first tap selected "00": the 3 replaces it
+  EXPECT_EQ(exit->text(), "03");
+  PressAll(e.form.NumKeyboard1, "5");
+  EXPECT_EQ(exit->text(), "35");
+  Press(e.form.NumKeyboard1, kCanc);
+  EXPECT_EQ(exit->text(), "03");
+  QTest::keyClick(exit, Qt::Key_End);
+  QTest::keyClicks(exit, "7");  // typed at the end of a full field: dropped
+  EXPECT_EQ(exit->text(), "03");
+  QTest::keyClick(exit, Qt::Key_Backspace);
+  EXPECT_EQ(exit->text(), "00");
+  exit->setText(" 4");
+  EXPECT_EQ(exit->text(), "04");
+
+  // "Confezione": digits shift in from the right, "Canc" shifts them back.
+  e.form.PageControl1->setCurrentIndex(1);
+  QLineEdit* weight = e.form.Pconf[0];
+  EXPECT_EQ(weight->text(), "000000");
+  e.Key(weight, "123", true);
+  EXPECT_EQ(weight->text(), "000123");
+  Press(e.form.NumKeyboard2, kCanc);
+  EXPECT_EQ(weight->text(), "000012");
+  Press(e.form.NumKeyboard2, kInvio);
+  EXPECT_EQ(weight->text(), "000012");
+  e.Key(e.form.Nconf[3], "9876543", true);
+  EXPECT_EQ(e.form.Nconf[3]->text(), "876543");
+  EXPECT_EQ(weight->text(), "000012");
+}
+
+TEST(ProgramEditor, KeypadModesFollowTheFocusAndTheFirstTapSelectsAll) {
+  Editor e;
+  struct Case {
+    QLineEdit* field;
+    bool pad1Number;
+  };
+  const Case cases[] = {
+      {e.form.NomeCal[0], false}, {e.form.PesoCalMin[0], true}, {e.form.NomeProgramma, false},
+      {e.form.Uscita[3], true},   {e.form.NomeCal[4], false},   {e.form.PesoCalMax[7], true},
+  };
+  for (const auto& c : cases) {
+    c.field->setText(c.field == e.form.NomeProgramma || c.field == e.form.NomeCal[0] || c.field == e.form.NomeCal[4]
+                         ? "ABC"
+                         : "12");
+    Tap(c.field);
+    EXPECT_EQ(e.form.NumKeyboard1->TipoNumber(), c.pad1Number) << c.field->objectName().toStdString();
+    EXPECT_EQ(c.field->selectedText(), c.field->text()) << c.field->objectName().toStdString();
+    Tap(c.field);  // the second tap only places the caret
+    EXPECT_FALSE(c.field->hasSelectedText()) << c.field->objectName().toStdString();
+  }
+  // Tapping a weight field puts both pads in number mode.
+  e.form.NumKeyboard2->SetTipoNumber(false);
+  Tap(e.form.NomeCal[2]);
+  EXPECT_FALSE(e.form.NumKeyboard1->TipoNumber());
+  Tap(e.form.PesoCalMin[2]);
+  EXPECT_TRUE(e.form.NumKeyboard1->TipoNumber());
+  EXPECT_TRUE(e.form.NumKeyboard2->TipoNumber());
+  // Entering a package field puts pad 2 in number mode.
+  e.form.PageControl1->setCurrentIndex(1);
+  e.form.NumKeyboard2->SetTipoNumber(false);
+  e.form.Nconf[2]->setFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(e.form.NumKeyboard2->TipoNumber());
+  // With a mode list focused the pad changes no field.
+  e.form.Peso[0]->setFocus(Qt::TabFocusReason);
+  Press(e.form.NumKeyboard2, '7');
+  EXPECT_EQ(e.form.Nconf[2]->text(), "000000");
+  EXPECT_EQ(e.form.Pconf[0]->text(), "000000");
+}
+
+TEST(ProgramEditor, FocusedModeListIsAqua) {
+  Editor e;
+  e.form.PageControl1->setCurrentIndex(1);
+  QComboBox* list = e.form.Peso[3];
+  // A point inside the box, away from its text and its arrow.
+  auto background = [list] {
+    const QImage image = list->grab().toImage();
+    return QColor(image.pixel(list->width() - 45, list->height() / 2));
+  };
+  auto white = [](QColor c) { return c.red() > 235 && c.green() > 235 && c.blue() > 235; };
+  // Aqua under the style's light gradient.
+  auto aqua = [](QColor c) { return c.red() < 128 && c.green() > 220 && c.blue() > 220; };
+  EXPECT_TRUE(white(background())) << background().name().toStdString();
+  list->setFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(aqua(background())) << background().name().toStdString();
+  e.form.Pconf[0]->setFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(white(background())) << background().name().toStdString();
+}
+
+TEST(ProgramEditor, ChangingTabsCopiesTheClassNames) {
+  Editor e;
+  e.Key(e.form.NomeCal[0], "EXTRA");
+  e.form.NomeCal[14]->setText("RISERV");  // hidden rows are copied too
+  EXPECT_EQ(e.form.NomeCalb[0]->text(), "");
+  e.form.PageControl1->setCurrentIndex(1);
+  EXPECT_EQ(e.form.NomeCalb[0]->text(), "EXTRA");
+  EXPECT_EQ(e.form.NomeCalb[14]->text(), "RISERV");
+  EXPECT_TRUE(e.form.NomeCalb[0]->isReadOnly());
+}
+
+TEST(ProgramEditor, RowsThirteenToFifteenExistButAreHidden) {
+  Editor e;
+  for (int k = 1; k <= 15; ++k) {
+    const QString n = QString::number(k);
+    for (const QString& name : {"NomeCal" + n, "PesoCalMin" + n, "PesoCalMax" + n, "Uscita" + n + "d", "Pconf" + n,
+                                "Nconf" + n, k == 1 ? QString("Peso") : "Peso" + QString::number(k - 1)}) {
+      auto* w = e.form.findChild<QWidget*>(name);
+      ASSERT_NE(w, nullptr) << name.toStdString();
+      e.form.PageControl1->setCurrentWidget(w->parentWidget());
+      EXPECT_EQ(w->isVisible(), k <= 12) << name.toStdString();
+    }
+  }
+}
+
+TEST(ProgramEditor, EveryFieldAndKeyIsAFingerHighAndTheFormFitsTheScreen) {
+  // 12 mm on a 15-inch 1024 x 768 panel (0.297 mm a pixel).
+  constexpr int kMinPx = 41;
+  for (int factor : {0, 10}) {
+    Editor e(factor);
+    EXPECT_LE(e.form.frameGeometry().width(), 1024);
+    EXPECT_LE(e.form.frameGeometry().height(), 768);
+    for (int tab = 0; tab < 2; ++tab) {
+      e.form.PageControl1->setCurrentIndex(tab);
+      QApplication::processEvents();
+      const QRect inside = e.form.rect();
+      for (QWidget* w : e.form.findChildren<QWidget*>()) {
+        if (!w->isVisible()) continue;
+        const bool touch = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+                           qobject_cast<QPushButton*>(w) || qobject_cast<TNumKeyboard*>(w);
+        const QRect r(w->mapTo(&e.form, QPoint(0, 0)), w->size());
+        if (touch) {
+          EXPECT_GE(r.height(), kMinPx) << w->objectName().toStdString();
+        }
+        if (touch || qobject_cast<QLabel*>(w)) {
+          EXPECT_TRUE(inside.contains(r)) << w->objectName().toStdString();
+        }
+      }
+      EXPECT_GE(e.form.PageControl1->tabBar()->tabRect(tab).height(), kMinPx);
+    }
+    for (TNumKeyboard* pad : {e.form.NumKeyboard1, e.form.NumKeyboard2}) {
+      for (bool number : {true, false}) {
+        pad->SetTipoNumber(number);
+        EXPECT_GE(pad->CellSize().height(), kMinPx) << pad->objectName().toStdString();
+        EXPECT_GE(pad->CellSize().width(), kMinPx) << pad->objectName().toStdString();
+      }
+    }
+  }
+}
+
+TEST(ProgramEditor, LettersInAWeightGiveOneMessageAndStayAsTyped) {
+  Editor e(10);
+  Tap(e.form.PesoCalMin[0]);
+  QTest::keyClicks(e.form.PesoCalMin[0], "12a");
+  e.Leave();
+  EXPECT_EQ(e.form.PesoCalMin[0]->text(), "12a");
+  ASSERT_EQ(e.dialogs.Entries().size(), 1u);
+  EXPECT_EQ(e.dialogs.Entries()[0].kind, ScriptedDialogs::Kind::Error);
+  EXPECT_NE(e.dialogs.Entries()[0].text.find("12a"), std::string::npos);
+  // Moving on between other fields asks nothing more.
+  e.Leave();
+  Tap(e.form.PesoCalMax[4]);
+  Tap(e.form.Uscita[0]);
+  EXPECT_EQ(e.dialogs.Entries().size(), 1u);
+  // "Salva" refuses it, once, and keeps the form open.
+  e.form.Salva->click();
+  EXPECT_EQ(e.dialogs.Entries().size(), 2u);
+  EXPECT_NE(e.dialogs.Entries()[1].text.find("Calibro 1"), std::string::npos);
+  EXPECT_TRUE(e.form.isVisible());
+  // "Annulla" closes it without a word.
+  e.form.Annulla->click();
+  EXPECT_FALSE(e.form.isVisible());
+  EXPECT_EQ(e.form.result(), QDialog::Rejected);
+  EXPECT_EQ(e.dialogs.Entries().size(), 2u);
+}
+
+TEST(ProgramEditor, SalvaLeavesTheWeightBeingTyped) {
+  Editor e(10);
+  e.Key(e.form.PesoCalMax[11], "9999");  // still in the field when "Salva" is tapped
+  Tap(e.form.Salva);
+  EXPECT_EQ(e.form.result(), QDialog::Accepted);
+  EXPECT_EQ(e.form.PesoCalMax[11]->text(), "9990");
+  EXPECT_EQ(e.Stored().LimiteCal[12], "999");
+  EXPECT_TRUE(e.dialogs.Entries().empty());
+}
+
+TEST(ProgramEditor, LoadThenStoreGivesTheProgramBack) {
+  for (int factor : {0, 10}) {
+    Editor e(factor);
+    rcProgramma p = Sample("MELE GOLDEN");
+    e.form.LoadProgram(p);
+    EXPECT_TRUE(e.form.Linked());
+    EXPECT_EQ(e.form.PesoCalMin[0]->text(), factor ? "1000" : "100");
+    EXPECT_EQ(e.form.PesoCalMax[11]->text(), factor ? "3400" : "340");
+    EXPECT_EQ(e.form.PesoCalMin[12]->text(), "");
+    EXPECT_EQ(e.form.NomeCalb[11]->text(), "SCARTO");
+    EXPECT_EQ(e.form.Peso[1]->currentText(), "Numero");
+    rcProgramma back;
+    back.NomeCal[13] = "kept";  // classes 13 to 15 are not the form's to store
+    ASSERT_TRUE(e.form.StoreProgram(back));
+    EXPECT_EQ(back.NomeCal[13], "kept");
+    back.NomeCal[13].clear();
+    EXPECT_EQ(back, p) << "factor " << factor;
+  }
+}
+
+TEST(ProgramEditor, ClearEmptiesEveryField) {
+  Editor e;
+  e.form.LoadProgram(Sample("PERE"));
+  e.form.Clear();
+  const rcProgramma p = e.Stored();
+  EXPECT_EQ(p.NomeProgramma, "");
+  for (int k = 0; k < 12; ++k) {
+    EXPECT_EQ(p.NomeCal[k], "");
+    EXPECT_EQ(p.LimiteCal[k], "");
+    EXPECT_EQ(p.Uscita[k * 4], "00");
+    EXPECT_EQ(p.Pconf[k], "000000");
+    EXPECT_EQ(p.Modo[k], "Alternato");
+  }
+  EXPECT_EQ(e.form.Peso[14]->currentText(), "Alternato");
+}
+
+// ------------------------------------------------------------ the picker
+
+TEST(ListaProgrammi, ListsTheNamesAndATapChooses) {
+  TListaProgrammi picker;
+  EXPECT_EQ(picker.Caption(), "Lista Programmi");
+  EXPECT_EQ(picker.Prompt(), "Selezionare il programma");
+  EXPECT_EQ(picker.CountLabel(), "Numero Programmi");
+  picker.SetNames({"MELE GOLDEN    ", "PERE           ", "KIWI           "});
+  Activate(&picker);
+  EXPECT_EQ(picker.NumMax->text(), "   3");
+  EXPECT_TRUE(picker.ListaBox->font().fixedPitch());
+  EXPECT_FALSE(picker.Part->isVisible());
+  EXPECT_FALSE(picker.Scart->isVisible());
+  for (int row = 0; row < 3; ++row) EXPECT_GE(picker.ListaBox->visualItemRect(picker.ListaBox->item(row)).height(), 41);
+  const QRect second = picker.ListaBox->visualItemRect(picker.ListaBox->item(1));
+  QTest::mouseClick(picker.ListaBox->viewport(), Qt::LeftButton, {}, second.center());
+  EXPECT_EQ(picker.result(), QDialog::Accepted);
+  EXPECT_EQ(picker.Chosen(), 2);
+  EXPECT_FALSE(picker.isVisible());
+
+  picker.SetNames({"MELE GOLDEN    "});
+  EXPECT_EQ(picker.Chosen(), 0);
+  Activate(&picker);
+  Tap(picker.Annulla);
+  EXPECT_EQ(picker.result(), QDialog::Rejected);
+  EXPECT_EQ(picker.Chosen(), 0);
+
+  picker.SetCaption(" Copia Programma ");
+  picker.SetPrompt("Selezionare la partita");
+  picker.SetCountLabel("Numero Partite");
+  EXPECT_EQ(picker.Caption(), " Copia Programma ");
+  EXPECT_EQ(picker.windowTitle(), " Copia Programma ");
+  EXPECT_EQ(picker.Titolo->text(), "Copia Programma");
+  EXPECT_EQ(picker.Label1->text(), "Selezionare la partita");
+  EXPECT_EQ(picker.CountLabel(), "Numero Partite");
+}
+
+// ------------------------------------------------------- program commands
+
+namespace {
+
+struct Commands {
+  TempDir dir;
+  cProgramStore store{dir.path};
+  TListaProgrammi picker;
+  ScriptedDialogs dialogs;
+  TNewProgram form{dialogs};
+  ScriptedModal modal;
+  int current = 0;
+  int changed = 0;
+  cProgramCommands commands{store,  picker, form, dialogs, modal, [this] { return current; },
+                            [this] { ++changed; }};
+  std::vector<QString> captions;  // caption of each window as it was shown
+
+  void Add(const rcProgramma& p) {
+    std::string error;
+    ASSERT_TRUE(store.LoadProgramList(error)) << error;
+    store.current = p;
+    ASSERT_TRUE(store.WriteProgram(store.Count() + 1, error)) << error;
+  }
+  // The picker's answer: a tap on row, or "Annulla" with row -1.
+  void Choose(int row) {
+    modal.Push([this, row](QDialog* d) {
+      captions.push_back(d->windowTitle());
+      auto* p = static_cast<TListaProgrammi*>(d);
+      if (row < 0)
+        p->AnnullaClick();
+      else
+        p->ListaBoxClick(row);
+      return d->result();
+    });
+  }
+  // The editor's answer: fill it in, then "Salva" or "Annulla".
+  void Edit(std::function<void(TNewProgram&)> fill, bool save = true) {
+    modal.Push([this, fill, save](QDialog* d) {
+      captions.push_back(d->windowTitle());
+      auto* f = static_cast<TNewProgram*>(d);
+      Activate(f);
+      if (fill) fill(*f);
+      if (save)
+        f->SalvaClick();
+      else
+        f->AnnullaClick();
+      return d->result();
+    });
+  }
+  std::string Weights() const { return dir.Read("prgpes.dat"); }
+  std::string Exits() const { return dir.Read("prgusc.dat"); }
+};
+
+}  // namespace
+
+TEST(ProgramCommands, NewProgramFromTheKeypadAloneIsWrittenByteForByte) {
+  Commands c;
+  c.Edit([](TNewProgram& f) {
+    Tap(f.NomeProgramma);
+    PressAll(f.NumKeyboard1, "PESCHE");
+    Tap(f.NomeCal[0]);
+    PressAll(f.NumKeyboard1, "AA");
+    Tap(f.NomeCal[1]);
+    PressAll(f.NumKeyboard1, "B+");
+    Tap(f.PesoCalMin[0]);
+    PressAll(f.NumKeyboard1, "080");
+    Tap(f.PesoCalMax[0]);
+    PressAll(f.NumKeyboard1, "12");  // left at 12: becomes 120
+    Tap(f.PesoCalMax[1]);
+    PressAll(f.NumKeyboard1, "16");
+    Press(f.NumKeyboard1, kInvio);  // padded to 016, then typed on: shifts to 160
+    Press(f.NumKeyboard1, '0');
+    Tap(f.PesoCalMax[2]);
+    PressAll(f.NumKeyboard1, "2009");  // the 9 shifts in: 009
+    Press(f.NumKeyboard1, kCanc);      // 00; leaving it makes 000
+    Tap(f.Uscita[0]);
+    PressAll(f.NumKeyboard1, "3");
+    Tap(f.Uscita[1]);
+    PressAll(f.NumKeyboard1, "12");
+    Tap(f.Uscita[4]);
+    PressAll(f.NumKeyboard1, "5");
+    f.PageControl1->setCurrentIndex(1);
+    Tap(f.Pconf[0]);
+    PressAll(f.NumKeyboard2, "5000");
+    Tap(f.Nconf[0]);
+    PressAll(f.NumKeyboard2, "24");
+    f.Peso[0]->setCurrentIndex(f.Peso[0]->findText("Peso"));
+    f.Peso[1]->setCurrentIndex(f.Peso[1]->findText("Numero"));
+  });
+  c.commands.Nuovo1Click();
+  EXPECT_EQ(c.modal.Pending(), 0u);
+  ASSERT_EQ(c.captions, std::vector<QString>{"Modifica programma N. 1"});
+  EXPECT_EQ(c.form.windowTitle(), "Nuovo programma");  // put back
+  EXPECT_TRUE(c.dialogs.Entries().empty());
+
+  // Name 15, class names 12 x 6, limits 13 x 3 right-aligned.
+  const std::string weights =
+      "PESCHE         "
+      "AA    " "B+    " "      " "      " "      " "      " "      " "      " "      " "      " "      " "      "
+      "080" "120" "160" "000" "   " "   " "   " "   " "   " "   " "   " "   " "   ";
+  // Exits 48 x 2, package weights 12 x 6, pieces 12 x 6, modes 12 x 1.
+  const std::string exits =
+      "03120000" "05000000" "00000000" "00000000" "00000000" "00000000"
+      "00000000" "00000000" "00000000" "00000000" "00000000" "00000000"
+      "005000" "000000" "000000" "000000" "000000" "000000"
+      "000000" "000000" "000000" "000000" "000000" "000000"
+      "000024" "000000" "000000" "000000" "000000" "000000"
+      "000000" "000000" "000000" "000000" "000000" "000000"
+      "PNAAAAAAAAAA";
+  ASSERT_EQ(weights.size(), 126u);
+  ASSERT_EQ(exits.size(), 252u);
+  EXPECT_EQ(c.Weights(), weights);
+  EXPECT_EQ(c.Exits(), exits);
+}
+
+TEST(ProgramCommands, NewProgramIsWrittenLastAndAnnullaWritesNothing) {
+  Commands c;
+  c.Add(Sample("MELE"));
+  c.Add(Sample("PERE"));
+  const std::string before = c.Weights() + c.Exits();
+  c.Edit([](TNewProgram& f) { EXPECT_EQ(f.NomeProgramma->text(), ""); }, false);
+  c.commands.Nuovo1Click();
+  EXPECT_EQ(c.Weights() + c.Exits(), before);
+
+  c.form.LoadProgram(Sample("RESTO"));  // the form is emptied for a new program
+  c.Edit([](TNewProgram& f) {
+    EXPECT_EQ(f.NomeCal[0]->text(), "");
+    EXPECT_EQ(f.Peso[0]->currentText(), "Alternato");
+    f.NomeProgramma->setText("KIWI");
+  });
+  c.commands.Nuovo1Click();
+  EXPECT_EQ(c.captions.back(), "Modifica programma N. 3");
+  std::string error;
+  ASSERT_TRUE(c.store.LoadProgramList(error));
+  EXPECT_EQ(c.store.Names(), (std::vector<std::string>{"MELE           ", "PERE           ", "KIWI           "}));
+  EXPECT_EQ(c.Weights().substr(0, 252), before.substr(0, 252));
+}
+
+TEST(ProgramCommands, ModificaRewritesTheProgramInItsPlace) {
+  struct Case {
+    int current;
+    bool save;
+    int changedCalls;
+  };
+  const Case cases[] = {
+      {2, true, 1},   // the program in the machine: the main window is told
+      {1, true, 0},
+      {2, false, 0},  // "Annulla" in the editor
+  };
+  for (const auto& k : cases) {
+    Commands c;
+    c.Add(Sample("MELE"));
+    c.Add(Sample("PERE"));
+    c.Add(Sample("KIWI"));
+    c.current = k.current;
+    const std::string before = c.Weights() + c.Exits();
+    c.picker.SetCaption("Caricamento");
+    c.form.setWindowTitle("Nuovo programma");
+    c.Choose(1);
+    c.Edit(
+        [](TNewProgram& f) {
+          EXPECT_EQ(f.NomeProgramma->text(), "PERE           ");
+          f.NomeProgramma->setText("PERE WILLIAMS");
+          Tap(f.PesoCalMax[0]);
+          PressAll(f.NumKeyboard1, "110");
+        },
+        k.save);
+    c.commands.Modifica1Click();
+    EXPECT_EQ(c.captions, (std::vector<QString>{"Lista Programmi", "Modifica programma N. 2"}));
+    EXPECT_EQ(c.picker.Caption(), "Caricamento");
+    EXPECT_EQ(c.form.windowTitle(), "Nuovo programma");
+    EXPECT_EQ(c.changed, k.changedCalls);
+    if (!k.save) {
+      EXPECT_EQ(c.Weights() + c.Exits(), before);
+      continue;
+    }
+    std::string error;
+    ASSERT_TRUE(c.store.LoadProgramList(error));
+    EXPECT_EQ(c.store.Names()[1], "PERE WILLIAMS  ");
+    EXPECT_EQ(c.store.Count(), 3);
+    ASSERT_TRUE(c.store.ReadProgram(2, error));
+    EXPECT_EQ(c.store.current.LimiteCal[1], "110");
+    EXPECT_EQ(c.Weights().substr(0, 126), before.substr(0, 126));
+    EXPECT_EQ(c.Weights().substr(252), before.substr(252, 126));
+  }
+}
+
+TEST(ProgramCommands, CopyBecomesTheLastProgramAndLeavesTheSourceAlone) {
+  Commands c;
+  c.Add(Sample("MELE"));
+  c.Add(Sample("PERE"));
+  const std::string weights = c.Weights(), exits = c.Exits();
+  c.picker.SetCaption("Lista Programmi");
+  c.Choose(0);
+  c.Edit([](TNewProgram& f) { EXPECT_EQ(f.NomeCal[11]->text(), "SCARTO"); });
+  c.commands.Copia1Click();
+  EXPECT_EQ(c.captions[0], " Copia Programma ");
+  EXPECT_EQ(c.captions[1], "Nuovo programma");  // the editor's caption is not changed
+  EXPECT_EQ(c.picker.Caption(), "Lista Programmi");
+  EXPECT_EQ(c.Weights(), weights + weights.substr(0, 126));
+  EXPECT_EQ(c.Exits(), exits + exits.substr(0, 252));
+
+  // "Annulla" in the picker or in the editor copies nothing.
+  c.Choose(-1);
+  c.commands.Copia1Click();
+  c.Choose(1);
+  c.Edit(nullptr, false);
+  c.commands.Copia1Click();
+  EXPECT_EQ(c.Weights().size(), 3 * 126u);
+  EXPECT_EQ(c.modal.Pending(), 0u);
+}
+
+TEST(ProgramCommands, DeleteRefusesTheCurrentProgramAndAnnullaChangesNothing) {
+  Commands c;
+  c.Add(Sample("MELE"));
+  c.Add(Sample("PERE"));
+  c.Add(Sample("KIWI"));
+  c.current = 2;
+  const std::string weights = c.Weights(), exits = c.Exits();
+
+  c.Choose(-1);
+  c.commands.Cancella1Click();
+  EXPECT_EQ(c.captions.back(), " Cancella Programma ");
+  EXPECT_EQ(c.picker.Caption(), "Lista Programmi");
+  EXPECT_EQ(c.Weights(), weights);
+  EXPECT_EQ(c.Exits(), exits);
+  EXPECT_TRUE(c.dialogs.Entries().empty());
+
+  c.Choose(1);
+  c.commands.Cancella1Click();
+  EXPECT_EQ(c.dialogs.Texts(ScriptedDialogs::Kind::Error),
+            std::vector<std::string>{"Il programma è quello corrente; non è possibile cancellarlo!"});
+  EXPECT_EQ(c.Weights(), weights);
+  EXPECT_EQ(c.Exits(), exits);
+
+  c.Choose(0);
+  c.commands.Cancella1Click();
+  EXPECT_EQ(c.Weights(), weights.substr(126));
+  EXPECT_EQ(c.Exits(), exits.substr(252));
+  EXPECT_EQ(c.dialogs.Entries().size(), 1u);
+  EXPECT_EQ(c.modal.Shown(), 3);
+}
+
+TEST(ProgramCommands, StoreErrorsAreReported) {
+  Commands c;
+  c.store = cProgramStore(c.dir / "missing");
+  c.commands.Nuovo1Click();
+  c.commands.Cancella1Click();
+  EXPECT_EQ(c.modal.Shown(), 0);
+  EXPECT_EQ(c.dialogs.Texts(ScriptedDialogs::Kind::Error).size(), 2u);
+}

@@ -9,7 +9,8 @@
 //      the key is appended. A field filled from the keypad keeps its last
 //      N-1 characters.
 //   B  Canc: the last character is deleted. Invio: the text is padded to N
-//      ("0" on the left for numbers, blanks on the right for text). Key:
+//      ("0" on the left for numbers, blanks on the right for text); a full
+//      field is left whole rather than losing its first character. Key:
 //      with N or more characters the first is dropped, then the key is
 //      appended. The field keeps its last N characters.
 //   C  Canc: a selection empties the field, else the last character goes.

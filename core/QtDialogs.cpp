@@ -8,16 +8,21 @@ QString Title() { return QApplication::applicationDisplayName(); }
 }
 
 void QtOperatorDialogs::Error(const std::string& text) {
+  if (silent_) return;
   QMessageBox::critical(parent_, Title(), QString::fromStdString(text), QMessageBox::Ok);
 }
 
 void QtOperatorDialogs::Information(const std::string& text) {
+  if (silent_) return;
   QMessageBox::information(parent_, Title(), QString::fromStdString(text), QMessageBox::Ok);
 }
 
 bool QtOperatorDialogs::Confirm(const std::string& text) {
+  if (silent_) return false;
   return QMessageBox::question(parent_, Title(), QString::fromStdString(text),
                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-void QtOperatorDialogs::Beep() { QApplication::beep(); }
+void QtOperatorDialogs::Beep() {
+  if (!silent_) QApplication::beep();
+}

@@ -13,7 +13,11 @@ class QtOperatorDialogs : public OperatorDialogs {
   void Information(const std::string& text) override;
   bool Confirm(const std::string& text) override;
   void Beep() override;
+  // While the program is being stopped no box may hold it up: errors and
+  // notices are dropped and confirmations answer No.
+  void SetSilent(bool silent) { silent_ = silent; }
 
  private:
   QWidget* parent_;
+  bool silent_ = false;
 };

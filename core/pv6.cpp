@@ -41,12 +41,24 @@ int main(int argc, char** argv) {
     dialogs = std::make_unique<QtOperatorDialogs>();
 
   TMain main(options, *dialogs);
-  if (auto* qt = dynamic_cast<QtOperatorDialogs*>(dialogs.get())) qt->SetParent(&main);
-  SignalBridge stopOnSignal([&main] { main.close(); });
+  auto* qtDialogs = dynamic_cast<QtOperatorDialogs*>(dialogs.get());
+  if (qtDialogs) qtDialogs->SetParent(&main);
+
+  // A stop from outside (a service manager, Ctrl-C) closes the window the
+  // orderly way even while a box or a form is open: no box may hold it up,
+  // and every event loop, the nested ones of open windows too, ends.
+  bool stopRequested = false;
+  SignalBridge stopOnSignal([&] {
+    stopRequested = true;
+    if (qtDialogs) qtDialogs->SetSilent(true);
+    main.close();
+    QCoreApplication::exit(0);
+  });
 
   // Maximised; without a window manager (a bare X server, VNC) nobody
   // maximises, so the window takes the screen itself.
   if (QScreen* screen = QGuiApplication::primaryScreen()) main.setGeometry(screen->availableGeometry());
   main.showMaximized();
+  if (stopRequested) return 0;  // stopped while start-up still had a box open
   return app.exec();
 }

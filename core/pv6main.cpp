@@ -493,9 +493,8 @@ void TMain::FormClose() {
   SetPanel(3, kUnitOffStartup);
   if (link_) link_->Close();
   WriteEventLog("Stop PV6\r\n");
-  cycle_.reset();
-  transfer_.reset();
-  link_.reset();
+  // The link object itself lives on until the window is destroyed: the
+  // window may be closed from inside a command still holding it.
 }
 
 void TMain::ResetCentralina1Click() {

@@ -145,7 +145,13 @@ bool cPort::Read(std::string& text, int count) {
   using namespace std::chrono;
   text.clear();
   if (count > kMaxTransfer) count = kMaxTransfer;
-  if (handle_ < 0 || count <= 0) return false;
+  if (count <= 0) return false;
+  if (handle_ < 0) {
+    // A port that is not open reads as a silent line: the echo waits and
+    // answer deadlines above then pace themselves instead of spinning.
+    std::this_thread::sleep_for(milliseconds(count + 1));
+    return false;
+  }
 
   const auto start = steady_clock::now();
   const auto totalDeadline = start + milliseconds(count + 1);

@@ -169,9 +169,13 @@ TEST_F(PortTest, SecondOpenOfTheSameDeviceIsRefused) {
   EXPECT_TRUE(second.Open());
 }
 
-TEST_F(PortTest, ClosedPortNeitherWritesNorReads) {
+TEST_F(PortTest, ClosedPortNeitherWritesNorReadsAndReadsAsASilentLine) {
   cPort port;
-  std::string text;
+  std::string text = "x";
   EXPECT_FALSE(port.Write("A\r"));
-  EXPECT_FALSE(port.Read(text, 1));
+  const auto t0 = steady_clock::now();
+  EXPECT_FALSE(port.Read(text, 20));
+  EXPECT_TRUE(text.empty());
+  // Not at once: a caller waiting for an echo does not spin on a dead port.
+  EXPECT_GE(steady_clock::now() - t0, milliseconds(20));
 }

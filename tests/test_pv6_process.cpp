@@ -14,7 +14,7 @@
 
 namespace {
 
-pid_t Spawn(const TempDir& dir, const std::string& errFile) {
+pid_t Spawn(const TempDir& dir, const std::string& errFile, bool unattended = true) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -23,8 +23,12 @@ pid_t Spawn(const TempDir& dir, const std::string& errFile) {
     ::dup2(err, 2);
     const std::string ini = dir / "pv6.ini";
     const std::string com = "1=" + (dir / "no-such-port");
-    ::execl(PV6_PATH, PV6_PATH, "--unattended", "--workdir", dir.path.c_str(), "--ini", ini.c_str(),
-            "--com", com.c_str(), static_cast<char*>(nullptr));
+    if (unattended)
+      ::execl(PV6_PATH, PV6_PATH, "--unattended", "--workdir", dir.path.c_str(), "--ini", ini.c_str(),
+              "--com", com.c_str(), static_cast<char*>(nullptr));
+    else
+      ::execl(PV6_PATH, PV6_PATH, "--workdir", dir.path.c_str(), "--ini", ini.c_str(), "--com", com.c_str(),
+              static_cast<char*>(nullptr));
     ::_exit(127);
   }
   return pid;
@@ -39,6 +43,17 @@ int WaitExit(pid_t pid, int timeoutMs) {
   }
   return -1;
 }
+
+// A copy that did not end by itself is not left behind by a failing test.
+struct Reaper {
+  pid_t pid;
+  ~Reaper() {
+    if (::kill(pid, 0) == 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+};
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
   for (int waited = 0; waited < timeoutMs; waited += 20) {
@@ -60,6 +75,7 @@ TEST(Pv6Process, FirstStartSecondCopyAndStop) {
   TempDir dir;
   const pid_t first = Spawn(dir, dir / "first.err");
   ASSERT_GT(first, 0);
+  Reaper reapFirst{first};
   ASSERT_TRUE(WaitFor([&] { return dir.Read("first.err").find("Bolla temporanea") != std::string::npos; }, 15000))
       << dir.Read("first.err");
   EXPECT_NE(dir.Read("first.err").find("information: Bolla temporanea non presente!\n"), std::string::npos);
@@ -70,6 +86,7 @@ TEST(Pv6Process, FirstStartSecondCopyAndStop) {
 
   // A second copy runs its start-up, logs it, and ends by itself.
   const pid_t second = Spawn(dir, dir / "second.err");
+  Reaper reapSecond{second};
   EXPECT_EQ(WaitExit(second, 15000), 0);
   EXPECT_EQ(Occurrences(dir.Read("pv6.log"), "| start PV6\r\n"), 2);
   EXPECT_EQ(Occurrences(dir.Read("pv6.log"), "| Stop PV6\r\n"), 0);
@@ -80,6 +97,20 @@ TEST(Pv6Process, FirstStartSecondCopyAndStop) {
   const std::string after = dir.Read("pv6.log");
   EXPECT_EQ(Occurrences(after, "| Stop PV6\r\n"), 1);
   EXPECT_EQ(after.substr(after.size() - 12), "| Stop PV6\r\n");
+}
+
+TEST(Pv6Process, StopWhileAMessageBoxIsOpen) {
+  // Without --unattended the start-up notice is a real box waiting for OK;
+  // a service manager's stop must not wait for the operator.
+  TempDir dir;
+  const pid_t pid = Spawn(dir, dir / "err", false);
+  Reaper reap{pid};
+  ASSERT_TRUE(WaitFor([&] { return dir.Read("pv6.log").find("start PV6") != std::string::npos; }, 15000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the box is up
+  EXPECT_EQ(WaitExit(pid, 100), -1);
+  ::kill(pid, SIGTERM);
+  EXPECT_EQ(WaitExit(pid, 10000), 0);
+  EXPECT_EQ(Occurrences(dir.Read("pv6.log"), "| Stop PV6\r\n"), 1);
 }
 
 TEST(Pv6Process, BadOptionsAreRefused) {

@@ -1,6 +1,8 @@
 #include "MaxInstance.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -23,9 +25,12 @@ std::string TMaxInstance::LockPath() const {
 
 bool TMaxInstance::Acquire() {
   if (fd_ >= 0) return true;
-  const int fd = ::open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // Read-only is enough for flock(), and readable by all: a lock file left
+  // by another user's run never keeps this one out by its permissions.
+  const int fd = ::open(LockPath().c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
     lastError_ = errno;
+    std::fprintf(stderr, "pv6: single-instance lock %s: %s\n", LockPath().c_str(), std::strerror(errno));
     if (OnSemFailure) OnSemFailure(lastError_);
     if (AutoKill && Terminate) Terminate();
     return false;

@@ -1,6 +1,7 @@
 #include "PollingCycle.h"
 
 #include "FixedWidth.h"
+#include "Latin1.h"
 
 std::string ZeroPad(std::string text, size_t width) {
   if (text.size() < width) text.insert(0, width - text.size(), '0');
@@ -198,7 +199,7 @@ void cPollingCycle::ShowProgramName(int program) {
   std::string name;
   std::string error;
   if (programs_.LoadProgramList(error) && program >= 1 && program <= programs_.Count())
-    name = programs_.Names()[static_cast<size_t>(program - 1)].substr(0, 15);
+    name = Latin1ToUtf8(Utf8ToLatin1(programs_.Names()[static_cast<size_t>(program - 1)]).substr(0, 15));
   view_.SetPanel(0, FixRight(std::to_string(program), 2) + " - " + name);
 }
 

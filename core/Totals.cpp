@@ -1,6 +1,9 @@
 #include "Totals.h"
 
+#include <algorithm>
 #include <cfenv>
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -12,9 +15,23 @@ std::int64_t RoundHalfEven(double value) {
 }
 
 std::string FormatFixed(double value, int width, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, value);
-  return buf;
+  // Always a decimal point, whatever the operator's locale.
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+  std::string text = r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("?");
+  if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
+  return text;
+}
+
+std::optional<double> ParseDecimal(const std::string& text) {
+  size_t i = 0, n = text.size();
+  while (i < n && text[i] == ' ') ++i;
+  while (n > i && text[n - 1] == ' ') --n;
+  if (i < n && text[i] == '+') ++i;
+  double value = 0;
+  const auto r = std::from_chars(text.data() + i, text.data() + n, value);
+  if (r.ec != std::errc() || r.ptr != text.data() + n || i == n || !std::isfinite(value)) return std::nullopt;
+  return value;
 }
 
 void cTotals::Take(const rcRichiestaTotali& answer) {
@@ -31,7 +48,11 @@ TotalsDisplay cTotals::Display(bool grams, int xmoltiply) const {
   TotalsDisplay d;
   auto amount = [&](std::int32_t value) {
     const double v = static_cast<double>(value) * (xmoltiply > 1 ? xmoltiply : 1);
-    if (grams) return FixRight(std::to_string(static_cast<long long>(v)), 8);
+    if (grams) {
+      std::string digits = std::to_string(static_cast<long long>(v));
+      if (digits.size() < 8) digits.insert(0, 8 - digits.size(), ' ');  // never cut a total
+      return digits;
+    }
     return FormatFixed(v / 1000.0, 6, 1);
   };
   auto share = [&](std::int32_t value) {
@@ -62,7 +83,9 @@ std::string cTotals::ProductionText() const {
 
 std::string cTotals::UpdateCost() {
   if (LotCost <= 0) return {};
-  LotCost = static_cast<std::int32_t>(RoundHalfEven((NowMinutes - StartMinutes) * CostPerMinute));
+  const double cost = (NowMinutes - StartMinutes) * CostPerMinute;
+  LotCost = static_cast<std::int32_t>(
+      std::clamp<double>(RoundHalfEven(std::clamp(cost, -2e9, 2e9)), INT32_MIN, INT32_MAX));
   std::string lire = "0", euro = "0.000";
   if (StartTotal < CurrentTotal) {
     const double kilograms = static_cast<double>(CurrentTotal - StartTotal) / 1000.0;

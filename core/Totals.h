@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "Global.h"
@@ -53,5 +54,8 @@ class cTotals {
 
 // Nearest integer, ties to even.
 std::int64_t RoundHalfEven(double value);
-// printf-style "%*.*f".
+// A number with `decimals` decimals right-aligned in width ("%*.*f" with a
+// decimal point whatever the locale).
 std::string FormatFixed(double value, int width, int decimals);
+// A decimal number with a point; no value when the text is not one.
+std::optional<double> ParseDecimal(const std::string& text);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "FixedWidth.h"
+#include "Totals.h"
 
 namespace {
 constexpr size_t kMaxPad = 34;
@@ -21,12 +22,9 @@ std::optional<std::string> ScaleWeight(const std::string& text, int factor) {
     if (!value) return std::nullopt;
     return std::to_string(*value / factor);
   }
-  char* end = nullptr;
-  const double kg = std::strtod(text.c_str(), &end);
-  size_t rest = static_cast<size_t>(end - text.c_str());
-  while (rest < text.size() && text[rest] == ' ') ++rest;
-  if (end == text.c_str() || rest != text.size() || !std::isfinite(kg)) return std::string("0");
-  const long long grams = std::llrint(kg * 1000.0);  // to nearest, ties to even
+  const auto kg = ParseDecimal(text);
+  if (!kg || std::fabs(*kg) > 1e12) return std::string("0");
+  const long long grams = std::llrint(*kg * 1000.0);  // to nearest, ties to even
   return std::to_string(grams / factor);
 }
 

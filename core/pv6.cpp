@@ -2,6 +2,7 @@
 // application object and its windows, then the message loop.
 #include <QApplication>
 #include <QScreen>
+#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -31,6 +32,9 @@ int main(int argc, char** argv) {
   for (const auto& [n, path] : options.com) cPort::MapDevice(n, path);
 
   QApplication app(argc, argv);
+  // Qt takes the operator's locale; numbers in files, on the line and on
+  // the screen are written and read with a decimal point whatever it is.
+  std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName("pv6");
   QApplication::setApplicationDisplayName("Arvo Sizer");
 
@@ -59,6 +63,8 @@ int main(int argc, char** argv) {
   // maximises, so the window takes the screen itself.
   if (QScreen* screen = QGuiApplication::primaryScreen()) main.setGeometry(screen->availableGeometry());
   main.showMaximized();
-  if (stopRequested) return 0;  // stopped while start-up still had a box open
+  // Stopped while start-up still had a box open, or another copy runs: the
+  // exit asked for then ended only that box's loop.
+  if (stopRequested || main.TooMany()) return 0;
   return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "pv6ic.h"
 
 #include <QGridLayout>
+#include <QRegularExpressionValidator>
 #include <QHBoxLayout>
 
 #include "FormButtons.h"
@@ -59,6 +60,10 @@ TImpCosti::TImpCosti(OperatorDialogs& dialogs, QWidget* parent) : QDialog(parent
     NPers[k] = NewField(this, QString("NPers%1").arg(k + 1), 3);
     CostoL[k] = NewField(this, QString("CostoL%1").arg(k + 1), 7);
     CostoE[k] = NewField(this, QString("CostoE%1").arg(k + 1), 6);
+    // Digits only (a decimal point in euro): nothing else reaches q52.cst.
+    NPers[k]->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d*"), NPers[k]));
+    CostoL[k]->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d*"), CostoL[k]));
+    CostoE[k]->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d*\\.?\\d{0,2}"), CostoE[k]));
     grid->addWidget(NPers[k], k + 1, 1);
     grid->addWidget(CostoL[k], k + 1, 2);
     grid->addWidget(CostoE[k], k + 1, 3);
@@ -160,6 +165,14 @@ void TImpCosti::NumKeyboard1Click() {
 
 void TImpCosti::SalvaClick() {
   for (int k = 0; k < 3; ++k) {
+    for (QLineEdit* field : {NPers[k], CostoL[k]}) {
+      bool whole = false;
+      field->text().trimmed().toLongLong(&whole);
+      if (!whole && !field->text().trimmed().isEmpty()) {
+        dialogs_.Error(QString("Categoria %1: valore non valido '%2'").arg(k + 1).arg(field->text()).toStdString());
+        return;
+      }
+    }
     if (NPers[k]->text().trimmed().size() > 2 || CostoL[k]->text().trimmed().size() > 6) {
       dialogs_.Error(QString("Categoria %1: al massimo 99 persone e 999999 lire l'ora").arg(k + 1).toStdString());
       return;

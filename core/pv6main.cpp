@@ -244,6 +244,7 @@ void TMain::FormShow() {
 
   // 5. Run state to its start values.
   run_ = RunState{};
+  run_.Totals.StartMinutes = DateTimeMinutes(std::time(nullptr));
   run_.ProgramPath = QApplication::applicationFilePath().toStdString();
   run_.BaseCaption = windowTitle().toStdString();
 
@@ -384,10 +385,7 @@ void TMain::ApplyStaffCosts(const StaffCosts& costs) {
   double perHour = 0;
   for (size_t k = 0; k < 3; ++k) {
     persons[k] = static_cast<double>(ParseStrictInteger(costs.NPers[k]).value_or(0));
-    const std::string text = costs.CostoL[k];
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    lire[k] = (end != text.c_str()) ? value : 0;
+    lire[k] = ParseDecimal(costs.CostoL[k]).value_or(0);
     perHour += persons[k] * lire[k];
   }
   // The cost per minute as the cost form shows it, with no decimals.
@@ -399,6 +397,12 @@ void TMain::ApplyStaffCosts(const StaffCosts& costs) {
 // the unit is ready for it, the download starts (one frame per tick).
 bool TMain::LoadProgram(int n) {
   std::string error;
+  // The unit and the lot records carry the program number in two digits.
+  if (n > 99) {
+    dialogs_.Error("Il programma " + std::to_string(n) +
+                   " non può essere caricato: la centralina accetta i programmi da 1 a 99");
+    return false;
+  }
   if (!programs_.ReadProgram(n, error)) {
     dialogs_.Error(error);
     return false;

@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,16 +19,41 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return buf.str();
+ReadOutcome ReadFile(const std::string& path, std::string& bytes, std::string* error) {
+  bytes.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return ReadOutcome::Missing;
+    if (error) *error = path + ": " + std::strerror(errno);
+    return ReadOutcome::Failed;
+  }
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      bytes.append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (error) *error = path + ": " + std::strerror(errno);
+      ::close(fd);
+      bytes.clear();
+      return ReadOutcome::Failed;
+    }
+    break;
+  }
+  ::close(fd);
+  return ReadOutcome::Read;
 }
 
-bool ReplaceFile(const std::string& path, const std::string& bytes, std::string& error) {
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  std::string bytes;
+  if (ReadFile(path, bytes) != ReadOutcome::Read) return std::nullopt;
+  return bytes;
+}
+
+bool WriteWorkFile(const std::string& path, const std::string& bytes, std::string& error) {
   const std::string work = path + ".work";
   const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
@@ -54,6 +77,11 @@ bool ReplaceFile(const std::string& path, const std::string& bytes, std::string&
     ::unlink(work.c_str());
     return false;
   }
+  return true;
+}
+
+bool CommitWorkFile(const std::string& path, std::string& error) {
+  const std::string work = path + ".work";
   if (::rename(work.c_str(), path.c_str()) != 0) {
     error = path + ": " + std::strerror(errno);
     ::unlink(work.c_str());
@@ -65,4 +93,10 @@ bool ReplaceFile(const std::string& path, const std::string& bytes, std::string&
     ::close(dir);
   }
   return true;
+}
+
+void DropWorkFile(const std::string& path) { ::unlink((path + ".work").c_str()); }
+
+bool ReplaceFile(const std::string& path, const std::string& bytes, std::string& error) {
+  return WriteWorkFile(path, bytes, error) && CommitWorkFile(path, error);
 }

@@ -87,7 +87,8 @@ void ParseConfigRecord(const std::string& record, rcConfigMacchina& c) {
   for (const auto& f : NumericFields()) {
     const std::string text = Field(record, f.pos, f.width);
     if (text.size() != f.width) continue;  // beyond the end of a short record
-    if (auto v = ParseInteger(text)) f.ref(c) = static_cast<int>(*v);
+    // A damaged field keeps its value: out of range is as bad as unreadable.
+    if (auto v = ParseInteger(text); v && *v >= f.min && *v <= f.max) f.ref(c) = static_cast<int>(*v);
   }
   auto flag = [&record](size_t pos, char on, int& value) {
     if (record.size() >= pos) value = record[pos - 1] == on ? 1 : 0;

@@ -30,6 +30,21 @@ std::string ModeWord(char letter, const std::string& previous) {
 
 size_t WholeRecords(const std::string& bytes, size_t size) { return bytes.size() / size; }
 
+// The exits file: missing is an empty file (it is padded to step), but one
+// that is there and cannot be read must never be taken for empty and
+// overwritten with blank records.
+bool ReadExits(const std::string& path, std::string& exits, std::string& error) {
+  return ReadFile(path, exits, &error) != ReadOutcome::Failed;
+}
+
+// Numeric fields are never cut: a limit of 1200 stored as 120 would grade
+// the produce by another weight.
+bool FitsNumber(const std::string& utf8, size_t width, const char* what, int k, std::string& error) {
+  if (Utf8ToLatin1(utf8).size() <= width) return true;
+  error = std::string(what) + " della classe " + std::to_string(k) + " troppo lungo: '" + utf8 + "'";
+  return false;
+}
+
 }  // namespace
 
 cProgramStore::cProgramStore(std::string dir) : dir_(std::move(dir)) {}
@@ -84,38 +99,36 @@ bool cProgramStore::KeepInStep(std::string& weights, std::string& exits, std::st
 
 bool cProgramStore::LoadProgramList(std::string& error) {
   names_.clear();
-  auto weights = ReadWholeFile(WeightsPath());
-  if (!weights) {
-    if (FileExists(WeightsPath())) {
-      error = WeightsPath() + ": non leggibile";
-      return false;
-    }
-    return ReplaceFile(WeightsPath(), "", error);
+  std::string weights, exits;
+  switch (ReadFile(WeightsPath(), weights, &error)) {
+    case ReadOutcome::Missing: return ReplaceFile(WeightsPath(), "", error);
+    case ReadOutcome::Failed: return false;
+    case ReadOutcome::Read: break;
   }
-  std::string exits = ReadWholeFile(ExitsPath()).value_or("");
-  const size_t count = WholeRecords(*weights, kWeightsRecordSize);
+  if (!ReadExits(ExitsPath(), exits, error)) return false;
+  const size_t count = WholeRecords(weights, kWeightsRecordSize);
   for (size_t i = 0; i < count; ++i)
-    names_.push_back(Latin1ToUtf8(weights->substr(i * kWeightsRecordSize, 15)));
-  std::string w = *weights;
-  if (KeepInStep(w, exits, error)) return ReplaceFile(ExitsPath(), exits, error);
+    names_.push_back(Latin1ToUtf8(weights.substr(i * kWeightsRecordSize, 15)));
+  if (KeepInStep(weights, exits, error)) return ReplaceFile(ExitsPath(), exits, error);
   return true;
 }
 
 bool cProgramStore::ReadProgram(int n, std::string& error) {
-  auto weights = ReadWholeFile(WeightsPath());
-  if (!weights) {
-    error = WeightsPath() + ": file non trovato";
+  std::string weights, exits;
+  const ReadOutcome read = ReadFile(WeightsPath(), weights, &error);
+  if (read != ReadOutcome::Read) {
+    if (read == ReadOutcome::Missing) error = WeightsPath() + ": file non trovato";
     return false;
   }
-  std::string exits = ReadWholeFile(ExitsPath()).value_or("");
-  KeepInStep(*weights, exits, error);
-  const size_t count = WholeRecords(*weights, kWeightsRecordSize);
+  if (!ReadExits(ExitsPath(), exits, error)) return false;
+  KeepInStep(weights, exits, error);
+  const size_t count = WholeRecords(weights, kWeightsRecordSize);
   if (n < 1 || count == 0) {
     error = "programma " + std::to_string(n) + " non presente";
     return false;
   }
   const size_t index = std::min(static_cast<size_t>(n), count) - 1;
-  ParseRecords(weights->substr(index * kWeightsRecordSize, kWeightsRecordSize),
+  ParseRecords(weights.substr(index * kWeightsRecordSize, kWeightsRecordSize),
                exits.substr(index * kExitsRecordSize, kExitsRecordSize), current);
   return true;
 }
@@ -125,26 +138,40 @@ bool cProgramStore::WriteProgram(int n, std::string& error) {
     error = "numero di programma non valido: " + std::to_string(n);
     return false;
   }
-  std::string weights = ReadWholeFile(WeightsPath()).value_or("");
-  std::string exits = ReadWholeFile(ExitsPath()).value_or("");
+  for (size_t k = 0; k < 13; ++k)
+    if (!FitsNumber(current.LimiteCal[k], 3, "Limite", static_cast<int>(k + 1), error)) return false;
+  for (size_t k = 0; k < 12; ++k) {
+    for (size_t j = 0; j < 4; ++j)
+      if (!FitsNumber(current.Uscita[k * 4 + j], 2, "Uscita", static_cast<int>(k + 1), error)) return false;
+    if (!FitsNumber(current.Pconf[k], 6, "Peso confezione", static_cast<int>(k + 1), error) ||
+        !FitsNumber(current.Nconf[k], 6, "Numero confezione", static_cast<int>(k + 1), error))
+      return false;
+  }
+  std::string weights, exits;
+  if (ReadFile(WeightsPath(), weights, &error) == ReadOutcome::Failed) return false;
+  if (!ReadExits(ExitsPath(), exits, error)) return false;
   KeepInStep(weights, exits, error);
   const size_t count = WholeRecords(weights, kWeightsRecordSize);
   const size_t index = std::min(static_cast<size_t>(n) - 1, count);  // beyond the end: append
   weights.replace(index * kWeightsRecordSize, kWeightsRecordSize, BuildWeightsRecord(current));
   exits.replace(index * kExitsRecordSize, kExitsRecordSize, BuildExitsRecord(current));
-  // Exits first: should the weights not follow, the store still lists
-  // what it listed before and the extra exits record is overwritten later.
-  return ReplaceFile(ExitsPath(), exits, error) && ReplaceFile(WeightsPath(), weights, error);
+  // Both work files are written whole before either replaces its file.
+  if (!WriteWorkFile(ExitsPath(), exits, error)) return false;
+  if (!WriteWorkFile(WeightsPath(), weights, error)) {
+    DropWorkFile(ExitsPath());
+    return false;
+  }
+  return CommitWorkFile(ExitsPath(), error) && CommitWorkFile(WeightsPath(), error);
 }
 
 bool cProgramStore::DeleteProgram(int n, std::string& error) {
-  auto weightsRead = ReadWholeFile(WeightsPath());
-  if (!weightsRead) {
-    error = WeightsPath() + ": file non trovato";
+  std::string weights, exits;
+  const ReadOutcome read = ReadFile(WeightsPath(), weights, &error);
+  if (read != ReadOutcome::Read) {
+    if (read == ReadOutcome::Missing) error = WeightsPath() + ": file non trovato";
     return false;
   }
-  std::string weights = *weightsRead;
-  std::string exits = ReadWholeFile(ExitsPath()).value_or("");
+  if (!ReadExits(ExitsPath(), exits, error)) return false;
   KeepInStep(weights, exits, error);
   const size_t count = WholeRecords(weights, kWeightsRecordSize);
   if (n >= 1 && static_cast<size_t>(n) <= count) {

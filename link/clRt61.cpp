@@ -258,7 +258,7 @@ bool cRT61::ReadBoardType(int timeout) {
 }
 
 int cRT61::BoardType() const {
-  if (boardTypeText_.empty() || boardTypeText_[0] <= '0') return 0;
+  if (boardTypeText_.empty() || static_cast<unsigned char>(boardTypeText_[0]) <= '0') return 0;
   // The second character is the type digit; a text without one names no
   // board, so nothing is downloaded to an unit we do not recognise.
   if (boardTypeText_.size() < 2 || boardTypeText_[1] < '0' || boardTypeText_[1] > '9') return -1;

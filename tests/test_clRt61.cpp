@@ -271,7 +271,8 @@ TEST(VersionAndBoardType, TextsAndDecoding) {
   };
   const Case cases[] = {{"0\r", 0},   {"00\r", 0}, {"10\r", 1}, {"11\r", 2},
                         {"12\r", 3},  {"13\r", 4}, {"\r", 0},   {"1\r", -1},
-                        {"1x\r", -1}, {"/9\r", 0}};
+                        {"1x\r", -1}, {"/9\r", 0},  {"\xff\r", -1},
+                        {"\x80" "1\r", 2}};
   for (const auto& c : cases) {
     Rig b;
     b.unit.answers[">1"] = c.answer;

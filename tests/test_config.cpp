@@ -115,6 +115,8 @@ TEST(Configuration, DamagedMachineFilesKeepTheFieldsTheyCannotGive) {
   std::string letters = kDefaultRecord;
   letters.replace(5, 2, "1x");   // NumUscite
   letters.replace(35, 4, "AB12");  // Kappa of line 1
+  std::string outOfRange = kDefaultRecord;
+  outOfRange.replace(4, 3, "9-5");  // nine lines, minus five exits
   std::string flags = kDefaultRecord;
   flags.replace(11, 6, "7" "x" "Y" "s" "S" "N");
   const std::vector<Case> cases = {
@@ -148,6 +150,11 @@ TEST(Configuration, DamagedMachineFilesKeepTheFieldsTheyCannotGive) {
          EXPECT_EQ(c.TxRemoto, 0);
        }},
       {"empty", "", [](const rcConfigMacchina& c) { EXPECT_EQ(c, rcConfigMacchina{}); }},
+      {"out of range", outOfRange,
+       [](const rcConfigMacchina& c) {
+         EXPECT_EQ(c.NumLinee, 4);
+         EXPECT_EQ(c.NumUscite, 15);
+       }},
   };
   for (const auto& k : cases) {
     Rig r;

@@ -1,6 +1,9 @@
 // The grading program store: two parallel files of fixed records.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "TempDir.h"
 #include "pv6arc.h"
 
@@ -174,4 +177,47 @@ TEST(ProgramStore, MissingFilesAndBadNumbers) {
   EXPECT_FALSE(s.store.WriteProgram(0, s.error));
   ASSERT_TRUE(s.store.DeleteProgram(5, s.error));  // nothing there: nothing removed
   EXPECT_EQ(s.Names().size(), 1u);
+}
+
+TEST(ProgramStore, AnExitsFileThatCannotBeReadIsNeverTakenForAnEmptyOne) {
+  Store s;
+  s.Add("UNO");
+  const std::string weights = s.dir.Read("prgpes.dat");
+  // A file that is there and cannot be read (here: a directory in its place).
+  std::filesystem::remove(s.dir / "prgusc.dat");
+  std::filesystem::create_directory(s.dir / "prgusc.dat");
+  EXPECT_FALSE(s.store.LoadProgramList(s.error));
+  EXPECT_FALSE(s.error.empty());
+  EXPECT_FALSE(s.store.ReadProgram(1, s.error));
+  s.store.current = Sample("DUE");
+  EXPECT_FALSE(s.store.WriteProgram(2, s.error));
+  EXPECT_FALSE(s.store.DeleteProgram(1, s.error));
+  EXPECT_TRUE(std::filesystem::is_directory(s.dir / "prgusc.dat"));
+  EXPECT_EQ(s.dir.Read("prgpes.dat"), weights);
+}
+
+TEST(ProgramStore, NumbersWiderThanTheirFieldsAreRefusedNotCut) {
+  struct Case {
+    const char* name;
+    std::function<void(rcProgramma&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"limit 1200", [](rcProgramma& p) { p.LimiteCal[3] = "1200"; }},
+      {"exit 123", [](rcProgramma& p) { p.Uscita[5] = "123"; }},
+      {"package weight", [](rcProgramma& p) { p.Pconf[11] = "1234567"; }},
+      {"pieces", [](rcProgramma& p) { p.Nconf[0] = "1234567"; }},
+  };
+  for (const auto& k : cases) {
+    Store s;
+    s.Add("UNO");
+    const std::string weights = s.dir.Read("prgpes.dat");
+    const std::string exits = s.dir.Read("prgusc.dat");
+    s.store.current = Sample("UNO");
+    k.change(s.store.current);
+    EXPECT_FALSE(s.store.WriteProgram(1, s.error)) << k.name;
+    EXPECT_FALSE(s.error.empty()) << k.name;
+    EXPECT_EQ(s.dir.Read("prgpes.dat"), weights) << k.name;
+    EXPECT_EQ(s.dir.Read("prgusc.dat"), exits) << k.name;
+    EXPECT_FALSE(s.dir.Exists("prgusc.dat.work")) << k.name;
+  }
 }

@@ -84,11 +84,15 @@ TEST(Pv6Process, FirstStartSecondCopyAndStop) {
   const std::string log = dir.Read("pv6.log");
   EXPECT_TRUE(std::regex_match(log, std::regex(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d \| start PV6\r\n)"))) << log;
 
-  // A second copy runs its start-up, logs it, and ends by itself.
+  // A second copy runs its start-up, logs it, and ends by itself, also
+  // when its start-up shows a box no one answers.
   const pid_t second = Spawn(dir, dir / "second.err");
   Reaper reapSecond{second};
   EXPECT_EQ(WaitExit(second, 15000), 0);
-  EXPECT_EQ(Occurrences(dir.Read("pv6.log"), "| start PV6\r\n"), 2);
+  const pid_t third = Spawn(dir, dir / "third.err", false);
+  Reaper reapThird{third};
+  EXPECT_EQ(WaitExit(third, 15000), 0);
+  EXPECT_EQ(Occurrences(dir.Read("pv6.log"), "| start PV6\r\n"), 3);
   EXPECT_EQ(Occurrences(dir.Read("pv6.log"), "| Stop PV6\r\n"), 0);
   EXPECT_EQ(WaitExit(first, 100), -1) << "the first copy must still run";
 

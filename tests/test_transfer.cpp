@@ -227,6 +227,13 @@ TEST(TotalsAndCosts, DisplayInGramsAndKilograms) {
   const TotalsDisplay x10 = t.Display(true, 10);
   EXPECT_EQ(x10.classTotals[0], "  123450");  // ten times the counts
 
+  // Totals past eight digits are shown whole, never cut.
+  answer.exitTotals[0] = "99999999";
+  answer.exitTotals[1] = "20000001";
+  t.Take(answer);
+  EXPECT_EQ(t.Display(true, 0).grand, "120000000");
+  EXPECT_EQ(t.Display(true, 10).classTotals[0], "999999990");
+
   cTotals empty;
   const TotalsDisplay none = empty.Display(true, 0);
   EXPECT_EQ(none.classShares[0], "");

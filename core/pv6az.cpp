@@ -9,12 +9,14 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include "FormLook.h"
 #include "KeypadRules.h"
 #include "NumKeyboard.h"
 
 TImpAzienda::TImpAzienda(QWidget* parent) : QDialog(parent) {
   setObjectName("ImpAzienda");
   setWindowTitle("Impostazione Azienda");
+  formlook::Apply(this);
   setModal(true);
 
   RichEdit1 = new QPlainTextEdit(this);

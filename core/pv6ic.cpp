@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "FormLook.h"
 #include "KeypadRules.h"
 #include "NumKeyboard.h"
 
@@ -47,6 +48,7 @@ QLabel* NewResult(QWidget* parent, const QString& name) {
 TImpCosti::TImpCosti(OperatorDialogs& dialogs, QWidget* parent) : QDialog(parent), dialogs_(dialogs) {
   setObjectName("ImpCosti");
   setWindowTitle("Impostazione Costi");
+  formlook::Apply(this);
   setModal(true);
 
   auto* grid = new QGridLayout;

@@ -1,6 +1,7 @@
 #include "pv6pprog.h"
 
 #include "FormButtons.h"
+#include "FormLook.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@ TParProg::TParProg(cConfiguration& config, OperatorDialogs& dialogs, QWidget* pa
     : QDialog(parent), config_(config), dialogs_(dialogs) {
   setObjectName("ParProg");
   setWindowTitle("Parametri  Programma");
+  formlook::Apply(this);
   setModal(true);
 
   auto* layout = new QVBoxLayout(this);

@@ -145,6 +145,7 @@ class cProgramStore {
 
  private:
   bool KeepInStep(std::string& weights, std::string& exits, std::string& error);
+  bool ReadBoth(std::string& weights, std::string& exits, bool weightsMayBeMissing, std::string& error);
   std::string dir_;
   std::vector<std::string> names_;
 };

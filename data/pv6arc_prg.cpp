@@ -97,6 +97,21 @@ bool cProgramStore::KeepInStep(std::string& weights, std::string& exits, std::st
   return exits.size() != before;
 }
 
+// Both files, brought in step; the weights file may be missing only when
+// the caller is about to create it.
+bool cProgramStore::ReadBoth(std::string& weights, std::string& exits, bool weightsMayBeMissing,
+                             std::string& error) {
+  const ReadOutcome read = ReadFile(WeightsPath(), weights, &error);
+  if (read == ReadOutcome::Failed) return false;
+  if (read == ReadOutcome::Missing && !weightsMayBeMissing) {
+    error = WeightsPath() + ": file non trovato";
+    return false;
+  }
+  if (!ReadExits(ExitsPath(), exits, error)) return false;
+  KeepInStep(weights, exits, error);
+  return true;
+}
+
 bool cProgramStore::LoadProgramList(std::string& error) {
   names_.clear();
   std::string weights, exits;
@@ -115,13 +130,7 @@ bool cProgramStore::LoadProgramList(std::string& error) {
 
 bool cProgramStore::ReadProgram(int n, std::string& error) {
   std::string weights, exits;
-  const ReadOutcome read = ReadFile(WeightsPath(), weights, &error);
-  if (read != ReadOutcome::Read) {
-    if (read == ReadOutcome::Missing) error = WeightsPath() + ": file non trovato";
-    return false;
-  }
-  if (!ReadExits(ExitsPath(), exits, error)) return false;
-  KeepInStep(weights, exits, error);
+  if (!ReadBoth(weights, exits, false, error)) return false;
   const size_t count = WholeRecords(weights, kWeightsRecordSize);
   if (n < 1 || count == 0) {
     error = "programma " + std::to_string(n) + " non presente";
@@ -148,9 +157,7 @@ bool cProgramStore::WriteProgram(int n, std::string& error) {
       return false;
   }
   std::string weights, exits;
-  if (ReadFile(WeightsPath(), weights, &error) == ReadOutcome::Failed) return false;
-  if (!ReadExits(ExitsPath(), exits, error)) return false;
-  KeepInStep(weights, exits, error);
+  if (!ReadBoth(weights, exits, true, error)) return false;
   const size_t count = WholeRecords(weights, kWeightsRecordSize);
   const size_t index = std::min(static_cast<size_t>(n) - 1, count);  // beyond the end: append
   weights.replace(index * kWeightsRecordSize, kWeightsRecordSize, BuildWeightsRecord(current));
@@ -166,13 +173,7 @@ bool cProgramStore::WriteProgram(int n, std::string& error) {
 
 bool cProgramStore::DeleteProgram(int n, std::string& error) {
   std::string weights, exits;
-  const ReadOutcome read = ReadFile(WeightsPath(), weights, &error);
-  if (read != ReadOutcome::Read) {
-    if (read == ReadOutcome::Missing) error = WeightsPath() + ": file non trovato";
-    return false;
-  }
-  if (!ReadExits(ExitsPath(), exits, error)) return false;
-  KeepInStep(weights, exits, error);
+  if (!ReadBoth(weights, exits, false, error)) return false;
   const size_t count = WholeRecords(weights, kWeightsRecordSize);
   if (n >= 1 && static_cast<size_t>(n) <= count) {
     weights.erase((n - 1) * kWeightsRecordSize, kWeightsRecordSize);

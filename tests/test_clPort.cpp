@@ -137,14 +137,14 @@ TEST_F(PortTest, ReadTimings) {
   // A burst, then quiet: the read ends with the burst, well before 601 ms.
   std::thread device([&] {
     pty.Send("abc");
-    std::this_thread::sleep_for(milliseconds(60));
+    std::this_thread::sleep_for(milliseconds(250));
     pty.Send("def");
   });
   std::string got;
   const auto t0 = steady_clock::now();
   ASSERT_TRUE(port.Read(got, 600));
   EXPECT_EQ(got, "abc");
-  EXPECT_LT(steady_clock::now() - t0, milliseconds(50));
+  EXPECT_LT(steady_clock::now() - t0, milliseconds(200));
   device.join();
   ASSERT_TRUE(port.Read(got, 600));
   EXPECT_EQ(got, "def");

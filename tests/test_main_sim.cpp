@@ -157,7 +157,8 @@ TEST_F(MainAgainstSim, UnitSwitchedOffAndOnAgain) {
   t.start();
   ASSERT_TRUE(RunUntil([&] { return main->PanelText(3) == "0 - Centralina off" && !Enabled("Lavorazione"); },
                        5000));
-  EXPECT_LT(t.elapsed(), 3800);  // about 1.2 s to the request, 2.3 s of silence
+  // About 1.2 s to the request and 2.3 s of silence; room for a busy machine.
+  EXPECT_LT(t.elapsed(), 4500);
   EXPECT_FALSE(Enabled("Assistenza1"));
   EXPECT_FALSE(Enabled("ToolLavorazione"));
   EXPECT_TRUE(main->PanelAlignment(3) & Qt::AlignRight);

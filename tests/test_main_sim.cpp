@@ -17,6 +17,8 @@
 #include "pv6az.h"
 #include "pv6ic.h"
 #include "pv6mf.h"
+#include "ProgramCommands.h"
+#include "pv6np.h"
 #include "pv6slprg.h"
 #include "sim_process.h"
 
@@ -229,6 +231,28 @@ TEST_F(MainAgainstSim, ProgramSevenInWorkIsShownAndItsTotalsReadOnce) {
   EXPECT_EQ(sim.Received().find("V2"), std::string::npos);
   EXPECT_EQ(LogCount("Reload program\r\n"), reloadsBefore + 1);
   EXPECT_TRUE(main->Frame()->Label53->isHidden());
+
+  // "&Modifica" of the program in work: shown again and sent to the unit.
+  ScriptedModal modal;
+  main->SetModalSeam(&modal);
+  modal.Push([](QDialog* d) {
+    auto* list = static_cast<TListaProgrammi*>(d);
+    list->ListaBoxClick(6);
+    return list->result();
+  });
+  modal.Push([](QDialog* d) {
+    auto* form = static_cast<TNewProgram*>(d);
+    form->NomeProgramma->setText("SUSINE PRIMA");
+    form->SalvaClick();
+    return form->result();
+  });
+  main->ProgramCommands()->Modifica1Click();
+  EXPECT_EQ(modal.Shown(), 2);
+  EXPECT_EQ(main->PanelText(0), " 7 - SUSINE PRIMA   ");
+  EXPECT_EQ(main->State().TransferMode, 1);
+  sim.Clear();
+  ASSERT_TRUE(RunUntil([&] { return main->State().TransferMode == 0; }, 6000));
+  EXPECT_EQ(sim.Received().substr(0, 3), "F07");
 }
 
 TEST_F(MainAgainstSim, ProgramDownloadGoesOneFramePerTickAndTheUnitGradesWithIt) {

@@ -24,11 +24,21 @@
 
 namespace {
 
+// Boxes that answer by themselves; OnError runs while an error box would
+// be on screen, that is inside the command that failed.
+struct HookedDialogs : ScriptedDialogs {
+  std::function<void()> OnError;
+  void Error(const std::string& text) override {
+    ScriptedDialogs::Error(text);
+    if (OnError) OnError();
+  }
+};
+
 struct MainAgainstSim : ::testing::Test {
   TempDir dir;
   std::string oldCwd;
   pv6sim::SimProcess sim;
-  ScriptedDialogs dialogs;
+  HookedDialogs dialogs;
   std::unique_ptr<TMain> main;
 
   void SetUp() override {
@@ -386,4 +396,38 @@ TEST_F(MainAgainstSim, CostAndCompanyCommandsWriteTheirFilesOnAFreshMachine) {
                                     std::string(19, ' ') + std::string(24, ' '));
   EXPECT_EQ(modal.Shown(), 3);
   EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Error).empty());
+}
+
+TEST_F(MainAgainstSim, NoTickStartsWhileABoxFromATickIsOpen) {
+  cProgramStore store(dir.path);
+  std::string error;
+  rcProgramma p;
+  p.NomeProgramma = "UNO";
+  for (size_t k = 0; k < 13; ++k) p.LimiteCal[k] = std::to_string(100 + k);
+  store.current = p;
+  ASSERT_TRUE(store.WriteProgram(1, error)) << error;
+  Start({"--no-pace", "--step-ms", "50"});
+  ASSERT_TRUE(RunUntil([&] { return main->State().UnitState >= 1 && main->State().UnitReady; }, 10000));
+
+  // The F frame loses its echo five times: its box comes up inside the tick
+  // that sends it. While it is up (a modal box runs its own event loop) the
+  // timer goes on firing, but no second tick may use the link.
+  Reply("drop-echo 1 5");
+  size_t sentWhileOpen = 1;
+  dialogs.OnError = [&] {
+    dialogs.OnError = nullptr;
+    const size_t before = sim.Count();
+    QElapsedTimer open;
+    open.start();
+    while (open.elapsed() < 600) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    sentWhileOpen = sim.Count() - before;
+  };
+  ASSERT_TRUE(main->LoadProgram(1));
+  ASSERT_TRUE(RunUntil([&] { return dialogs.OnError == nullptr; }, 15000));
+  EXPECT_EQ(sentWhileOpen, 0u);
+  EXPECT_EQ(dialogs.Texts(ScriptedDialogs::Kind::Error),
+            std::vector<std::string>{"Il comando F non è andato a buon fine"});
+  // Afterwards the download goes on with the next frame.
+  ASSERT_TRUE(RunUntil([&] { return main->State().TransferMode == 0; }, 8000));
+  EXPECT_NE(sim.Received().find("G01"), std::string::npos);
 }

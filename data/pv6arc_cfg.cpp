@@ -1,6 +1,7 @@
 // "pv6.ini", "q52.cfg" and the configuration string.
 #include <SimpleIni.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "AtomicFile.h"
@@ -248,5 +249,9 @@ bool cConfiguration::WriteSettings(std::string& error) {
     error = iniPath_ + ": non scrivibile";
     return false;
   }
+  // The per-user configuration directory may not exist yet on a new machine.
+  const auto parent = std::filesystem::path(iniPath_).parent_path();
+  std::error_code ec;
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
   return ReplaceFile(iniPath_, out, error);
 }

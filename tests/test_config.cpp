@@ -281,6 +281,15 @@ TEST(Configuration, WriteSettingsKeepsWhatItDoesNotOwn) {
   EXPECT_EQ(again.settings.Installazione, "1234");
 }
 
+TEST(Configuration, WriteSettingsCreatesTheConfigurationDirectory) {
+  TempDir dir;
+  cConfiguration config(dir / "home/.config/pv6.ini", dir / "q52.cfg");
+  config.LoadConfiguration();
+  std::string error;
+  ASSERT_TRUE(config.WriteSettings(error)) << error;
+  EXPECT_TRUE(dir.Exists("home/.config/pv6.ini"));
+}
+
 TEST(Configuration, WriteSettingsTareModesAndLimits) {
   struct Case {
     bool cup, inc;

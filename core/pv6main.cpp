@@ -3,10 +3,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QThread>
 #include <QDir>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QThread>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <ctime>
@@ -242,11 +242,12 @@ void TMain::FormShow() {
   // 4. "pv6.ini" and "q52.cfg".
   LoadConfiguration();
 
-  // 5. Run state to its start values.
+  // 5. Run state to its start values, keeping what step 2 remembered.
+  const RunState remembered = run_;
   run_ = RunState{};
+  run_.ProgramPath = remembered.ProgramPath;
+  run_.BaseCaption = remembered.BaseCaption;
   run_.Totals.StartMinutes = DateTimeMinutes(std::time(nullptr));
-  run_.ProgramPath = QApplication::applicationFilePath().toStdString();
-  run_.BaseCaption = windowTitle().toStdString();
 
   // 6. Customer logos; missing or unreadable pictures leave the designed ones.
   const QImage logo = LoadLogo("cliente");

@@ -287,20 +287,28 @@ void TFrame1::SetLogo(QLabel* logo, const QPixmap& picture) {
       picture.scaled(logo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
+namespace {
+// The rounded plate both default pictures stand on; afterwards the painter
+// draws in a 160 x 100 frame whatever the picture's size.
+void DrawPlate(QPainter& p, const QSize& size, const QColor& top, const QColor& bottom, const QColor& edge) {
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.scale(size.width() / 160.0, size.height() / 100.0);
+  QLinearGradient plate(0, 0, 0, 100);
+  plate.setColorAt(0, top);
+  plate.setColorAt(1, bottom);
+  p.setPen(QPen(edge, 2));
+  p.setBrush(plate);
+  p.drawRoundedRect(QRectF(2, 2, 156, 96), 12, 12);
+}
+}  // namespace
+
 // A neutral badge: a green rounded plate with an apple and a pear standing
 // on a cup of the chain.
 QPixmap TFrame1::DefaultLogo(const QSize& size) {
   QPixmap pm(size);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing, true);
-  p.scale(size.width() / 160.0, size.height() / 100.0);
-  QLinearGradient plate(0, 0, 0, 100);
-  plate.setColorAt(0, QColor(240, 248, 236));
-  plate.setColorAt(1, QColor(196, 222, 190));
-  p.setPen(QPen(QColor(30, 80, 50), 2));
-  p.setBrush(plate);
-  p.drawRoundedRect(QRectF(2, 2, 156, 96), 12, 12);
+  DrawPlate(p, size, QColor(240, 248, 236), QColor(196, 222, 190), QColor(30, 80, 50));
   // The cup.
   QPainterPath cup;
   cup.moveTo(30, 70);
@@ -349,14 +357,7 @@ QPixmap TFrame1::DefaultImage(const QSize& size) {
   QPixmap pm(size);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing, true);
-  p.scale(size.width() / 160.0, size.height() / 100.0);
-  QLinearGradient plate(0, 0, 0, 100);
-  plate.setColorAt(0, QColor(236, 244, 250));
-  plate.setColorAt(1, QColor(188, 208, 226));
-  p.setPen(QPen(QColor(30, 60, 90), 2));
-  p.setBrush(plate);
-  p.drawRoundedRect(QRectF(2, 2, 156, 96), 12, 12);
+  DrawPlate(p, size, QColor(236, 244, 250), QColor(188, 208, 226), QColor(30, 60, 90));
   // Dial of the scale.
   p.setBrush(QColor(255, 255, 255));
   p.setPen(QPen(QColor(40, 50, 60), 2));

@@ -143,6 +143,26 @@ QLineEdit* TNewProgram::NewField(QWidget* parent, const QString& name, int maxLe
   return field;
 }
 
+namespace {
+// The rows of a tab on the left, its keypad on the right, level with them.
+TNumKeyboard* AddGridAndKeypad(QWidget* page, QHBoxLayout* row, QGridLayout* grid, const char* name,
+                               QSize size) {
+  grid->setRowStretch(TNewProgram::kClasses + 1, 1);
+  row->addLayout(grid);
+  row->addStretch(1);
+  auto* keypad = new TNumKeyboard(page);
+  keypad->setObjectName(name);
+  keypad->setFont(formlook::Font(20));
+  keypad->setFixedSize(size);
+  auto* side = new QVBoxLayout;
+  side->addSpacing(24);
+  side->addWidget(keypad);
+  side->addStretch(1);
+  row->addLayout(side);
+  return keypad;
+}
+}  // namespace
+
 QWidget* TNewProgram::BuildWeightsPage() {
   QWidget* page = NewPage("TabPesi");
   auto* row = new QHBoxLayout(page);
@@ -183,19 +203,7 @@ QWidget* TNewProgram::BuildWeightsPage() {
     if (k >= kStoredClasses)
       for (QWidget* w : row13) w->setVisible(false);
   }
-  grid->setRowStretch(kClasses + 1, 1);
-  row->addLayout(grid);
-  row->addStretch(1);
-
-  NumKeyboard1 = new TNumKeyboard(page);
-  NumKeyboard1->setObjectName("NumKeyboard1");
-  NumKeyboard1->setFont(formlook::Font(20));
-  NumKeyboard1->setFixedSize(380, 8 * 62);
-  auto* side = new QVBoxLayout;
-  side->addSpacing(24);
-  side->addWidget(NumKeyboard1);
-  side->addStretch(1);
-  row->addLayout(side);
+  NumKeyboard1 = AddGridAndKeypad(page, row, grid, "NumKeyboard1", QSize(380, 8 * 62));
   return page;
 }
 
@@ -245,19 +253,7 @@ QWidget* TNewProgram::BuildPackagePage() {
       for (QWidget* w : std::initializer_list<QWidget*>{number, NomeCalb[k], Pconf[k], Nconf[k], Peso[k]})
         w->setVisible(false);
   }
-  grid->setRowStretch(kClasses + 1, 1);
-  row->addLayout(grid);
-  row->addStretch(1);
-
-  NumKeyboard2 = new TNumKeyboard(page);
-  NumKeyboard2->setObjectName("NumKeyboard2");
-  NumKeyboard2->setFont(formlook::Font(20));
-  NumKeyboard2->setFixedSize(300, 4 * 100);
-  auto* side = new QVBoxLayout;
-  side->addSpacing(24);
-  side->addWidget(NumKeyboard2);
-  side->addStretch(1);
-  row->addLayout(side);
+  NumKeyboard2 = AddGridAndKeypad(page, row, grid, "NumKeyboard2", QSize(300, 4 * 100));
   return page;
 }
 

@@ -6,4 +6,5 @@ build=${PV6_BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 cd "$build"
-ctest --output-on-failure -j"$(nproc)" --timeout 600
+# A run that finds no test is a failure, not a pass.
+ctest --output-on-failure --no-tests=error -j"$(nproc)" --timeout 600

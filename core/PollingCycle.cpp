@@ -74,6 +74,10 @@ void cPollingCycle::Timer1Timer() {
       if (!link_.ReadStatus(500)) {
         view_.SetPanel3RightAligned(true);
         view_.SetPanel(3, "0 - Centralina off");
+        // Rate and cup number are unknown while the unit is silent: never
+        // the last figures of a machine that may have stopped long ago.
+        view_.SetPanel(1, kUnknownRate);
+        view_.SetCupNumber(kUnknownCup);
         run_.UnitOn = false;
       } else {
         run_.UnitOn = true;
@@ -207,6 +211,9 @@ void cPollingCycle::ShowProgram() {
   if (run_.CurrentProgram <= 0) {
     for (int k = 1; k <= 12; ++k) view_.SetClassRow(k, "", "", "");
     view_.ZeroTotals();
+    // The totals held for production, cost and the lot in progress go too:
+    // the figures of a lot that is no longer in the unit never come back.
+    run_.Totals.ZeroAmounts();
     return;
   }
   std::string error;

@@ -58,6 +58,9 @@ std::optional<std::string> ScaleReading(const std::string& text, int factor);
 class cPollingCycle {
  public:
   static constexpr int kStatusEveryTicks = 12;
+  // Panel 1 and the cup number while the unit does not answer.
+  static constexpr const char* kUnknownRate = "--,- tz/s";
+  static constexpr const char* kUnknownCup = "---";
 
   cPollingCycle(RunState& run, cRT61& link, cConfiguration& config, cProgramStore& programs,
                 MainView& view, CycleHooks hooks);

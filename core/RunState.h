@@ -35,4 +35,6 @@ struct RunState {
   std::int32_t TransferIndex = 0;
   std::int32_t TransferProgress = 0;
   std::string TransferLabel;
+  // The last download ended because the unit stopped answering.
+  bool TransferInterrupted = false;
 };

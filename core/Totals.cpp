@@ -44,6 +44,29 @@ void cTotals::Take(const rcRichiestaTotali& answer) {
   grand = worked + waste1 + waste2;
 }
 
+void cTotals::TakeReadingTime(double nowMinutes) {
+  if (!BaseTaken) RestartMeasurement(nowMinutes);
+  CurrentTotal = grand;
+  NowMinutes = nowMinutes;
+}
+
+void cTotals::RestartMeasurement(double nowMinutes) {
+  StartTotal = grand;
+  StartMinutes = nowMinutes;
+  BaseTaken = true;
+}
+
+void cTotals::AwaitFirstReading(double nowMinutes) {
+  StartTotal = 0;
+  StartMinutes = nowMinutes;
+  BaseTaken = false;
+}
+
+void cTotals::ZeroAmounts() {
+  classTotals.fill(0);
+  worked = waste1 = waste2 = grand = 0;
+}
+
 TotalsDisplay cTotals::Display(bool grams, int xmoltiply) const {
   TotalsDisplay d;
   auto amount = [&](std::int32_t value) {
@@ -78,7 +101,10 @@ std::string cTotals::ProductionText() const {
   std::int64_t production = 0;
   if (elapsed > 0 && CurrentTotal > StartTotal)
     production = RoundHalfEven(static_cast<double>(CurrentTotal - StartTotal) / (elapsed / 60.0) / 100000.0);
-  return "Produzione oraria = " + FixRight(std::to_string(production), 4) + " ql/h";
+  // Right-aligned in 4, and written whole when a fast line passes 9999.
+  std::string digits = std::to_string(production);
+  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), ' ');
+  return "Produzione oraria = " + digits + " ql/h";
 }
 
 std::string cTotals::UpdateCost() {

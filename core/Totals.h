@@ -32,6 +32,7 @@ class cTotals {
 
   // Measurement of production and cost.
   std::int32_t StartTotal = 0;
+  bool BaseTaken = false;  // StartTotal and StartMinutes hold a taken base
   std::int32_t CurrentTotal = 0;
   double StartMinutes = 0;
   double NowMinutes = 0;
@@ -39,6 +40,17 @@ class cTotals {
   std::int32_t LotCost = 0;
   double LirePerKg = 0;
   double EuroPerKg = 0;
+
+  // A reading taken at `nowMinutes`. The first one after start-up sets
+  // the base of the measurement, weight and time together, so production
+  // is never measured against a time base older than its weight base.
+  void TakeReadingTime(double nowMinutes);
+  // The measurement starts again from the grand total held now.
+  void RestartMeasurement(double nowMinutes);
+  // Start-up: the next reading takes the base.
+  void AwaitFirstReading(double nowMinutes);
+  // The class totals, worked, waste and grand totals to 0.
+  void ZeroAmounts();
 
   TotalsDisplay Display(bool grams, int xmoltiply) const;
   // "Produzione oraria = " + production in 4 + " ql/h".

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "DialogGate.h"
 #include "FixedWidth.h"
 #include "Totals.h"
 
@@ -108,6 +109,7 @@ std::optional<std::array<std::string, 12>> BuildTotalsFrames(const std::array<st
 
 void cTransfer::Start(int mode) {
   // A transfer started while one runs starts again from its first frame.
+  run_.TransferInterrupted = false;
   run_.TransferMode = mode;
   run_.TransferStep = 1;
   run_.TransferIndex = 1;
@@ -121,7 +123,7 @@ void cTransfer::RunTransferStep() {
     auto& index = run_.TransferIndex;
     switch (run_.TransferStep) {
       case 1:
-        link_.SendLetterCommand('F', ProgramFrames[0]);
+        if (!SendFrame([&] { return link_.SendLetterCommand('F', ProgramFrames[0]); })) return;
         index = 1;
         run_.TransferStep = 2;
         run_.TransferProgress += 4;
@@ -130,7 +132,11 @@ void cTransfer::RunTransferStep() {
       case 3: {
         const bool exits = run_.TransferStep == 2;
         const int i = std::clamp(index, 1, 12);
-        link_.SendLetterCommand(exits ? 'G' : 'H', ProgramFrames[static_cast<size_t>(exits ? i : 12 + i)]);
+        if (!SendFrame([&] {
+              return link_.SendLetterCommand(exits ? 'G' : 'H',
+                                             ProgramFrames[static_cast<size_t>(exits ? i : 12 + i)]);
+            }))
+          return;
         ++index;
         run_.TransferProgress += 4;
         if (index >= 13) {
@@ -156,7 +162,8 @@ void cTransfer::RunTransferStep() {
   } else if (mode == 2) {
     run_.TransferLabel = " Bolla ";
     if (run_.TransferStep >= 1 && run_.TransferStep <= 12) {
-      link_.SendLotData(500, TotalsFrames[static_cast<size_t>(run_.TransferStep - 1)]);
+      if (!SendFrame([&] { return link_.SendLotData(500, TotalsFrames[static_cast<size_t>(run_.TransferStep - 1)]); }))
+        return;
       run_.TransferProgress += 8;
       ++run_.TransferStep;
     }
@@ -170,7 +177,28 @@ void cTransfer::RunTransferStep() {
   }
 }
 
+bool cTransfer::SendFrame(const std::function<bool()>& send) {
+  if (gate_) gate_->Hold();
+  bool answering = send() || link_.ReadStatus(500);
+  if (gate_) {
+    if (answering) gate_->Release();
+    else gate_->Drop();
+  }
+  if (!answering) Interrupt();
+  return answering;
+}
+
+void cTransfer::Interrupt() {
+  run_.TransferMode = 0;
+  run_.TransferStep = 0;
+  run_.TransferIndex = 0;
+  run_.TransferProgress = 0;
+  run_.TransferInterrupted = true;
+  if (OnInterrupted) OnInterrupted();
+}
+
 std::string cTransfer::PanelText() const {
+  if (run_.TransferInterrupted && run_.TransferMode <= 0) return kInterruptedPanel;
   if (run_.TransferMode <= 0) return {};
   return "Trasf. " + run_.TransferLabel + "Pv6 = " + FixRight(std::to_string(run_.TransferProgress), 3) + " %";
 }

@@ -45,23 +45,43 @@ std::optional<std::array<std::string, 25>> BuildProgramFrames(const ProgramTexts
 std::optional<std::array<std::string, 12>> BuildTotalsFrames(const std::array<std::string, 12>& classTotals,
                                                              int xmoltiply, bool alwaysScale = false);
 
+class cDialogGate;
+
 class cTransfer {
  public:
-  cTransfer(RunState& run, cRT61& link) : run_(run), link_(link) {}
+  static constexpr const char* kInterrupted = "Trasferimento interrotto: centralina spenta";
+  static constexpr const char* kInterruptedPanel = "Trasf. interrotto";
+
+  // gate: the boxes of the link pass through it (may be null; then every
+  // failed frame shows its own box and an interrupted download none).
+  cTransfer(RunState& run, cRT61& link, cDialogGate* gate = nullptr)
+      : run_(run), link_(link), gate_(gate) {}
 
   std::array<std::string, 25> ProgramFrames{};
   std::array<std::string, 12> TotalsFrames{};
   // Called when a totals download ends: the measurement restarts.
   std::function<void()> OnTotalsSent;
+  // Called once when the unit stopped answering in the middle of a
+  // download: the download is over and the unit holds no usable program.
+  std::function<void()> OnInterrupted;
 
   // Mode 1 program, 2 totals, 3 program then totals.
   void Start(int mode);
   // One frame; called by the polling cycle while TransferMode is not 0.
   void RunTransferStep();
-  // Panel 2: "Trasf. " + label + "Pv6 = " + progress in 3 + " %", or empty.
+  // Panel 2: "Trasf. " + label + "Pv6 = " + progress in 3 + " %", the
+  // interruption while the unit holds no program, or empty.
   std::string PanelText() const;
 
  private:
+  // One frame through the link. A frame that failed is followed by a
+  // status request: a unit that still answers had a bad exchange and the
+  // download goes on (the frame's own box is shown); a unit that does not
+  // answer ends the download with one message instead of a box per frame.
+  bool SendFrame(const std::function<bool()>& send);
+  void Interrupt();
+
   RunState& run_;
   cRT61& link_;
+  cDialogGate* gate_;
 };

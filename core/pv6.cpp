@@ -36,7 +36,6 @@ int main(int argc, char** argv) {
   // the screen are written and read with a decimal point whatever it is.
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName("pv6");
-  QApplication::setApplicationDisplayName("Arvo Sizer");
 
   std::unique_ptr<OperatorDialogs> dialogs;
   if (options.unattended)

@@ -71,6 +71,9 @@ TAboutBox::TAboutBox(const QString& productName, const QString& version,
   lines->addWidget(Version);
   lines->addWidget(Copyright);
   lines->addWidget(Comments);
+  MakerLine = NewLine(panel, "MakerLine", QString(), 16, false);
+  MakerLine->hide();
+  lines->addWidget(MakerLine);
   lines->addStretch(1);
 
   auto* buttons = new QHBoxLayout;
@@ -125,4 +128,9 @@ QPixmap TAboutBox::ProgramImage(int side) {
   p.setBrush(QColor(90, 190, 70));
   p.drawEllipse(QRectF(50, 9, 12, 6));
   return pm;
+}
+
+void TAboutBox::SetMakerLine(const QString& text) {
+  MakerLine->setText(text);
+  MakerLine->setVisible(!text.isEmpty());
 }

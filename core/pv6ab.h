@@ -26,6 +26,10 @@ class TAboutBox : public QDialog {
   QLabel* Version = nullptr;      // "Versione : " + version
   QLabel* Copyright = nullptr;    // "Copyright " + copyright
   QLabel* Comments = nullptr;
+  // The maker's line ("copyrigth" of the settings): shown on a station
+  // dressed with a customer's logo, hidden while the text is empty.
+  QLabel* MakerLine = nullptr;
+  void SetMakerLine(const QString& text);
   QPushButton* OKButton = nullptr;
   QPushButton* ChiudiButton = nullptr;
 };

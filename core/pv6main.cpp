@@ -77,7 +77,10 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
   impCosti_ = new TImpCosti(dialogs_, this);
   aboutBox_ = new TAboutBox(PV6_PRODUCT_NAME, PV6_FILE_VERSION, PV6_COPYRIGHT, PV6_COMMENTS, this);
   parProg_ = new TParProg(config_, dialogs_, this);
-  parProg_->OnWeightUnit = [this](const QString& unit) { SetWeightUnit(unit); };
+  parProg_->OnWeightUnit = [this](const QString& unit) {
+    SetWeightUnit(unit);
+    ShowTotals();  // the figures follow their new unit at once
+  };
   help_ = new THelpWindow(this);
 
   // Ends the message loop as soon as control returns to it, without
@@ -247,7 +250,7 @@ void TMain::FormShow() {
   run_ = RunState{};
   run_.ProgramPath = remembered.ProgramPath;
   run_.BaseCaption = remembered.BaseCaption;
-  run_.Totals.StartMinutes = DateTimeMinutes(std::time(nullptr));
+  run_.Totals.AwaitFirstReading(NowDateTimeMinutes());
 
   // 6. Customer logos; missing or unreadable pictures leave the designed ones.
   const QImage logo = LoadLogo("cliente");
@@ -255,6 +258,9 @@ void TMain::FormShow() {
   QImage customer = LoadLogo("customer");
   if (customer.isNull()) customer = LoadLogo("Customer");
   if (!customer.isNull()) Frame11->SetLogo(Frame11->Image1, QPixmap::fromImage(customer));
+  // A station dressed with its customer's logo names the machine's maker
+  // in the product information.
+  customerLogo_ = !logo.isNull() || !customer.isNull();
 
   // 7. The heading of the reports.
   heading_ = LoadCompanyHeading("pv6.az");
@@ -275,7 +281,7 @@ void TMain::FormShow() {
 
   // 12. The link to the control unit. A port that does not open shows
   // itself through every status request failing.
-  link_ = std::make_unique<cRT61>(dialogs_);
+  link_ = std::make_unique<cRT61>(linkDialogs_);
   link_->Create(static_cast<std::uint8_t>(config_.machine.ComCentralina), 19200);
   link_->Open();
   SetPanel(3, kUnitOffStartup);
@@ -284,8 +290,9 @@ void TMain::FormShow() {
   hooks.Log = [this](const std::string& m) { WriteEventLog(m); };
   hooks.Totali1Click = [this] { Totali1Click(); };
   hooks.ShowTotals = [this] { ShowTotals(); };
-  transfer_ = std::make_unique<cTransfer>(run_, *link_);
+  transfer_ = std::make_unique<cTransfer>(run_, *link_, &linkDialogs_);
   transfer_->OnTotalsSent = [this] { Costi1Click(); };
+  transfer_->OnInterrupted = [this] { TransferInterrupted(); };
   hooks.RunTransferStep = [this] { transfer_->RunTransferStep(); };
   hooks.TransferPanel = [this] { return transfer_->PanelText(); };
   hooks.TemporaryProgram = [this] { return temporaryProgram_; };
@@ -300,9 +307,8 @@ void TMain::FormShow() {
   // 14. The lot in progress at the last stop.
   if (!ProbeCurrentLot()) dialogs_.Information("Bolla temporanea non presente!");
 
-  // 15. Base of the hourly production.
-  run_.Totals.StartMinutes = DateTimeMinutes(std::time(nullptr));
-  run_.Totals.StartTotal = 0;
+  // 15. Base of the hourly production: the first reading takes it.
+  run_.Totals.AwaitFirstReading(NowDateTimeMinutes());
 }
 
 // "pv6.tmp" counts as read when all 21 of its lines are there.
@@ -327,11 +333,11 @@ void TMain::Timer1Timer() {
 }
 
 bool TMain::ReadTotals() {
-  const int held = run_.RichiestaServizio;
   run_.RichiestaServizio = 99;  // no status request in between
   const bool ok = link_ && link_->ReadTotals(5000, "2");
   if (ok) run_.Totals.Take(link_->GetTotals());
-  run_.RichiestaServizio = held;
+  // Polling goes on afterwards: a reading never leaves a service request on.
+  run_.RichiestaServizio = 0;
   return ok;
 }
 
@@ -354,9 +360,7 @@ void TMain::ShowTotals() {
 
 void TMain::UpdateProductionAndCost() {
   cTotals& t = run_.Totals;
-  if (t.StartTotal == 0) t.StartTotal = t.grand;
-  t.CurrentTotal = t.grand;
-  t.NowMinutes = DateTimeMinutes(std::time(nullptr));
+  t.TakeReadingTime(NowDateTimeMinutes());
   Frame11->Production->setText(QString::fromStdString(t.ProductionText()));
   Frame11->Costo->setText(QString::fromStdString(t.UpdateCost()));
 }
@@ -374,8 +378,7 @@ void TMain::Totali1Click() {
 // "C&osti": production and cost are measured again from now.
 void TMain::Costi1Click() {
   Totali1Click();
-  run_.Totals.StartTotal = run_.Totals.grand;
-  run_.Totals.StartMinutes = DateTimeMinutes(std::time(nullptr));
+  run_.Totals.RestartMeasurement(NowDateTimeMinutes());
   if (!run_.UnitOn) return;  // one box is enough
   QThread::msleep(400);
   Totali1Click();
@@ -417,6 +420,15 @@ bool TMain::LoadProgram(int n) {
   transfer_->ProgramFrames = *frames;
   if (run_.UnitState >= 1 && run_.UnitReady) transfer_->Start(1);
   return true;
+}
+
+void TMain::TransferInterrupted() {
+  WriteEventLog("Trasferimento interrotto\r\n");
+  // Whatever the unit kept of a half-sent program is not a program to
+  // grade with; the next answer of the unit shows what it really holds.
+  run_.CurrentProgram = 9999;
+  SetPanel(0, kNoProgramPanel);
+  dialogs_.Error(cTransfer::kInterrupted);
 }
 
 void TMain::CurrentProgramEdited() {
@@ -475,7 +487,10 @@ void TMain::Costi2Click() {
 
 void TMain::Aiuto1Click() { help_->ShowContents(); }
 
-void TMain::Informazioni1Click() { modal_->Exec(aboutBox_); }
+void TMain::Informazioni1Click() {
+  aboutBox_->SetMakerLine(customerLogo_ ? QString::fromStdString(config_.settings.Copyrigth) : QString());
+  modal_->Exec(aboutBox_);
+}
 
 // "Fine": the totals are read one last time before the window closes.
 void TMain::FineClick() {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "CommandLine.h"
+#include "DialogGate.h"
 #include "EventLog.h"
 #include "MaxInstance.h"
 #include "ModalSeam.h"
@@ -40,6 +41,8 @@ class TMain : public QMainWindow, public MainView {
  public:
   static constexpr const char* kCaption = "PV6 Calibratrice";
   static constexpr const char* kUnitOffStartup = "0 - Centralina off ";
+  // Panel 0 after a download the unit did not take to its end.
+  static constexpr const char* kNoProgramPanel = " 0 - SENZA PROGRAMMA";
 
   TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent = nullptr);
   ~TMain() override;
@@ -120,10 +123,15 @@ class TMain : public QMainWindow, public MainView {
   void ApplyStaffCosts(const StaffCosts& costs);
   // The program in work was changed in the editor: shown and sent again.
   void CurrentProgramEdited();
+  // A download ended because the unit stopped answering.
+  void TransferInterrupted();
   bool ProbeCurrentLot();
 
   Options options_;
   OperatorDialogs& dialogs_;
+  // The link's boxes pass through here, so a download can replace the box
+  // of each frame lost to a silent unit by one message.
+  cDialogGate linkDialogs_{dialogs_};
   cEventLog log_;
   TMaxInstance MaxInstance1;
   cConfiguration config_;
@@ -165,4 +173,5 @@ class TMain : public QMainWindow, public MainView {
   bool shown_ = false;
   bool closed_ = false;
   bool tooMany_ = false;
+  bool customerLogo_ = false;
 };

@@ -1,5 +1,6 @@
 #include "DateTime.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -28,4 +29,12 @@ double DateTimeMinutes(std::time_t when) {
   const std::tm tm = Local(when);
   // Local wall-clock time, as the operator reads it.
   return static_cast<double>(when + tm.tm_gmtoff) / 60.0;
+}
+
+double NowDateTimeMinutes() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const auto whole = floor<seconds>(now);
+  const auto ms = duration_cast<milliseconds>(now - whole).count();
+  return DateTimeMinutes(system_clock::to_time_t(whole)) + static_cast<double>(ms) / 60000.0;
 }

@@ -206,6 +206,9 @@ TEST(PollingCycle, UnitSwitchedOffAndOnAgain) {
   EXPECT_EQ(r.view.panels[3], "0 - Centralina off");
   EXPECT_TRUE(r.view.panel3Right);
   EXPECT_FALSE(r.run.UnitOn);
+  // No grading rate or cup number is shown for a unit that does not answer.
+  EXPECT_EQ(r.view.panels[1], "--,- tz/s");
+  EXPECT_EQ(r.view.cup, "---");
   // The silent poll held the line for the echo wait, the pause and one read.
   EXPECT_NEAR(r.clock.SecondsSinceStart() - before, 1.728 + 0.0086 + 0.601, 0.02);
   EXPECT_TRUE(r.dialogs.Entries().empty());
@@ -246,6 +249,30 @@ TEST(PollingCycle, ProgramInWorkIsShownOnceAndReloadedOnlyWhenItChanges) {
   r.config.settings.Xmoltiply = 10;
   r.cycle->ShowProgram();
   EXPECT_EQ(r.view.rows[1][1], "0800-0900");
+}
+
+TEST(PollingCycle, NoProgramInWorkZeroesTheTotalsHeldByTheWindow) {
+  Rig r;
+  r.AddProgram("PESCHE");
+  r.run.CurrentProgram = 1;
+  r.run.Totals.classTotals[0] = 5000;
+  r.run.Totals.worked = 5000;
+  r.run.Totals.waste1 = 7;
+  r.run.Totals.grand = 5007;
+  r.cycle->ShowProgram();
+  EXPECT_EQ(r.run.Totals.grand, 5007);  // a program in work keeps its figures
+
+  r.run.CurrentProgram = 0;
+  r.cycle->ShowProgram();
+  EXPECT_EQ(r.view.zeroed, 1);
+  EXPECT_EQ(r.view.rows[1], (std::array<std::string, 3>{"", "", ""}));
+  const cTotals& t = r.run.Totals;
+  EXPECT_EQ(t.classTotals[0], 0);
+  EXPECT_EQ(t.worked, 0);
+  EXPECT_EQ(t.waste1, 0);
+  EXPECT_EQ(t.grand, 0);
+  // What the next reading takes as its base is the unit's, not the old lot's.
+  EXPECT_EQ(t.Display(true, 0).classTotals[0], "       0");
 }
 
 TEST(PollingCycle, OddStatusAnswers) {

@@ -19,6 +19,7 @@
 #include "pv6mf.h"
 #include "ProgramCommands.h"
 #include "pv6np.h"
+#include "pv6pprog.h"
 #include "pv6slprg.h"
 #include "sim_process.h"
 
@@ -430,4 +431,76 @@ TEST_F(MainAgainstSim, NoTickStartsWhileABoxFromATickIsOpen) {
   // Afterwards the download goes on with the next frame.
   ASSERT_TRUE(RunUntil([&] { return main->State().TransferMode == 0; }, 8000));
   EXPECT_NE(sim.Received().find("G01"), std::string::npos);
+}
+
+TEST_F(MainAgainstSim, UnitSwitchedOffDuringADownloadEndsItWithOneMessage) {
+  cProgramStore store(dir.path);
+  std::string error;
+  rcProgramma p;
+  p.NomeProgramma = "MELE";
+  for (size_t k = 0; k < 13; ++k) p.LimiteCal[k] = std::to_string(100 + 10 * k);
+  store.current = p;
+  ASSERT_TRUE(store.WriteProgram(1, error)) << error;
+  Start({"--no-pace", "--step-ms", "50"});
+  ASSERT_TRUE(RunUntil([&] { return main->State().UnitState >= 1 && main->State().UnitReady; }, 10000));
+
+  ASSERT_TRUE(main->LoadProgram(1));
+  ASSERT_TRUE(RunUntil([&] { return main->State().TransferProgress >= 40; }, 5000));
+  Reply("power off");
+  ASSERT_TRUE(RunUntil([&] { return main->State().TransferMode == 0; }, 20000));
+  // The unit stays off a while: no further box comes.
+  QElapsedTimer t;
+  t.start();
+  RunUntil([&] { return t.elapsed() > 3000; }, 4000);
+  EXPECT_EQ(dialogs.Texts(ScriptedDialogs::Kind::Error),
+            std::vector<std::string>{"Trasferimento interrotto: centralina spenta"});
+  EXPECT_EQ(main->PanelText(0), " 0 - SENZA PROGRAMMA");
+  EXPECT_EQ(main->PanelText(2), "Trasf. interrotto");
+  EXPECT_EQ(main->PanelText(1), "--,- tz/s");
+  EXPECT_EQ(LogCount("Trasferimento interrotto\r\n"), 1);
+}
+
+TEST_F(MainAgainstSim, CostRestartsKeepTheCostDisplayOn) {
+  Start({"--no-pace", "--step-ms", "50"});
+  ASSERT_TRUE(RunUntil([&] { return main->State().UnitState >= 1 && main->State().UnitOn; }, 10000));
+  ScriptedModal modal;
+  main->SetModalSeam(&modal);
+  modal.Push([](QDialog* d) {
+    auto* f = static_cast<TImpCosti*>(d);
+    f->NPers[0]->setText("2");
+    f->CostoL[0]->setText("18000");
+    f->SalvaClick();
+    return f->result();
+  });
+  main->Costi2Click();
+  ASSERT_EQ(main->State().Totals.LotCost, 600);
+  // Each restart measures its own 0.4 s; with whole seconds half of them
+  // measured nothing and switched the cost display off for good.
+  for (int i = 0; i < 4; ++i) {
+    main->Costi1Click();
+    const cTotals& t = main->State().Totals;
+    EXPECT_GT(t.LotCost, 0) << i << " elapsed " << (t.NowMinutes - t.StartMinutes) * 60 << " s at "
+                            << t.CostPerMinute << " lire a minute; unit on " << main->State().UnitOn;
+    EXPECT_TRUE(main->Frame()->Costo->text().startsWith("Costo/Kg = L.")) << i;
+  }
+  EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Error).empty());
+}
+
+TEST_F(MainAgainstSim, TotalsFollowTheirUnitAtOnce) {
+  Start({"--no-pace", "--step-ms", "50"});
+  ASSERT_TRUE(RunUntil([&] { return main->State().UnitOn; }, 10000));
+  main->State().Totals.classTotals[0] = 635949;
+  main->State().Totals.worked = main->State().Totals.grand = 635949;
+  main->ShowTotals();
+  ASSERT_EQ(main->Frame()->TotC(1)->text(), "635949");  // grams, the default
+  ScriptedModal modal;
+  main->SetModalSeam(&modal);
+  modal.Push([](QDialog* d) {
+    auto* f = static_cast<TParProg*>(d);
+    f->TotaliSmb1->setCurrentIndex(1);  // "Kilogrammi"
+    f->SalvaClick();
+    return f->result();
+  });
+  main->Programma2Click();
+  EXPECT_EQ(main->Frame()->TotC(1)->text(), "635.9");
 }

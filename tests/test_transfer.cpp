@@ -2,6 +2,7 @@
 // totals with production and cost.
 #include <gtest/gtest.h>
 
+#include "DialogGate.h"
 #include "FakeLine.h"
 #include "Totals.h"
 #include "Transfer.h"
@@ -102,9 +103,11 @@ struct TransferRig {
   FakeLine line{clock};
   ScriptedUnit unit{line};
   ScriptedDialogs dialogs;
-  cRT61 rt{line, clock, dialogs};
+  cDialogGate gate{dialogs};
+  cRT61 rt{line, clock, gate};
   RunState run;
-  cTransfer transfer{run, rt};
+  cTransfer transfer{run, rt, &gate};
+  int interruptions = 0;
   int restarts = 0;
   std::vector<std::string> panels;
 
@@ -114,6 +117,8 @@ struct TransferRig {
     totals.fill("100");
     transfer.TotalsFrames = *BuildTotalsFrames(totals, 0);
     transfer.OnTotalsSent = [this] { ++restarts; };
+    transfer.OnInterrupted = [this] { ++interruptions; };
+    unit.answers["A"] = "40700000001\r";  // grading, program 07
   }
   int RunToEnd() {
     int ticks = 0;
@@ -180,6 +185,46 @@ TEST(Download, AFailedFrameIsReportedAndTheNextGoesOnTheNextTick) {
   EXPECT_EQ(r.unit.lines[0][0], 'F');
 }
 
+TEST(Download, UnitSwitchedOffMidwayEndsTheDownloadWithoutABoxPerFrame) {
+  // Program (mode 1) and program-then-totals (mode 3), the unit going
+  // silent on a G frame and on a totals frame.
+  struct Case {
+    int mode;
+    int ticksBeforeOff;
+    char lastLetter;
+  };
+  for (const Case c : {Case{1, 11, 'G'}, Case{3, 30, 'V'}}) {
+    TransferRig r;
+    r.transfer.Start(c.mode);
+    for (int i = 0; i < c.ticksBeforeOff; ++i) r.transfer.RunTransferStep();
+    ASSERT_EQ(r.run.TransferMode, c.ticksBeforeOff < 25 ? c.mode : 2);
+    r.unit.silent = true;
+    r.line.written.clear();
+    const double before = r.clock.SecondsSinceStart();
+
+    EXPECT_EQ(r.RunToEnd(), 1) << c.mode;  // the tick of the frame ends it
+    EXPECT_EQ(r.interruptions, 1);
+    EXPECT_EQ(r.run.TransferMode, 0);
+    EXPECT_TRUE(r.run.TransferInterrupted);
+    EXPECT_EQ(r.transfer.PanelText(), "Trasf. interrotto");
+    // The frame's own failure box is replaced by the one message.
+    EXPECT_TRUE(r.dialogs.Entries().empty());
+    // Five attempts of the frame, then one status request, then nothing.
+    EXPECT_EQ(r.line.written.front(), c.lastLetter);
+    EXPECT_EQ(r.line.written.substr(r.line.written.size() - 2), "A\r");
+    // About 8.6 s of echo waits and one silent status, not one per frame left.
+    EXPECT_LT(r.clock.SecondsSinceStart() - before, 12.0);
+    r.transfer.RunTransferStep();
+    EXPECT_EQ(r.interruptions, 1);
+
+    // A new download clears the interruption.
+    r.unit.silent = false;
+    r.transfer.Start(1);
+    EXPECT_FALSE(r.run.TransferInterrupted);
+    EXPECT_NE(r.transfer.PanelText(), "Trasf. interrotto");
+  }
+}
+
 TEST(TotalsAndCosts, ProductionAndCostFigures) {
   cTotals t;
   t.StartMinutes = 1000;
@@ -205,6 +250,43 @@ TEST(TotalsAndCosts, ProductionAndCostFigures) {
   EXPECT_EQ(RoundHalfEven(1936.27 * 10.50), 20331);
   EXPECT_EQ(RoundHalfEven(2.5), 2);
   EXPECT_EQ(RoundHalfEven(3.5), 4);
+
+  // A line faster than 9999 quintals an hour is written whole.
+  t.CurrentTotal = t.StartTotal + 600000000;
+  EXPECT_EQ(t.ProductionText(), "Produzione oraria = 12000 ql/h");
+}
+
+TEST(TotalsAndCosts, MeasurementBaseIsTakenWithTheFirstReading) {
+  // Start-up at minute 1000; the unit already holds 1 000 000 g and is
+  // first read an hour later, then again a minute after that with 83 kg
+  // more: the production is 83 kg a minute, 50 ql/h.
+  cTotals t;
+  t.AwaitFirstReading(1000);
+  t.grand = 1000000;
+  t.TakeReadingTime(1060);
+  EXPECT_EQ(t.StartTotal, 1000000);
+  EXPECT_DOUBLE_EQ(t.StartMinutes, 1060);
+  t.grand = 1083000;
+  t.TakeReadingTime(1061);
+  EXPECT_EQ(t.ProductionText(), "Produzione oraria =   50 ql/h");
+
+  // A restart takes weight and time together; a reading 0.4 s later
+  // measures 0.4 s, so a cost of 1000 lire a minute stays armed. A restart
+  // on a unit that has graded nothing yet is a base all the same: the
+  // weight graded afterwards counts from the restart's time.
+  for (const std::int32_t grand : {1083000, 0}) {
+    t.grand = grand;
+    t.CostPerMinute = 1000;
+    t.LotCost = 1000;
+    t.RestartMeasurement(2000);
+    t.TakeReadingTime(2000 + 0.4 / 60);
+    EXPECT_NE(t.UpdateCost(), "") << grand;
+    EXPECT_EQ(t.LotCost, 7) << grand;
+    t.grand = grand + 83000;
+    t.TakeReadingTime(2001);
+    EXPECT_EQ(t.StartTotal, grand);
+    EXPECT_EQ(t.ProductionText(), "Produzione oraria =   50 ql/h") << grand;
+  }
 }
 
 TEST(TotalsAndCosts, DisplayInGramsAndKilograms) {

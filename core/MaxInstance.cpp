@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -55,4 +56,16 @@ bool TMaxInstance::Acquire() {
   if (OnTooMany) OnTooMany();
   if (AutoKill && Terminate) Terminate();
   return false;
+}
+
+void TMaxInstance::EnsureRuntimeDir() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && *runtime) return;
+  const std::string dir = "/tmp/runtime-" + std::to_string(::getuid());
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return;  // the lock falls back to /tmp
+  struct stat st {};
+  // Only a directory of our own, closed to others, is a runtime directory.
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return;
+  if ((st.st_mode & 0777) != 0700) ::chmod(dir.c_str(), 0700);
+  ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
 }

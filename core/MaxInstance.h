@@ -28,6 +28,12 @@ class TMaxInstance {
   int LastError() const { return lastError_; }
   std::string LockPath() const;
 
+  // Makes sure the runtime directory exists for this user: $XDG_RUNTIME_DIR,
+  // or a private /tmp/runtime-<uid> set into the environment when a bare
+  // session (a service, a kiosk's X server) has none. Before the
+  // application object exists, so the toolkit finds one too.
+  static void EnsureRuntimeDir();
+
  private:
   int fd_ = -1;
   int lastError_ = 0;

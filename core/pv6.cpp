@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "CommandLine.h"
+#include "MaxInstance.h"
 #include "QtDialogs.h"
 #include "SignalBridge.h"
 #include "clPort.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   }
   for (const auto& [n, path] : options.com) cPort::MapDevice(n, path);
 
+  TMaxInstance::EnsureRuntimeDir();
   QApplication app(argc, argv);
   // Qt takes the operator's locale; numbers in files, on the line and on
   // the screen are written and read with a decimal point whatever it is.

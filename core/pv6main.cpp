@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 
@@ -85,6 +86,9 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
 
   // Ends the message loop as soon as control returns to it, without
   // closing the window: a copy that is not allowed to run logs no stop.
+  MaxInstance1.OnTooMany = [] {
+    std::fputs("pv6: un'altra copia del supervisore è già in esecuzione: questa termina.\n", stderr);
+  };
   MaxInstance1.Terminate = [] {
     QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
   };

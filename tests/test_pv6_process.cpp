@@ -14,11 +14,12 @@
 
 namespace {
 
-pid_t Spawn(const TempDir& dir, const std::string& errFile, bool unattended = true) {
+pid_t Spawn(const TempDir& dir, const std::string& errFile, bool unattended = true, bool runtimeDir = true) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::setenv("XDG_RUNTIME_DIR", dir.path.c_str(), 1);
+    if (runtimeDir) ::setenv("XDG_RUNTIME_DIR", dir.path.c_str(), 1);
+    else ::unsetenv("XDG_RUNTIME_DIR");
     const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     ::dup2(err, 2);
     const std::string ini = dir / "pv6.ini";
@@ -89,6 +90,9 @@ TEST(Pv6Process, FirstStartSecondCopyAndStop) {
   const pid_t second = Spawn(dir, dir / "second.err");
   Reaper reapSecond{second};
   EXPECT_EQ(WaitExit(second, 15000), 0);
+  EXPECT_NE(dir.Read("second.err").find("pv6: un'altra copia del supervisore è già in esecuzione"),
+            std::string::npos)
+      << dir.Read("second.err");
   const pid_t third = Spawn(dir, dir / "third.err", false);
   Reaper reapThird{third};
   EXPECT_EQ(WaitExit(third, 15000), 0);
@@ -130,4 +134,16 @@ TEST(Pv6Process, BadOptionsAreRefused) {
     EXPECT_EQ(WaitExit(pid, 10000), 2) << bad;
   }
   EXPECT_FALSE(dir.Exists("pv6.log"));
+}
+
+TEST(Pv6Process, ABareSessionWithoutRuntimeDirectoryStartsQuietly) {
+  TempDir dir;
+  const pid_t pid = Spawn(dir, dir / "err", true, false);
+  Reaper reap{pid};
+  ASSERT_TRUE(WaitFor([&] { return dir.Read("err").find("Bolla temporanea") != std::string::npos; }, 15000))
+      << dir.Read("err");
+  ::kill(pid, SIGTERM);
+  EXPECT_EQ(WaitExit(pid, 10000), 0);
+  EXPECT_EQ(dir.Read("err").find("XDG_RUNTIME_DIR"), std::string::npos) << dir.Read("err");
+  EXPECT_EQ(Occurrences(dir.Read("pv6.log"), "| Stop PV6\r\n"), 1);
 }

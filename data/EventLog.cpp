@@ -42,8 +42,7 @@ bool cEventLog::Write(const std::string& messageUtf8) {
       error = errno;
     }
   }
-  if (!ok && !complained_) {
-    complained_ = true;
+  if (!ok && !complained_.exchange(true)) {
     std::fprintf(stderr, "pv6: cannot write the event log %s: %s\n", path_.c_str(), std::strerror(error));
   }
   return ok;

@@ -2,9 +2,11 @@
 // and the message as given (callers end it with CR LF), cut to 255 bytes.
 // The file is opened and closed for every record, so a crash loses nothing
 // already written. A log that cannot be written never stops the operation
-// that logged: it is said once on standard error.
+// that logged: it is said once on standard error. The window and the engine
+// write through one cEventLog; every record is one locked append.
 #pragma once
 
+#include <atomic>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -26,5 +28,5 @@ class cEventLog {
  private:
   std::string path_;
   std::function<std::time_t()> now_;
-  bool complained_ = false;
+  std::atomic<bool> complained_{false};
 };

@@ -75,6 +75,10 @@ struct MainAgainstSim : ::testing::Test {
     }
     return true;
   }
+  // Runs the event loop until every operation posted to the engine ended.
+  bool Settle(int timeoutMs = 20000) {
+    return RunUntil([&] { return main->Engine().Pending() == 0; }, timeoutMs);
+  }
   int LogCount(const std::string& message) {
     const std::string log = dir.Read("pv6.log");
     int n = 0;
@@ -146,12 +150,14 @@ TEST_F(MainAgainstSim, ResetCentralinaEndsTheNextInitialisationWithZ) {
   ASSERT_TRUE(RunUntil([&] { return main->PanelText(3) == "1 - Stand By"; }, 3000));
   dialogs.SetConfirmAnswer(false);
   main->ResetCentralina1Click();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(LogCount("Reset da operatore\r\n"), 0);
   EXPECT_FALSE(main->State().ResetPending);
 
   dialogs.SetConfirmAnswer(true);
   sim.Clear();
   main->ResetCentralina1Click();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(LogCount("Reset da operatore\r\n"), 1);
   ASSERT_TRUE(RunUntil([&] { return sim.Received().find("Z\r") != std::string::npos; }, 4000));
   const std::string got = sim.Received();
@@ -203,22 +209,24 @@ TEST_F(MainAgainstSim, ProgramSevenInWorkIsShownAndItsTotalsReadOnce) {
   ASSERT_TRUE(RunUntil([&] { return LogCount("init PV7 board\r\n") >= 1; }, 10000));
 
   // Program 7 downloaded into the unit, frame by frame.
-  cRT61& rt = *main->Link();
-  main->State().RichiestaServizio = 99;
-  std::string f = "07";
-  for (int k = 0; k < 13; ++k) f += std::to_string(80 + 10 * k).insert(0, k < 2 ? "0" : "");
-  ASSERT_TRUE(rt.SendLetterCommand('F', f));
-  for (int i = 1; i <= 12; ++i) {
-    char g[16];
-    std::snprintf(g, sizeof g, "%02d%02d%02d%02d%02d", i, i, i, i, i);
-    ASSERT_TRUE(rt.SendLetterCommand('G', g));
-  }
-  for (int i = 1; i <= 12; ++i) {
-    char h[16];
-    std::snprintf(h, sizeof h, "%02d0000001", i);
-    ASSERT_TRUE(rt.SendLetterCommand('H', h));
-  }
-  main->State().RichiestaServizio = 0;
+  main->Engine().RunAndWait([&](cEngine& e) {
+    cRT61& rt = *e.Link();
+    e.State().RichiestaServizio = 99;
+    std::string f = "07";
+    for (int k = 0; k < 13; ++k) f += std::to_string(80 + 10 * k).insert(0, k < 2 ? "0" : "");
+    ASSERT_TRUE(rt.SendLetterCommand('F', f));
+    for (int i = 1; i <= 12; ++i) {
+      char g[16];
+      std::snprintf(g, sizeof g, "%02d%02d%02d%02d%02d", i, i, i, i, i);
+      ASSERT_TRUE(rt.SendLetterCommand('G', g));
+    }
+    for (int i = 1; i <= 12; ++i) {
+      char h[16];
+      std::snprintf(h, sizeof h, "%02d0000001", i);
+      ASSERT_TRUE(rt.SendLetterCommand('H', h));
+    }
+    e.State().RichiestaServizio = 0;
+  });
   const int reloadsBefore = LogCount("Reload program\r\n");
   Reply("set-state 4");
   sim.Clear();
@@ -258,6 +266,7 @@ TEST_F(MainAgainstSim, ProgramSevenInWorkIsShownAndItsTotalsReadOnce) {
     return form->result();
   });
   main->ProgramCommands()->Modifica1Click();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(modal.Shown(), 2);
   EXPECT_EQ(main->PanelText(0), " 7 - SUSINE PRIMA   ");
   EXPECT_EQ(main->State().TransferMode, 1);
@@ -298,6 +307,7 @@ TEST_F(MainAgainstSim, ProgramDownloadGoesOneFramePerTickAndTheUnitGradesWithIt)
     return list->result();
   });
   main->Programma1Click();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(captionWhileShown, " Caricamento Programma ");
   EXPECT_EQ(main->ListaProgrammi()->Caption(), "Lista Programmi");
   ASSERT_EQ(main->State().TransferMode, 1);
@@ -340,6 +350,7 @@ TEST_F(MainAgainstSim, ProgramDownloadGoesOneFramePerTickAndTheUnitGradesWithIt)
   wait.start();
   RunUntil([&] { return wait.elapsed() > 1500; }, 3000);
   main->Totali1Click();
+  ASSERT_TRUE(Settle());
   EXPECT_GT(main->Frame()->Totale->text().toInt(), first);
   EXPECT_TRUE(main->Frame()->Production->text().startsWith("Produzione oraria = "));
   EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Error).empty());
@@ -352,6 +363,7 @@ TEST_F(MainAgainstSim, TotalsWithTheUnitOffSayItOnce) {
   main->Totali1Click();
   main->Costi1Click();
   main->Programma1Click();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(modal.Shown(), 0);  // no list while the unit is off
   EXPECT_EQ(dialogs.Texts(ScriptedDialogs::Kind::Error),
             std::vector<std::string>(3, "La centralina è spenta, accenderla per favore!"));
@@ -374,6 +386,7 @@ TEST_F(MainAgainstSim, CostAndCompanyCommandsWriteTheirFilesOnAFreshMachine) {
     return f->result();
   });
   main->Costi2Click();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(dir.Read("q52.cst"), " 2 18000 1 2400000000000");
   EXPECT_EQ(main->State().Totals.LotCost, 1000);
   EXPECT_DOUBLE_EQ(main->State().Totals.CostPerMinute, 1000);
@@ -423,7 +436,7 @@ TEST_F(MainAgainstSim, NoTickStartsWhileABoxFromATickIsOpen) {
     while (open.elapsed() < 600) QApplication::processEvents(QEventLoop::AllEvents, 50);
     sentWhileOpen = sim.Count() - before;
   };
-  ASSERT_TRUE(main->LoadProgram(1));
+  main->LoadProgram(1);
   ASSERT_TRUE(RunUntil([&] { return dialogs.OnError == nullptr; }, 15000));
   EXPECT_EQ(sentWhileOpen, 0u);
   EXPECT_EQ(dialogs.Texts(ScriptedDialogs::Kind::Error),
@@ -444,14 +457,13 @@ TEST_F(MainAgainstSim, UnitSwitchedOffDuringADownloadEndsItWithOneMessage) {
   Start({"--no-pace", "--step-ms", "50"});
   ASSERT_TRUE(RunUntil([&] { return main->State().UnitState >= 1 && main->State().UnitReady; }, 10000));
 
-  ASSERT_TRUE(main->LoadProgram(1));
+  main->LoadProgram(1);
   ASSERT_TRUE(RunUntil([&] { return main->State().TransferProgress >= 40; }, 5000));
   Reply("power off");
   ASSERT_TRUE(RunUntil([&] { return main->State().TransferMode == 0; }, 20000));
-  // The unit stays off a while: no further box comes.
-  QElapsedTimer t;
-  t.start();
-  RunUntil([&] { return t.elapsed() > 3000; }, 4000);
+  // The unit stays off: the next status request finds it silent, and no
+  // further box comes.
+  ASSERT_TRUE(RunUntil([&] { return main->PanelText(1) == "--,- tz/s"; }, 8000));
   EXPECT_EQ(dialogs.Texts(ScriptedDialogs::Kind::Error),
             std::vector<std::string>{"Trasferimento interrotto: centralina spenta"});
   EXPECT_EQ(main->PanelText(0), " 0 - SENZA PROGRAMMA");
@@ -473,11 +485,13 @@ TEST_F(MainAgainstSim, CostRestartsKeepTheCostDisplayOn) {
     return f->result();
   });
   main->Costi2Click();
+  ASSERT_TRUE(Settle());
   ASSERT_EQ(main->State().Totals.LotCost, 600);
   // Each restart measures its own 0.4 s; with whole seconds half of them
   // measured nothing and switched the cost display off for good.
   for (int i = 0; i < 4; ++i) {
     main->Costi1Click();
+    ASSERT_TRUE(Settle());
     const cTotals& t = main->State().Totals;
     EXPECT_GT(t.LotCost, 0) << i << " elapsed " << (t.NowMinutes - t.StartMinutes) * 60 << " s at "
                             << t.CostPerMinute << " lire a minute; unit on " << main->State().UnitOn;
@@ -489,9 +503,13 @@ TEST_F(MainAgainstSim, CostRestartsKeepTheCostDisplayOn) {
 TEST_F(MainAgainstSim, TotalsFollowTheirUnitAtOnce) {
   Start({"--no-pace", "--step-ms", "50"});
   ASSERT_TRUE(RunUntil([&] { return main->State().UnitOn; }, 10000));
-  main->State().Totals.classTotals[0] = 635949;
-  main->State().Totals.worked = main->State().Totals.grand = 635949;
+  main->Engine().RunAndWait([](cEngine& e) {
+    cTotals& t = e.State().Totals;
+    t.classTotals[0] = 635949;
+    t.worked = t.grand = 635949;
+  });
   main->ShowTotals();
+  ASSERT_TRUE(Settle());
   ASSERT_EQ(main->Frame()->TotC(1)->text(), "635949");  // grams, the default
   ScriptedModal modal;
   main->SetModalSeam(&modal);
@@ -502,5 +520,6 @@ TEST_F(MainAgainstSim, TotalsFollowTheirUnitAtOnce) {
     return f->result();
   });
   main->Programma2Click();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(main->Frame()->TotC(1)->text(), "635.9");
 }

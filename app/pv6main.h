@@ -1,28 +1,27 @@
-// TMain: the supervisor's main window. It owns the link to the control
-// unit and the run state, starts up (FormShow), shuts down (FineClick,
-// FormClose), runs the polling cycle on its 100 ms timer and hosts the
-// operator commands of the menus and the tool bar.
+// TMain: the supervisor's main window, the shell of the program. It starts
+// up (FormShow), shuts down (FineClick, FormClose), shows what the engine
+// reports and hosts the operator commands of the menus and the tool bar.
+// Whatever talks to the control unit runs on the engine's thread
+// (cEngineHost); the window owns the settings, the forms and the files the
+// forms write, and hands the engine copies.
 #pragma once
 
 #include <QAction>
 #include <QLabel>
 #include <QMainWindow>
-#include <QTimer>
 #include <array>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "CommandLine.h"
-#include "DialogGate.h"
+#include "EngineHost.h"
 #include "EventLog.h"
 #include "MaxInstance.h"
 #include "ModalSeam.h"
 #include "OperatorDialogs.h"
 #include "PollingCycle.h"
-#include "Transfer.h"
 #include "RunState.h"
-#include "clRt61.h"
 #include "pv6arc.h"
 
 class TFrame1;
@@ -40,24 +39,21 @@ class TMain : public QMainWindow, public MainView {
   Q_OBJECT
  public:
   static constexpr const char* kCaption = "PV6 Calibratrice";
-  static constexpr const char* kUnitOffStartup = "0 - Centralina off ";
-  // Panel 0 after a download the unit did not take to its end.
-  static constexpr const char* kNoProgramPanel = " 0 - SENZA PROGRAMMA";
+  static constexpr const char* kUnitOffStartup = cEngine::kUnitOffStartup;
 
   TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent = nullptr);
   ~TMain() override;
 
   // Start-up steps of the first showing, in order.
   void FormShow();
-  // One tick of the 100 ms timer.
-  void Timer1Timer();
 
   // Commands.
   void FineClick();
   void ResetCentralina1Click();
   void Totali1Click();
   void Costi1Click();
-  bool LoadProgram(int n);
+  // Program n into the unit (posted to the engine).
+  void LoadProgram(int n);
   // Shows the totals with their percentages, production and cost.
   void ShowTotals();
   void Programma1Click();
@@ -69,12 +65,11 @@ class TMain : public QMainWindow, public MainView {
 
   void WriteEventLog(const std::string& message);
 
-  RunState& State() { return run_; }
-  cRT61* Link() { return link_.get(); }
-  cConfiguration& Config() { return config_; }
+  // The run state as of the engine's last tick or operation.
+  const RunState& State() const { return engine_->State(); }
+  cEngineHost& Engine() { return *engine_; }
+  const cConfiguration& Config() const { return config_; }
   cProgramStore& Programs() { return programs_; }
-  cPollingCycle* Cycle() { return cycle_.get(); }
-  cTransfer* Transfer() { return transfer_.get(); }
   TFrame1* Frame() { return Frame11; }
   TMainMenu* Menu() { return menu_; }
   TParProg* ParProg() { return parProg_; }
@@ -86,20 +81,23 @@ class TMain : public QMainWindow, public MainView {
   const CompanyHeading& Heading() const { return heading_; }
   // Modal windows go through this seam; tests put a scripted one in.
   void SetModalSeam(ModalSeam* modal) { modal_ = modal ? modal : &execModal_; }
-  QTimer* Timer() { return Timer1; }
   QString PanelText(int panel) const;
   Qt::Alignment PanelAlignment(int panel) const;
+  // What the window shows while the engine works for the operator.
+  QString BusyText() const;
   bool StartupDone() const { return shown_; }
   bool TooMany() const { return tooMany_; }
   // Handlers wired to their menu items so far.
   const std::set<QString>& WiredHandlers() const { return wired_; }
+  // The engine stops and its thread ends (after app.exec() returns).
+  void ShutdownEngine();
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // MainView
+  // MainView: called on this thread, queued from the engine.
   void SetPanel(int panel, const std::string& text) override;
   void SetPanel3RightAligned(bool right) override;
   void SetUnitMenusEnabled(bool enabled) override;
@@ -110,6 +108,8 @@ class TMain : public QMainWindow, public MainView {
   void SetClassRow(int k, const std::string& name, const std::string& range,
                    const std::string& exits) override;
   void ZeroTotals() override;
+  void ShowTotals(const TotalsDisplay& d) override;
+  void ShowProductionAndCost(const std::string& production, const std::string& cost) override;
 
   void BuildStatusBar();
   void WireCommands();
@@ -117,36 +117,30 @@ class TMain : public QMainWindow, public MainView {
   void LoadConfiguration();
   void SetWeightUnit(const QString& unit);
   void FormClose();
-  // Reads the unit's totals into the run state; false when they did not come.
-  bool ReadTotals();
-  void UpdateProductionAndCost();
+  // The staff costs as the engine needs them.
   void ApplyStaffCosts(const StaffCosts& costs);
-  // The program in work was changed in the editor: shown and sent again.
-  void CurrentProgramEdited();
-  // A download ended because the unit stopped answering.
-  void TransferInterrupted();
+  // The settings changed: the engine takes a copy.
+  void ConfigurationChanged();
+  void SetBusy(const QString& text);
   bool ProbeCurrentLot();
 
   Options options_;
   OperatorDialogs& dialogs_;
-  // The link's boxes pass through here, so a download can replace the box
-  // of each frame lost to a silent unit by one message.
-  cDialogGate linkDialogs_{dialogs_};
   cEventLog log_;
   TMaxInstance MaxInstance1;
   cConfiguration config_;
+  // The window's own reader and writer of the program files (picker and
+  // editor); the engine reads the same files through its own.
   cProgramStore programs_;
-  std::unique_ptr<cRT61> link_;
-  std::unique_ptr<cPollingCycle> cycle_;
-  std::unique_ptr<cTransfer> transfer_;
-  RunState run_;
+  std::unique_ptr<cEngineHost> engine_;
 
   TFrame1* Frame11 = nullptr;
   TMainMenu* menu_ = nullptr;
   QLabel* Label1 = nullptr;
   QAction* Label1Action_ = nullptr;
-  QTimer* Timer1 = nullptr;
   std::array<QLabel*, 4> panels_{};
+  QLabel* busy_ = nullptr;
+  bool waitCursor_ = false;
   // Windows created at start-up, in the program's order.
   TNewProgram* newProgram_ = nullptr;
   TListaProgrammi* listaProgrammi_ = nullptr;
@@ -168,8 +162,6 @@ class TMain : public QMainWindow, public MainView {
     int Exec(QDialog* dialog) override { return (*target)->Exec(dialog); }
   } forwardModal_{&modal_};
   std::set<QString> wired_;
-  int temporaryProgram_ = 0;
-  bool inTick_ = false;
   bool shown_ = false;
   bool closed_ = false;
   bool tooMany_ = false;

@@ -42,6 +42,10 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
       log_("pv6.log"),
       config_(options.ini.empty() ? DefaultIniPath().toStdString() : options.ini, "q52.cfg"),
       programs_(".") {
+  // The engine exists from the start (its thread starts with FormShow), so
+  // the window always has a run state to read.
+  engine_ = std::make_unique<cEngineHost>(this, *this, dialogs_, log_, config_);
+  connect(engine_.get(), &cEngineHost::BusyChanged, this, &TMain::SetBusy);
   setObjectName("Main");
   setWindowTitle(kCaption);
   // Teal window with a bold 16-pixel sans-serif font, readable from the line.
@@ -72,14 +76,15 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
   newProgram_ = new TNewProgram(dialogs_, this);
   listaProgrammi_ = new TListaProgrammi(this);
   programCommands_ = std::make_unique<cProgramCommands>(
-      programs_, *listaProgrammi_, *newProgram_, dialogs_, forwardModal_, [this] { return run_.CurrentProgram; },
-      [this] { CurrentProgramEdited(); });
+      programs_, *listaProgrammi_, *newProgram_, dialogs_, forwardModal_, [this] { return State().CurrentProgram; },
+      [this] { engine_->Post("Programma modificato", [](cEngine& e) { e.ProgramEdited(); }); });
   impAzienda_ = new TImpAzienda(this);
   impCosti_ = new TImpCosti(dialogs_, this);
   aboutBox_ = new TAboutBox(PV6_PRODUCT_NAME, PV6_FILE_VERSION, PV6_COPYRIGHT, PV6_COMMENTS, this);
   parProg_ = new TParProg(config_, dialogs_, this);
   parProg_->OnWeightUnit = [this](const QString& unit) {
     SetWeightUnit(unit);
+    ConfigurationChanged();
     ShowTotals();  // the figures follow their new unit at once
   };
   help_ = new THelpWindow(this);
@@ -93,14 +98,13 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
     QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
   };
 
-  Timer1 = new QTimer(this);
-  Timer1->setObjectName("Timer1");
-  Timer1->setInterval(100);
-  connect(Timer1, &QTimer::timeout, this, &TMain::Timer1Timer);
-  Timer1->start();
 }
 
-TMain::~TMain() = default;
+TMain::~TMain() { ShutdownEngine(); }
+
+void TMain::ShutdownEngine() {
+  if (engine_) engine_->Shutdown();
+}
 
 void TMain::BuildStatusBar() {
   QStatusBar* bar = statusBar();
@@ -132,7 +136,24 @@ void TMain::BuildStatusBar() {
   }
   panels_[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   panels_[3]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // What the unit is doing for the operator right now ("Totali ...").
+  busy_ = new QLabel(bar);
+  busy_->setObjectName("Busy");
+  busy_->setFont(panelFont);
+  busy_->setStyleSheet("color: #00008b; padding: 0 8px;");
+  bar->addPermanentWidget(busy_);
 }
+
+void TMain::SetBusy(const QString& text) {
+  busy_->setText(text.isEmpty() ? QString() : text + " ...");
+  const bool wait = !text.isEmpty();
+  if (wait == waitCursor_) return;
+  waitCursor_ = wait;
+  if (wait) QApplication::setOverrideCursor(Qt::WaitCursor);
+  else QApplication::restoreOverrideCursor();
+}
+
+QString TMain::BusyText() const { return busy_->text(); }
 
 // Items whose command has not been built yet stay disabled; "Co&ntrollo
 // Remoto" and "&Opzioni Archivio" are disabled for good.
@@ -227,7 +248,6 @@ void TMain::showEvent(QShowEvent* event) {
 }
 
 void TMain::LoadConfiguration() {
-  run_.UnitReady = false;  // identified again before anything more is sent
   for (const std::string& error : config_.LoadConfiguration()) dialogs_.Error(error);
   newProgram_->SetScaleFactor(config_.settings.Xmoltiply);
 }
@@ -235,28 +255,28 @@ void TMain::LoadConfiguration() {
 void TMain::SetWeightUnit(const QString& unit) { Frame11->SetWeightUnit(unit); }
 
 void TMain::FormShow() {
-  // 1. Single-instance guard: a second copy runs its start-up and then ends.
+  // Single-instance guard: a second copy runs its start-up and then ends.
   if (!MaxInstance1.Acquire()) tooMany_ = true;
 
-  // 2. Program path and caption as designed.
-  run_.ProgramPath = QApplication::applicationFilePath().toStdString();
-  run_.BaseCaption = windowTitle().toStdString();
-  run_.BoardName = "-----";
-
-  // 3.
   WriteEventLog("start PV6\r\n");
 
-  // 4. "pv6.ini" and "q52.cfg".
+  // "pv6.ini" and "q52.cfg"; the engine works on a copy.
   LoadConfiguration();
+  engine_->Start();
+  engine_->Post(QString(), [config = config_, path = QApplication::applicationFilePath().toStdString(),
+                            caption = windowTitle().toStdString()](cEngine& e) {
+    e.SetConfiguration(config);
+    // Run state to its start values, the program path and the caption as
+    // designed kept.
+    RunState& run = e.State();
+    run = RunState{};
+    run.ProgramPath = path;
+    run.BaseCaption = caption;
+    run.BoardName = "-----";
+    e.StartMeasurement();
+  });
 
-  // 5. Run state to its start values, keeping what step 2 remembered.
-  const RunState remembered = run_;
-  run_ = RunState{};
-  run_.ProgramPath = remembered.ProgramPath;
-  run_.BaseCaption = remembered.BaseCaption;
-  run_.Totals.AwaitFirstReading(NowDateTimeMinutes());
-
-  // 6. Customer logos; missing or unreadable pictures leave the designed ones.
+  // Customer logos; missing or unreadable pictures leave the designed ones.
   const QImage logo = LoadLogo("cliente");
   if (!logo.isNull()) Frame11->SetLogo(Frame11->Logo2, QPixmap::fromImage(logo));
   QImage customer = LoadLogo("customer");
@@ -266,53 +286,38 @@ void TMain::FormShow() {
   // in the product information.
   customerLogo_ = !logo.isNull() || !customer.isNull();
 
-  // 7. The heading of the reports.
+  // The heading of the reports.
   heading_ = LoadCompanyHeading("pv6.az");
 
-  // 8. Empty frame, weight unit.
+  // Empty frame, weight unit.
   Frame11->ClearFields();
   SetWeightUnit(config_.machine.TotaliGrammi == 1 ? "gr" : "Kg");
 
-  // 9. Hourly production shown only when wanted.
+  // Hourly production shown only when wanted.
   Frame11->Production->setVisible(config_.settings.ProdOraria);
   Frame11->Production->clear();
   Frame11->LavorPrec->clear();
 
-  // 10. Staff costs: they arm the cost display.
+  // Staff costs: they arm the cost display.
   staffCosts_ = LoadStaffCosts("q52.cst");
   impCosti_->Load(staffCosts_);
   ApplyStaffCosts(staffCosts_);
 
-  // 12. The link to the control unit. A port that does not open shows
-  // itself through every status request failing.
-  link_ = std::make_unique<cRT61>(linkDialogs_);
-  link_->Create(static_cast<std::uint8_t>(config_.machine.ComCentralina), 19200);
-  link_->Open();
+  // The link to the control unit, opened on the engine's thread, and the
+  // polling cycle with its tick.
   SetPanel(3, kUnitOffStartup);
+  engine_->Post(QString(), [](cEngine& e) { e.Start(); });
 
-  CycleHooks hooks;
-  hooks.Log = [this](const std::string& m) { WriteEventLog(m); };
-  hooks.Totali1Click = [this] { Totali1Click(); };
-  hooks.ShowTotals = [this] { ShowTotals(); };
-  transfer_ = std::make_unique<cTransfer>(run_, *link_, &linkDialogs_);
-  transfer_->OnTotalsSent = [this] { Costi1Click(); };
-  transfer_->OnInterrupted = [this] { TransferInterrupted(); };
-  hooks.RunTransferStep = [this] { transfer_->RunTransferStep(); };
-  hooks.TransferPanel = [this] { return transfer_->PanelText(); };
-  hooks.TemporaryProgram = [this] { return temporaryProgram_; };
-  hooks.SetTemporaryProgram = [this](int p) { temporaryProgram_ = p; };
-  cycle_ = std::make_unique<cPollingCycle>(run_, *link_, config_, programs_, *this, hooks);
-
-  // 13. Program list; the cost field starts empty.
+  // Program list; the cost field starts empty.
   std::string error;
   if (!programs_.LoadProgramList(error)) dialogs_.Error(error);
   Frame11->Costo->clear();
 
-  // 14. The lot in progress at the last stop.
+  // The lot in progress at the last stop.
   if (!ProbeCurrentLot()) dialogs_.Information("Bolla temporanea non presente!");
 
-  // 15. Base of the hourly production: the first reading takes it.
-  run_.Totals.AwaitFirstReading(NowDateTimeMinutes());
+  // Base of the hourly production: the first reading takes it.
+  engine_->Post(QString(), [](cEngine& e) { e.StartMeasurement(); });
 }
 
 // "pv6.tmp" counts as read when all 21 of its lines are there.
@@ -325,29 +330,11 @@ bool TMain::ProbeCurrentLot() {
   return lines == 21;
 }
 
-// ------------------------------------------------------------ the cycle
-
-void TMain::Timer1Timer() {
-  // A box opened by a command inside a tick runs its own event loop; the
-  // timer must not start a second tick on the same link meanwhile.
-  if (!cycle_ || inTick_ || closed_) return;
-  inTick_ = true;
-  cycle_->Timer1Timer();
-  inTick_ = false;
-}
-
-bool TMain::ReadTotals() {
-  run_.RichiestaServizio = 99;  // no status request in between
-  const bool ok = link_ && link_->ReadTotals(5000, "2");
-  if (ok) run_.Totals.Take(link_->GetTotals());
-  // Polling goes on afterwards: a reading never leaves a service request on.
-  run_.RichiestaServizio = 0;
-  return ok;
-}
-
 void TMain::ShowTotals() {
-  const cTotals& t = run_.Totals;
-  const TotalsDisplay d = t.Display(config_.machine.TotaliGrammi == 1, config_.settings.Xmoltiply);
+  engine_->Post(QString(), [](cEngine& e) { e.ShowTotals(); });
+}
+
+void TMain::ShowTotals(const TotalsDisplay& d) {
   auto put = [](QLabel* label, const std::string& text) { label->setText(QString::fromStdString(text).trimmed()); };
   for (int k = 1; k <= 12; ++k) {
     put(Frame11->TotC(k), d.classTotals[static_cast<size_t>(k - 1)]);
@@ -362,30 +349,19 @@ void TMain::ShowTotals() {
   put(Frame11->NonPesatoP, d.waste2Share);
 }
 
-void TMain::UpdateProductionAndCost() {
-  cTotals& t = run_.Totals;
-  t.TakeReadingTime(NowDateTimeMinutes());
-  Frame11->Production->setText(QString::fromStdString(t.ProductionText()));
-  Frame11->Costo->setText(QString::fromStdString(t.UpdateCost()));
+void TMain::ShowProductionAndCost(const std::string& production, const std::string& cost) {
+  Frame11->Production->setText(QString::fromStdString(production));
+  Frame11->Costo->setText(QString::fromStdString(cost));
 }
 
 // "&Totali": the unit's totals, their shares, production and cost.
 void TMain::Totali1Click() {
-  if (!run_.UnitOn) {
-    dialogs_.Error("La centralina è spenta, accenderla per favore!");
-    return;
-  }
-  if (ReadTotals()) ShowTotals();
-  UpdateProductionAndCost();
+  engine_->Post("Lettura totali", [](cEngine& e) { e.Totali1Click(); });
 }
 
 // "C&osti": production and cost are measured again from now.
 void TMain::Costi1Click() {
-  Totali1Click();
-  run_.Totals.RestartMeasurement(NowDateTimeMinutes());
-  if (!run_.UnitOn) return;  // one box is enough
-  QThread::msleep(400);
-  Totali1Click();
+  engine_->Post("Misura costi", [](cEngine& e) { e.Costi1Click(); });
 }
 
 void TMain::ApplyStaffCosts(const StaffCosts& costs) {
@@ -397,55 +373,23 @@ void TMain::ApplyStaffCosts(const StaffCosts& costs) {
     perHour += persons[k] * lire[k];
   }
   // The cost per minute as the cost form shows it, with no decimals.
-  run_.Totals.CostPerMinute = static_cast<double>(RoundHalfEven(perHour / 60.0));
-  run_.Totals.LotCost = cTotals::StaffCostPerMinute(persons, lire);
+  const double perMinute = static_cast<double>(RoundHalfEven(perHour / 60.0));
+  const std::int32_t armed = cTotals::StaffCostPerMinute(persons, lire);
+  engine_->Post(QString(), [perMinute, armed](cEngine& e) { e.SetStaffCosts(perMinute, armed); });
 }
 
-// Program n from the store into the unit: its frames are built and, when
-// the unit is ready for it, the download starts (one frame per tick).
-bool TMain::LoadProgram(int n) {
-  std::string error;
-  // The unit and the lot records carry the program number in two digits.
-  if (n > 99) {
-    dialogs_.Error("Il programma " + std::to_string(n) +
-                   " non può essere caricato: la centralina accetta i programmi da 1 a 99");
-    return false;
-  }
-  if (!programs_.ReadProgram(n, error)) {
-    dialogs_.Error(error);
-    return false;
-  }
-  const int x = config_.settings.Xmoltiply;
-  const auto frames = BuildProgramFrames(ProgramTextsOf(programs_.current, x), n, x, &error);
-  if (!frames) {
-    dialogs_.Error(error);  // nothing half-built goes to the unit
-    return false;
-  }
-  transfer_->ProgramFrames = *frames;
-  if (run_.UnitState >= 1 && run_.UnitReady) transfer_->Start(1);
-  return true;
+void TMain::ConfigurationChanged() {
+  engine_->Post(QString(), [copy = config_](cEngine& e) { e.SetConfiguration(copy); });
 }
 
-void TMain::TransferInterrupted() {
-  WriteEventLog("Trasferimento interrotto\r\n");
-  // Whatever the unit kept of a half-sent program is not a program to
-  // grade with; the next answer of the unit shows what it really holds.
-  run_.CurrentProgram = 9999;
-  SetPanel(0, kNoProgramPanel);
-  dialogs_.Error(cTransfer::kInterrupted);
-}
-
-void TMain::CurrentProgramEdited() {
-  if (!cycle_) return;
-  cycle_->ShowProgramName(run_.CurrentProgram);
-  cycle_->ShowProgram();
-  LoadProgram(run_.CurrentProgram);
+void TMain::LoadProgram(int n) {
+  engine_->Post("Caricamento programma", [n](cEngine& e) { e.LoadProgram(n); });
 }
 
 // "Programma": a program chosen from the list goes into the unit.
 void TMain::Programma1Click() {
-  if (!run_.UnitOn) {
-    dialogs_.Error("La centralina è spenta, accenderla per favore!");
+  if (!State().UnitOn) {
+    dialogs_.Error(cEngine::kUnitOff);
     return;
   }
   std::string error;
@@ -458,13 +402,15 @@ void TMain::Programma1Click() {
   listaProgrammi_->SetCaption(" Caricamento Programma ");
   const bool chosen = modal_->Exec(listaProgrammi_) == QDialog::Accepted && listaProgrammi_->Chosen() > 0;
   listaProgrammi_->SetCaption(caption);
-  if (chosen && run_.UnitReady) LoadProgram(listaProgrammi_->Chosen());
+  if (!chosen) return;
+  const int n = listaProgrammi_->Chosen();
+  engine_->Post("Caricamento programma", [n](cEngine& e) { e.LoadChosenProgram(n); });
 }
 
 // ------------------------------------------------------------ commands
 
 void TMain::Programma2Click() {
-  parProg_->Prepare(run_.LotResumed);
+  parProg_->Prepare(State().LotResumed);
   modal_->Exec(parProg_);
 }
 
@@ -482,7 +428,6 @@ void TMain::Costi2Click() {
   if (modal_->Exec(impCosti_) == QDialog::Accepted) {
     staffCosts_ = impCosti_->Texts();
     ApplyStaffCosts(staffCosts_);
-    run_.Totals.CostPerMinute = impCosti_->CostoMinutoValue();
     std::string error;
     if (!WriteStaffCosts("q52.cst", staffCosts_, error)) dialogs_.Error(error);
   }
@@ -498,11 +443,7 @@ void TMain::Informazioni1Click() {
 
 // "Fine": the totals are read one last time before the window closes.
 void TMain::FineClick() {
-  if (run_.UnitOn) {
-    Totali1Click();
-    if (run_.Totals.StartTotal == 0 && run_.Totals.grand > 0) run_.Totals.StartTotal = run_.Totals.grand;
-  }
-  close();
+  engine_->Post("Fine", [](cEngine& e) { e.FinalTotals(); }, [this] { close(); });
 }
 
 void TMain::closeEvent(QCloseEvent* event) {
@@ -513,20 +454,15 @@ void TMain::closeEvent(QCloseEvent* event) {
 void TMain::FormClose() {
   if (closed_) return;
   closed_ = true;
-  Timer1->stop();
+  // The tick stops and the link closes after what the engine is doing;
+  // the window does not wait for it (a box of the engine may be up).
+  engine_->RequestStop();
   SetPanel(3, kUnitOffStartup);
-  if (link_) link_->Close();
   WriteEventLog("Stop PV6\r\n");
-  // The link object itself lives on until the window is destroyed: the
-  // window may be closed from inside a command still holding it.
 }
 
 void TMain::ResetCentralina1Click() {
   if (!dialogs_.Confirm("Verificare che la macchina sia vuota, premere Yes per eseguire il Reset."))
     return;
-  WriteEventLog("Reset da operatore\r\n");
-  run_.ResetPending = true;
-  run_.InitBoard = true;
-  run_.UnitOn = false;
-  run_.CurrentProgram = 9999;
+  engine_->Post(QString(), [](cEngine& e) { e.ResetCentralina(); });
 }

@@ -33,6 +33,11 @@ class MainView {
                            const std::string& exits) = 0;
   // Every total and percentage field of the frame to "0".
   virtual void ZeroTotals() = 0;
+  // The totals with their shares, and the production and cost lines.
+  virtual void ShowTotals(const TotalsDisplay&) {}
+  virtual void ShowProductionAndCost(const std::string& /*production*/, const std::string& /*cost*/) {}
+  // A copy of the run state after every tick and every operation.
+  virtual void ShowRunState(const RunState&) {}
 };
 
 // Work of other parts of the main window that the cycle starts.

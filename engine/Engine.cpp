@@ -1,0 +1,165 @@
+#include "Engine.h"
+
+#include <QThread>
+
+#include "DateTime.h"
+#include "FixedWidth.h"
+
+cEngine::cEngine(MainView& view, OperatorDialogs& dialogs, cEventLog& log, const cConfiguration& config,
+                 LinkFactory makeLink)
+    : view_(view), dialogs_(dialogs), log_(log), config_(config), programs_("."), makeLink_(std::move(makeLink)) {}
+
+cEngine::~cEngine() = default;
+
+void cEngine::Start() {
+  if (link_ || stopped_) return;
+  if (makeLink_) {
+    link_ = makeLink_(linkDialogs_);
+  } else {
+    link_ = std::make_unique<cRT61>(linkDialogs_);
+    link_->Create(static_cast<std::uint8_t>(config_.machine.ComCentralina), 19200);
+  }
+  link_->Open();
+  view_.SetPanel(3, kUnitOffStartup);
+
+  CycleHooks hooks;
+  hooks.Log = [this](const std::string& m) { Log(m); };
+  hooks.Totali1Click = [this] { Totali1Click(); };
+  hooks.ShowTotals = [this] { ShowTotals(); };
+  transfer_ = std::make_unique<cTransfer>(run_, *link_, &linkDialogs_);
+  transfer_->OnTotalsSent = [this] { Costi1Click(); };
+  transfer_->OnInterrupted = [this] { TransferInterrupted(); };
+  hooks.RunTransferStep = [this] { transfer_->RunTransferStep(); };
+  hooks.TransferPanel = [this] { return transfer_->PanelText(); };
+  hooks.TemporaryProgram = [this] { return temporaryProgram_; };
+  hooks.SetTemporaryProgram = [this](int p) { temporaryProgram_ = p; };
+  cycle_ = std::make_unique<cPollingCycle>(run_, *link_, config_, programs_, view_, hooks);
+
+  timer_ = new QTimer(this);
+  timer_->setObjectName("Timer1");
+  timer_->setInterval(kTickMs);
+  connect(timer_, &QTimer::timeout, this, &cEngine::Timer1Timer);
+  timer_->start();
+  Publish();
+}
+
+void cEngine::Stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  if (timer_) timer_->stop();
+  view_.SetPanel(3, kUnitOffStartup);
+  if (link_) link_->Close();
+}
+
+void cEngine::Timer1Timer() {
+  if (!cycle_ || stopped_) return;
+  cycle_->Timer1Timer();
+  Publish();
+}
+
+void cEngine::StartMeasurement() { run_.Totals.AwaitFirstReading(NowDateTimeMinutes()); }
+
+bool cEngine::ReadTotals() {
+  run_.RichiestaServizio = 99;  // no status request in between
+  const bool ok = link_ && link_->ReadTotals(5000, "2");
+  if (ok) run_.Totals.Take(link_->GetTotals());
+  // Polling goes on afterwards: a reading never leaves a service request on.
+  run_.RichiestaServizio = 0;
+  return ok;
+}
+
+void cEngine::ShowTotals() {
+  view_.ShowTotals(run_.Totals.Display(config_.machine.TotaliGrammi == 1, config_.settings.Xmoltiply));
+}
+
+void cEngine::UpdateProductionAndCost() {
+  cTotals& t = run_.Totals;
+  t.TakeReadingTime(NowDateTimeMinutes());
+  const std::string production = t.ProductionText();
+  view_.ShowProductionAndCost(production, t.UpdateCost());
+}
+
+void cEngine::Totali1Click() {
+  if (stopped_) return;
+  if (!run_.UnitOn) {
+    dialogs_.Error(kUnitOff);
+    return;
+  }
+  if (ReadTotals()) ShowTotals();
+  UpdateProductionAndCost();
+}
+
+void cEngine::Costi1Click() {
+  if (stopped_) return;
+  Totali1Click();
+  run_.Totals.RestartMeasurement(NowDateTimeMinutes());
+  if (!run_.UnitOn) return;  // one box is enough
+  // The engine's thread sleeps; the window goes on meanwhile.
+  QThread::msleep(400);
+  Totali1Click();
+}
+
+void cEngine::SetStaffCosts(double costPerMinute, std::int32_t armedLotCost) {
+  run_.Totals.CostPerMinute = costPerMinute;
+  run_.Totals.LotCost = armedLotCost;
+}
+
+void cEngine::SetConfiguration(const cConfiguration& config) { config_ = config; }
+
+bool cEngine::LoadProgram(int n) {
+  if (stopped_) return false;
+  std::string error;
+  // The unit and the lot records carry the program number in two digits.
+  if (n > 99) {
+    dialogs_.Error("Il programma " + std::to_string(n) +
+                   " non può essere caricato: la centralina accetta i programmi da 1 a 99");
+    return false;
+  }
+  if (!programs_.ReadProgram(n, error)) {
+    dialogs_.Error(error);
+    return false;
+  }
+  const int x = config_.settings.Xmoltiply;
+  const auto frames = BuildProgramFrames(ProgramTextsOf(programs_.current, x), n, x, &error);
+  if (!frames) {
+    dialogs_.Error(error);  // nothing half-built goes to the unit
+    return false;
+  }
+  transfer_->ProgramFrames = *frames;
+  if (run_.UnitState >= 1 && run_.UnitReady) transfer_->Start(1);
+  return true;
+}
+
+void cEngine::LoadChosenProgram(int n) {
+  if (run_.UnitReady) LoadProgram(n);
+}
+
+void cEngine::ProgramEdited() {
+  if (!cycle_ || stopped_) return;
+  cycle_->ShowProgramName(run_.CurrentProgram);
+  cycle_->ShowProgram();
+  LoadProgram(run_.CurrentProgram);
+}
+
+void cEngine::TransferInterrupted() {
+  Log("Trasferimento interrotto\r\n");
+  // Whatever the unit kept of a half-sent program is not a program to
+  // grade with; the next answer of the unit shows what it really holds.
+  run_.CurrentProgram = 9999;
+  view_.SetPanel(0, kNoProgramPanel);
+  dialogs_.Error(cTransfer::kInterrupted);
+}
+
+void cEngine::ResetCentralina() {
+  Log("Reset da operatore\r\n");
+  run_.ResetPending = true;
+  run_.InitBoard = true;
+  run_.UnitOn = false;
+  run_.CurrentProgram = 9999;
+}
+
+void cEngine::FinalTotals() {
+  if (stopped_ || !run_.UnitOn) return;
+  Totali1Click();
+  if (run_.Totals.StartTotal == 0 && run_.Totals.grand > 0) run_.Totals.StartTotal = run_.Totals.grand;
+}

@@ -1,0 +1,106 @@
+// The engine: everything that talks to the control unit, on a thread of its
+// own. It owns the serial link (cRT61), the run state, the 100 ms tick of
+// the polling cycle, the download and every operator operation that needs
+// the unit, and does one thing at a time: ticks and operations interleave
+// and never overlap. It reaches the window only through the view and the
+// dialogs it was given; the host (EngineHost.h) hands it adapters that
+// cross the threads.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "DialogGate.h"
+#include "EventLog.h"
+#include "PollingCycle.h"
+#include "RunState.h"
+#include "Transfer.h"
+#include "clRt61.h"
+#include "pv6arc.h"
+
+class cEngine : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int kTickMs = 100;
+  static constexpr const char* kUnitOff = "La centralina è spenta, accenderla per favore!";
+  static constexpr const char* kUnitOffStartup = "0 - Centralina off ";
+  // Panel 0 after a download the unit did not take to its end.
+  static constexpr const char* kNoProgramPanel = " 0 - SENZA PROGRAMMA";
+
+  // Builds the link the engine talks through; production opens COMn.
+  using LinkFactory = std::function<std::unique_ptr<cRT61>(OperatorDialogs&)>;
+
+  // view and dialogs are called on the engine's thread; log from any.
+  cEngine(MainView& view, OperatorDialogs& dialogs, cEventLog& log, const cConfiguration& config,
+          LinkFactory makeLink = {});
+  ~cEngine() override;
+
+  // Everything below runs on the engine's thread.
+
+  // The link created and opened, the cycle built, the tick started.
+  void Start();
+  // The tick stopped and the link closed; later operations do nothing.
+  void Stop();
+  bool Stopped() const { return stopped_; }
+  // One tick of the 100 ms timer.
+  void Timer1Timer();
+
+  // "&Totali": the unit's totals, their shares, production and cost.
+  void Totali1Click();
+  // "C&osti": production and cost are measured again from now.
+  void Costi1Click();
+  // Program n from the store into the unit, one frame per tick.
+  bool LoadProgram(int n);
+  // "Programma" after its picker: loaded when the unit is ready for it.
+  void LoadChosenProgram(int n);
+  // The program in work was changed in the editor: shown and sent again.
+  void ProgramEdited();
+  // "&Reset Centralina", after the operator's confirmation.
+  void ResetCentralina();
+  // "Fine": the totals are read one last time.
+  void FinalTotals();
+  // The totals display in the unit of the settings.
+  void ShowTotals();
+  // The settings and machine configuration changed: the engine's copy.
+  void SetConfiguration(const cConfiguration& config);
+  // The staff costs: cost per minute and the switch of the cost display.
+  void SetStaffCosts(double costPerMinute, std::int32_t armedLotCost);
+  // The program of the lot in progress at the last stop ("pv6.tmp").
+  void SetTemporaryProgram(int program) { temporaryProgram_ = program; }
+  // Start of the production measurement: the first reading takes its base.
+  void StartMeasurement();
+
+  RunState& State() { return run_; }
+  cRT61* Link() { return link_.get(); }
+  cPollingCycle* Cycle() { return cycle_.get(); }
+  cTransfer* Transfer() { return transfer_.get(); }
+  const cConfiguration& Config() const { return config_; }
+  // Tells the view what the run state is now (after every tick and operation).
+  void Publish() { view_.ShowRunState(run_); }
+
+ private:
+  bool ReadTotals();
+  void UpdateProductionAndCost();
+  void TransferInterrupted();
+  void Log(const std::string& message) { log_.Write(message); }
+
+  MainView& view_;
+  OperatorDialogs& dialogs_;
+  // The link's boxes pass through here, so a download can replace the box
+  // of each frame lost to a silent unit by one message.
+  cDialogGate linkDialogs_{dialogs_};
+  cEventLog& log_;
+  cConfiguration config_;
+  cProgramStore programs_;
+  LinkFactory makeLink_;
+  std::unique_ptr<cRT61> link_;
+  std::unique_ptr<cPollingCycle> cycle_;
+  std::unique_ptr<cTransfer> transfer_;
+  RunState run_;
+  QTimer* timer_ = nullptr;
+  int temporaryProgram_ = 0;
+  bool stopped_ = false;
+};

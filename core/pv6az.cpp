@@ -61,10 +61,9 @@ TImpAzienda::TImpAzienda(QWidget* parent) : QDialog(parent) {
 
 namespace {
 
-// A line of the heading at most width long: blanks at its end go first,
-// then whatever is still beyond the width.
+// A line of the heading cut to width. A key let in by a blank at the end of
+// its line pushes that blank out here.
 QString FitLine(QString line, int width) {
-  while (line.size() > width && line.endsWith(' ')) line.chop(1);
   line.truncate(width);
   return line;
 }

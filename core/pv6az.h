@@ -33,8 +33,8 @@ class TImpAzienda : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Cuts whatever got into the box (a paste, a loaded file) to four lines
-  // of 24 characters; blanks at the end of a line go first.
+  // Cuts whatever got into the box (a paste, a loaded file, a key let in
+  // by a blank at the end of its line) to four lines of 24 characters.
   void FitToHeading();
   // Whether a key typed on the keyboard fits the line it goes into.
   bool KeyFits(const QString& typed) const;

@@ -2,13 +2,12 @@
 
 #include <QEvent>
 #include <QGridLayout>
-#include <QRegularExpressionValidator>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 
 #include "FormButtons.h"
 #include <QVBoxLayout>
-#include <cmath>
+#include <algorithm>
 
 #include "DecimalInput.h"
 #include "FormLook.h"

@@ -1,6 +1,8 @@
 #include "pv6az.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 
@@ -34,17 +36,7 @@ TImpAzienda::TImpAzienda(QWidget* parent) : QDialog(parent) {
   RichEdit1->setMinimumWidth(fm.horizontalAdvance(QString(25, 'M')) + frame + 8);
   RichEdit1->installEventFilter(this);
   RichEdit1->viewport()->installEventFilter(this);
-  // At most 96 characters, typed or pasted.
-  connect(RichEdit1, &QPlainTextEdit::textChanged, this, [this] {
-    const QString text = RichEdit1->toPlainText();
-    if (text.size() <= kMaxText) return;
-    QTextCursor c = RichEdit1->textCursor();
-    const int at = c.position();
-    RichEdit1->setPlainText(text.left(kMaxText));
-    c = RichEdit1->textCursor();
-    c.setPosition(std::min(at, kMaxText));
-    RichEdit1->setTextCursor(c);
-  });
+  connect(RichEdit1, &QPlainTextEdit::textChanged, this, &TImpAzienda::FitToHeading);
 
   NumKeyboard1 = new TNumKeyboard(this);
   NumKeyboard1->setObjectName("NumKeyboard1");
@@ -67,16 +59,77 @@ TImpAzienda::TImpAzienda(QWidget* parent) : QDialog(parent) {
   layout->addLayout(buttons);
 }
 
+namespace {
+
+// A line of the heading cut to width. A key let in by a blank at the end of
+// its line pushes that blank out here.
+QString FitLine(QString line, int width) {
+  line.truncate(width);
+  return line;
+}
+
+}  // namespace
+
+bool TImpAzienda::KeyFits(const QString& typed) const {
+  const QTextCursor c = RichEdit1->textCursor();
+  if (typed == "\r" || typed == "\n")  // a line break: a fifth line has no place
+    return c.hasSelection() || RichEdit1->document()->blockCount() < kLines;
+  const QString line = c.block().text();
+  int selected = 0;
+  if (c.hasSelection() && RichEdit1->document()->findBlock(c.selectionStart()) == c.block() &&
+      RichEdit1->document()->findBlock(c.selectionEnd()) == c.block())
+    selected = c.selectionEnd() - c.selectionStart();
+  else if (c.hasSelection())
+    return true;  // across lines: what is left is cut to the heading afterwards
+  int trailing = 0;
+  while (trailing < line.size() && line[line.size() - 1 - trailing] == ' ') ++trailing;
+  const int column = c.positionInBlock();
+  // Blanks after the caret at the end of the line make room for the key.
+  const int room = std::min<int>(trailing, static_cast<int>(line.size()) - column);
+  return line.size() - selected - room + typed.size() <= kLineWidth;
+}
+
+void TImpAzienda::FitToHeading() {
+  const QString text = RichEdit1->toPlainText();
+  QStringList lines = text.split('\n');
+  while (lines.size() > kLines) lines.removeLast();
+  for (QString& line : lines) line = FitLine(line, kLineWidth);
+  const QString fitted = lines.join('\n');
+  if (fitted == text) return;
+  // The caret stays on its line, at its column as far as the line reaches.
+  const QTextCursor before = RichEdit1->textCursor();
+  const int block = std::min(before.blockNumber(), static_cast<int>(lines.size()) - 1);
+  const int column = before.positionInBlock();
+  RichEdit1->setPlainText(fitted);  // runs this again, which then finds nothing to cut
+  QTextCursor after = RichEdit1->textCursor();
+  const QTextBlock line = RichEdit1->document()->findBlockByNumber(block);
+  after.setPosition(line.position() + std::min(column, line.length() - 1));
+  RichEdit1->setTextCursor(after);
+}
+
 bool TImpAzienda::eventFilter(QObject* watched, QEvent* event) {
   // Pressing the text box puts the keypad in letter mode.
   if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin)
     if (watched == RichEdit1 || watched == RichEdit1->viewport()) NumKeyboard1->SetTipoNumber(false);
+  // A key typed on a full line, or a fifth line, is not taken.
+  if (event->type() == QEvent::KeyPress && watched == RichEdit1) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    QString typed = key->text();
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) typed = "\n";
+    const bool printable = !typed.isEmpty() && (typed == "\n" || typed.at(0).isPrint());
+    if (printable && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !KeyFits(typed)) {
+      QApplication::beep();
+      return true;
+    }
+  }
   return QDialog::eventFilter(watched, event);
 }
 
 void TImpAzienda::Load(const CompanyHeading& heading) {
   QStringList lines;
-  for (const auto& line : heading.Azienda) lines << QString::fromStdString(line);
+  // A line break inside a stored line would move the lines after it down.
+  for (const auto& line : heading.Azienda)
+    lines << QString::fromStdString(line).replace('\r', ' ').replace('\n', ' ');
   RichEdit1->setPlainText(lines.join('\n'));
   QTextCursor c = RichEdit1->textCursor();
   c.setPosition(0);
@@ -86,25 +139,37 @@ void TImpAzienda::Load(const CompanyHeading& heading) {
 CompanyHeading TImpAzienda::Heading() const {
   CompanyHeading h;
   const QStringList lines = RichEdit1->toPlainText().split('\n');
-  for (int i = 0; i < 4; ++i) h.Azienda[static_cast<size_t>(i)] = i < lines.size() ? lines[i].toStdString() : "";
+  for (int i = 0; i < kLines; ++i)
+    h.Azienda[static_cast<size_t>(i)] = i < lines.size() ? FitLine(lines[i], kLineWidth).toStdString() : "";
   return h;
 }
 
+// The keypad works on the caret's line: a key goes in while the line has
+// room (a blank at its end makes room), "Canc" takes the character after
+// the caret on the same line; the line breaks stay where they are.
 void TImpAzienda::NumKeyboard1Click() {
+  const QChar key = NumKeyboard1->KeyPressed();
   QTextCursor c = RichEdit1->textCursor();
+  const QTextBlock block = c.block();
   KeypadField field;
-  field.text = RichEdit1->toPlainText();
-  field.caret = c.position();
-  if (c.hasSelection()) {
-    field.selectionStart = c.selectionStart();
-    field.selectionLength = c.selectionEnd() - c.selectionStart();
-  }
-  field.maxLength = kMaxText;  // a key goes in while the text holds at most 95
+  field.text = block.text();
+  field.caret = c.positionInBlock();
+  field.maxLength = kLineWidth;  // a key goes in while the line holds at most 23
   field.numeric = NumKeyboard1->TipoNumber();
-  const KeypadResult r = ApplyKeypadKey(KeypadRule::D, field, NumKeyboard1->KeyPressed());
+  const bool character = key.unicode() != TNumKeyboard::kNoKey && key.unicode() != TNumKeyboard::kCanc &&
+                         key.unicode() != TNumKeyboard::kInvio;
+  if (character && field.text.size() >= kLineWidth && field.text.endsWith(' ') && field.caret < field.text.size()) {
+    field.text.chop(1);
+  }
+  const KeypadResult r = ApplyKeypadKey(KeypadRule::D, field, key);
   if (!r.writeBack) return;
-  RichEdit1->setPlainText(r.field.text);
+  QStringList lines = RichEdit1->toPlainText().split('\n');
+  const int number = block.blockNumber();
+  if (number >= lines.size()) return;
+  lines[number] = r.field.text;
+  RichEdit1->setPlainText(lines.join('\n'));
   c = RichEdit1->textCursor();
-  c.setPosition(std::clamp(r.field.caret, 0, static_cast<int>(r.field.text.size())));
+  const QTextBlock line = RichEdit1->document()->findBlockByNumber(number);
+  c.setPosition(line.position() + std::clamp(r.field.caret, 0, line.length() - 1));
   RichEdit1->setTextCursor(c);
 }

@@ -1,27 +1,31 @@
 #include "pv6ic.h"
 
+#include <QEvent>
 #include <QGridLayout>
-#include <QRegularExpressionValidator>
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 
 #include "FormButtons.h"
 #include <QVBoxLayout>
-#include <cmath>
+#include <algorithm>
 
+#include "DecimalInput.h"
 #include "FormLook.h"
 #include "KeypadRules.h"
 #include "NumKeyboard.h"
+#include "Totals.h"
 
 namespace {
 
-// A number as the operator typed it; no value when it is not one.
-std::optional<double> Number(const QString& text) {
-  bool ok = false;
-  const double v = text.trimmed().toDouble(&ok);
-  return ok ? std::optional<double>(v) : std::nullopt;
-}
+// A number as the operator typed it, with a decimal comma or point; no
+// value when it is not one.
+std::optional<double> Number(const QString& text) { return ParseOperatorDecimal(text); }
 
 QString Fixed(double value, int decimals) { return QString::number(value, 'f', decimals); }
+
+// Whole lire, rounded as everywhere in the program: to the nearest, ties to
+// even, so the form shows the cost per minute the main window works with.
+QString WholeLire(double value) { return QString::number(RoundHalfEven(value)); }
 
 QLineEdit* NewField(QWidget* parent, const QString& name, int maxLength) {
   auto* e = new QLineEdit(parent);
@@ -62,10 +66,14 @@ TImpCosti::TImpCosti(OperatorDialogs& dialogs, QWidget* parent) : QDialog(parent
     NPers[k] = NewField(this, QString("NPers%1").arg(k + 1), 3);
     CostoL[k] = NewField(this, QString("CostoL%1").arg(k + 1), 7);
     CostoE[k] = NewField(this, QString("CostoE%1").arg(k + 1), 6);
-    // Digits only (a decimal point in euro): nothing else reaches q52.cst.
-    NPers[k]->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d*"), NPers[k]));
-    CostoL[k]->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d*"), CostoL[k]));
-    CostoE[k]->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d*\\.?\\d{0,2}"), CostoE[k]));
+    // Euro take cents after a decimal comma or point. Persons and lire are
+    // whole numbers, but a comma or point typed in them stays in sight
+    // (were it dropped, "18000,50" would read 1800050) and "Salva" refuses
+    // it: only digits reach q52.cst.
+    NPers[k]->setValidator(NewDecimalValidator(9, NPers[k]));
+    CostoL[k]->setValidator(NewDecimalValidator(9, CostoL[k]));
+    CostoE[k]->setValidator(NewDecimalValidator(kEuroDecimals, CostoE[k]));
+    for (QLineEdit* field : {NPers[k], CostoL[k], CostoE[k]}) field->installEventFilter(this);
     grid->addWidget(NPers[k], k + 1, 1);
     grid->addWidget(CostoL[k], k + 1, 2);
     grid->addWidget(CostoE[k], k + 1, 3);
@@ -101,13 +109,45 @@ TImpCosti::TImpCosti(OperatorDialogs& dialogs, QWidget* parent) : QDialog(parent
 }
 
 void TImpCosti::Load(const StaffCosts& costs) {
-  for (int k = 0; k < 3; ++k) {
-    NPers[k]->setText(QString::fromStdString(costs.NPers[k]).trimmed());
-    CostoL[k]->setText(QString::fromStdString(costs.CostoL[k]).trimmed());
-    const auto lire = Number(CostoL[k]->text());
-    CostoE[k]->setText(lire ? Fixed(*lire / kLirePerEuro, 2) : QString());
+  FieldTexts texts;
+  for (size_t k = 0; k < 3; ++k) {
+    texts[k] = QString::fromStdString(costs.NPers[k]).trimmed();
+    texts[3 + k] = QString::fromStdString(costs.CostoL[k]).trimmed();
+    const auto lire = Number(texts[3 + k]);
+    texts[6 + k] = lire ? Fixed(*lire / kLirePerEuro, kEuroDecimals) : QString();
+  }
+  Restore(texts);
+  kept_ = texts;
+}
+
+TImpCosti::FieldTexts TImpCosti::Snapshot() const {
+  FieldTexts texts;
+  for (size_t k = 0; k < 3; ++k) {
+    texts[k] = NPers[k]->text();
+    texts[3 + k] = CostoL[k]->text();
+    texts[6 + k] = CostoE[k]->text();
+  }
+  return texts;
+}
+
+void TImpCosti::Restore(const FieldTexts& texts) {
+  // With the signals held back, a field that has the focus cannot recompute
+  // its partner while the texts go in.
+  for (size_t k = 0; k < 3; ++k) {
+    const QSignalBlocker persons(NPers[k]), lire(CostoL[k]), euro(CostoE[k]);
+    NPers[k]->setText(texts[k]);
+    CostoL[k]->setText(texts[3 + k]);
+    CostoE[k]->setText(texts[6 + k]);
   }
   Recompute();
+}
+
+void TImpCosti::done(int result) {
+  if (result == QDialog::Accepted)
+    kept_ = Snapshot();
+  else
+    Restore(kept_);
+  QDialog::done(result);
 }
 
 StaffCosts TImpCosti::Texts() const {
@@ -130,8 +170,8 @@ void TImpCosti::Recompute() {
     if (ok) perHour += persons * lire;
   }
   const double perMinute = perHour / 60.0;
-  CostoCompL->setText(Fixed(perHour, 0));
-  CostoMinutoL->setText(Fixed(perMinute, 0));
+  CostoCompL->setText(WholeLire(perHour));
+  CostoMinutoL->setText(WholeLire(perMinute));
   CostoCompE->setText(Fixed(perHour / kLirePerEuro, 3));
   CostoMinutoE->setText(Fixed(perMinute / kLirePerEuro, 3));
 }
@@ -143,14 +183,14 @@ void TImpCosti::LireChanged(int k) {
   if (!CostoL[k]->hasFocus()) return;
   bool whole = false;
   const long lire = CostoL[k]->text().trimmed().toLong(&whole);
-  if (whole) CostoE[k]->setText(Fixed(lire / kLirePerEuro, 2));
+  if (whole) CostoE[k]->setText(Fixed(lire / kLirePerEuro, kEuroDecimals));
 }
 
 void TImpCosti::EuroChanged(int k) {
   if (!CostoE[k]->hasFocus()) return;
   const auto euro = Number(CostoE[k]->text());
   if (!euro) return;
-  CostoL[k]->setText(QString::number(std::nearbyint(kLirePerEuro * *euro), 'f', 0));
+  CostoL[k]->setText(WholeLire(kLirePerEuro * *euro));
   Recompute();
 }
 
@@ -161,13 +201,36 @@ QLineEdit* TImpCosti::Focused() const {
   return nullptr;
 }
 
+bool TImpCosti::IsEuroField(const QObject* field) const {
+  return std::find(CostoE.begin(), CostoE.end(), field) != CostoE.end();
+}
+
+bool TImpCosti::eventFilter(QObject* watched, QEvent* event) {
+  // The field the finger is in decides the keypad: euro fields get the
+  // decimal key in place of "Invio", persons and lire keep "Invio".
+  if (event->type() == QEvent::FocusIn) {
+    NumKeyboard1->SetTipoNumber(true);
+    NumKeyboard1->SetTipoDecimale(IsEuroField(watched));
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
 void TImpCosti::NumKeyboard1Click() {
-  if (QLineEdit* field = Focused()) ApplyKeypadKey(KeypadRule::C, *field, NumKeyboard1->KeyPressed(), true);
+  QLineEdit* field = Focused();
+  if (!field) return;
+  ApplyKeypadKey(KeypadRule::C, *field, NumKeyboard1->KeyPressed(), true, IsEuroField(field) ? kEuroDecimals : 0);
 }
 
 void TImpCosti::SalvaClick() {
   for (int k = 0; k < 3; ++k) {
     for (QLineEdit* field : {NPers[k], CostoL[k]}) {
+      if (DecimalMarks(field->text()) > 0) {
+        dialogs_.Error(QString("Categoria %1: persone e lire si scrivono senza virgola né punto ('%2')")
+                           .arg(k + 1)
+                           .arg(field->text())
+                           .toStdString());
+        return;
+      }
       bool whole = false;
       field->text().trimmed().toLongLong(&whole);
       if (!whole && !field->text().trimmed().isEmpty()) {

@@ -18,10 +18,12 @@ class TImpCosti : public QDialog {
   Q_OBJECT
  public:
   static constexpr double kLirePerEuro = 1936.27;
+  static constexpr int kEuroDecimals = 2;
 
   explicit TImpCosti(OperatorDialogs& dialogs, QWidget* parent = nullptr);
 
   // Fills the six fields from the file's texts and works out the rest.
+  // These values are also what "Chiudi" goes back to.
   void Load(const StaffCosts& costs);
   // The six texts as the file takes them.
   StaffCosts Texts() const;
@@ -32,6 +34,10 @@ class TImpCosti : public QDialog {
   void NumKeyboard1Click();
   // Results from the persons and lire fields.
   void Recompute();
+  // "Salva" keeps what the form shows for the next opening; "Chiudi" (or
+  // Esc, or closing the window) puts back what it showed when it was last
+  // loaded or saved.
+  void done(int result) override;
 
   std::array<QLineEdit*, 3> NPers{};
   std::array<QLineEdit*, 3> CostoL{};
@@ -48,6 +54,17 @@ class TImpCosti : public QDialog {
   void LireChanged(int k);
   void EuroChanged(int k);
   QLineEdit* Focused() const;
+  bool IsEuroField(const QObject* field) const;
+  // All nine fields in one go, with the lire/euro pairing kept out of it.
+  using FieldTexts = std::array<QString, 9>;
+  FieldTexts Snapshot() const;
+  void Restore(const FieldTexts& texts);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  FieldTexts kept_{};  // what the form showed when last loaded or saved
 
   OperatorDialogs& dialogs_;
 };

@@ -74,8 +74,10 @@ TEST(ParametriProgramma, AnUnwritableFileIsReported) {
 
 #include <QApplication>
 #include <QTest>
+#include <QTextBlock>
 
 #include "NumKeyboard.h"
+#include "Totals.h"
 #include "pv6az.h"
 #include "pv6ic.h"
 
@@ -160,12 +162,274 @@ TEST(ImpostazioneAzienda, KeypadInsertsAtTheCaretAndLinesAreCut) {
   const QString full = form.RichEdit1->toPlainText();
   Press(form.NumKeyboard1, 0, 1);  // a key on a full box leaves it as it was
   EXPECT_EQ(form.RichEdit1->toPlainText(), full);
-  form.RichEdit1->setPlainText(QString(120, 'y'));  // pasted: cut to 96
-  EXPECT_EQ(form.RichEdit1->toPlainText().size(), 96);
+  form.RichEdit1->setPlainText(QString(120, 'y'));  // pasted: cut to one line of 24
+  EXPECT_EQ(form.RichEdit1->toPlainText(), QString(24, 'y'));
 
   form.RichEdit1->setPlainText("AZIENDA AGRICOLA ROSSI E FIGLI\nVia Roma 1");
   const CompanyHeading back = form.Heading();
-  EXPECT_EQ(back.Azienda[0], "AZIENDA AGRICOLA ROSSI E FIGLI");  // cut to 24 when written
+  EXPECT_EQ(back.Azienda[0], "AZIENDA AGRICOLA ROSSI E");  // the box holds 24 a line
   EXPECT_EQ(back.Azienda[1], "Via Roma 1");
   EXPECT_EQ(back.Azienda[2], "");
+}
+
+namespace {
+// The keys of the number pad by their character.
+void Key(TNumKeyboard* pad, QChar key) {
+  for (int row = 0; row < pad->Rows(); ++row)
+    for (int column = 0; column < pad->Columns(); ++column)
+      if (TNumKeyboard::KeyChar(pad->TipoNumber(), pad->TipoDecimale(), row * pad->Columns() + column + 1) == key) {
+        Press(pad, row, column);
+        return;
+      }
+  ADD_FAILURE() << "no key " << QString(key).toStdString();
+}
+
+void Keys(TNumKeyboard* pad, const QString& keys) {
+  for (const QChar key : keys) Key(pad, key);
+}
+
+StaffCosts Costs(const std::string& persons1, const std::string& lire1) {
+  StaffCosts c;
+  c.NPers = {persons1, "0", "0"};
+  c.CostoL = {lire1, "0", "0"};
+  return c;
+}
+}  // namespace
+
+// The operator types euro with a comma or a point; the lire that go to
+// q52.cst are the same either way (a lost comma used to make 12,50 euro
+// into 1250).
+TEST(ImpostazioneCosti, EuroTakeADecimalCommaOrPoint) {
+  struct Case {
+    const char* typed;
+    const char* shown;  // what the euro field holds afterwards
+    std::string lire;   // CostoL1, as the file takes it
+  };
+  const std::vector<Case> cases = {
+      {"12,50", "12,50", "24203"},    // 24203.375
+      {"12.50", "12.50", "24203"},
+      {"10,5", "10,5", "20331"},      // 20330.835
+      {"12,505", "12,50", "24203"},   // a third decimal does not go in
+      {"9,3,0", "9,30", "18007"},     // nor a second mark
+      {",5", ",5", "968"},            // 968.135
+  };
+  for (const auto& c : cases) {
+    ScriptedDialogs dialogs;
+    TImpCosti form(dialogs);
+    form.Load(Costs("2", "18000"));
+    Focus(&form, form.CostoE[0]);
+    form.CostoE[0]->selectAll();
+    QTest::keyClicks(form.CostoE[0], c.typed);
+    EXPECT_EQ(form.CostoE[0]->text(), c.shown) << c.typed;
+    EXPECT_EQ(form.Texts().CostoL[0], c.lire) << c.typed;
+    form.SalvaClick();
+    EXPECT_EQ(form.result(), QDialog::Accepted) << c.typed;
+    EXPECT_TRUE(dialogs.Entries().empty()) << c.typed;
+  }
+}
+
+TEST(ImpostazioneCosti, WholeNumberFieldsShowAMarkAndSalvaRefusesIt) {
+  struct Case {
+    int field;  // 0 persons, 1 lire
+    const char* typed;
+  };
+  const std::vector<Case> cases = {{1, "1800,50"}, {1, "18.000"}, {0, "2,5"}};
+  for (const auto& c : cases) {
+    ScriptedDialogs dialogs;
+    TImpCosti form(dialogs);
+    form.Load(Costs("2", "18000"));
+    QLineEdit* field = c.field == 0 ? form.NPers[0] : form.CostoL[0];
+    Focus(&form, field);
+    field->selectAll();
+    QTest::keyClicks(field, c.typed);
+    EXPECT_EQ(field->text(), c.typed);  // nothing typed goes missing
+    form.SalvaClick();
+    EXPECT_NE(form.result(), QDialog::Accepted) << c.typed;
+    ASSERT_EQ(dialogs.Texts(ScriptedDialogs::Kind::Error).size(), 1u) << c.typed;
+    EXPECT_NE(dialogs.Texts(ScriptedDialogs::Kind::Error)[0].find("senza virgola"), std::string::npos);
+  }
+}
+
+TEST(ImpostazioneCosti, EuroFieldsGetTheDecimalKey) {
+  ScriptedDialogs dialogs;
+  TImpCosti form(dialogs);
+  form.Load(Costs("2", "18000"));
+  TNumKeyboard* pad = form.NumKeyboard1;
+
+  Focus(&form, form.CostoE[1]);
+  EXPECT_TRUE(pad->TipoDecimale());
+  form.CostoE[1]->selectAll();
+  Keys(pad, "12.5.0");  // the second point is refused
+  EXPECT_EQ(form.CostoE[1]->text(), "12.50");
+  EXPECT_EQ(form.CostoL[1]->text(), "24203");
+  Key(pad, '7');  // a third decimal is refused
+  EXPECT_EQ(form.CostoE[1]->text(), "12.50");
+
+  // Persons and lire: "Invio" again, no decimal key.
+  Focus(&form, form.CostoL[2]);
+  EXPECT_FALSE(pad->TipoDecimale());
+  EXPECT_EQ(TNumKeyboard::KeyChar(true, pad->TipoDecimale(), 12), QChar(TNumKeyboard::kInvio));
+  form.CostoL[2]->selectAll();
+  Keys(pad, "150");
+  EXPECT_EQ(form.CostoL[2]->text(), "150");
+  Focus(&form, form.NPers[2]);
+  EXPECT_FALSE(pad->TipoDecimale());
+}
+
+// "Chiudi", Esc or the window's close button leave the costs as they were
+// last loaded or saved, for the next opening too.
+TEST(ImpostazioneCosti, ClosingWithoutSalvaPutsBackTheSavedValues) {
+  ScriptedDialogs dialogs;
+  TImpCosti form(dialogs);
+  StaffCosts loaded;
+  loaded.NPers = {" 2", " 1", " 0"};
+  loaded.CostoL = {" 18000", " 24000", "     0"};
+  form.Load(loaded);
+  const auto shown = [&form] {
+    QStringList all;
+    for (int k = 0; k < 3; ++k)
+      all << form.NPers[k]->text() << form.CostoL[k]->text() << form.CostoE[k]->text();
+    all << form.CostoCompL->text() << form.CostoMinutoL->text() << form.CostoCompE->text()
+        << form.CostoMinutoE->text();
+    return all;
+  };
+  const QStringList atLoad = shown();
+
+  enum class Close { Chiudi, Escape, Window };
+  for (const Close how : {Close::Chiudi, Close::Escape, Close::Window}) {
+    form.open();
+    Focus(&form, form.CostoE[0]);
+    form.CostoE[0]->selectAll();
+    QTest::keyClicks(form.CostoE[0], "15");  // the lire follow: 29044
+    form.NPers[1]->setText("7");
+    ASSERT_NE(shown(), atLoad);
+    // The euro field keeps the focus while the values go back: the lire
+    // must come back as they were, not as 9.30 euro make them (18007).
+    if (how == Close::Chiudi) form.Chiudi->click();
+    if (how == Close::Escape) QTest::keyClick(form.CostoE[0], Qt::Key_Escape);
+    if (how == Close::Window) form.close();
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_EQ(shown(), atLoad) << static_cast<int>(how);
+    EXPECT_EQ(form.Texts().CostoL[0], "18000");
+  }
+
+  // "Salva" keeps the new values; a later "Chiudi" goes back to them.
+  form.open();
+  form.NPers[2]->setText("3");
+  form.CostoL[2]->setText("1000");
+  form.SalvaClick();
+  ASSERT_EQ(form.result(), QDialog::Accepted);
+  const QStringList saved = shown();
+  form.open();
+  form.CostoL[2]->setText("5");
+  form.Chiudi->click();
+  EXPECT_EQ(shown(), saved);
+  EXPECT_EQ(form.Texts().NPers[2], "3");
+  EXPECT_EQ(form.Texts().CostoL[2], "1000");
+}
+
+// The cost per minute is rounded as the main window rounds it at start-up
+// (nearest lira, ties to even), so saving the form does not change it.
+TEST(ImpostazioneCosti, CostPerMinuteRoundsTiesToEvenLikeTheMainWindow) {
+  struct Case {
+    std::string persons, lire;
+    const char* perMinute;  // CostoMinutoL
+    const char* perHour;    // CostoCompL
+  };
+  const std::vector<Case> cases = {
+      {"1", "150", "2", "150"},  // 2.5
+      {"1", "210", "4", "210"},  // 3.5
+      {"1", "90", "2", "90"},    // 1.5
+      {"1", "30", "0", "30"},    // 0.5
+      {"3", "50", "2", "150"},   // 2.5
+      {"1", "151", "3", "151"},  // 2.5167
+  };
+  for (const auto& c : cases) {
+    ScriptedDialogs dialogs;
+    TImpCosti form(dialogs);
+    form.Load(Costs(c.persons, c.lire));
+    EXPECT_EQ(form.CostoMinutoL->text(), c.perMinute) << c.persons << " x " << c.lire;
+    EXPECT_EQ(form.CostoCompL->text(), c.perHour);
+    // What the main window takes at start-up from the same file texts.
+    const double perHour = std::stod(c.persons) * std::stod(c.lire);
+    EXPECT_EQ(form.CostoMinutoValue(), static_cast<double>(RoundHalfEven(perHour / 60.0)));
+  }
+  // The lire worked out from euro follow the same rule.
+  ScriptedDialogs dialogs;
+  TImpCosti form(dialogs);
+  form.Load(StaffCosts{});
+  Focus(&form, form.CostoE[0]);
+  form.CostoE[0]->setText("10.50");  // 20330.835
+  EXPECT_EQ(form.CostoL[0]->text(), "20331");
+}
+
+// A heading of four full lines comes back from the form exactly as it was:
+// the line breaks of the box are not counted against the 24 characters.
+TEST(ImpostazioneAzienda, FullLinesSurviveOpeningAndSaving) {
+  CompanyHeading full;
+  full.Azienda = {"AZIENDA AGRICOLA BIANCHI", "Via dei Mille 120 Cesena", "P.IVA 01234567890 FC ITA",
+                  "Tel 0547 123456 Fax 9876"};
+  for (const CompanyHeading& h : {full, CompanyHeading{}}) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(WriteCompanyHeading(dir / "pv6.az", h, error)) << error;
+    const std::string before = dir.Read("pv6.az");
+    ASSERT_EQ(before.size(), 96u);
+    TImpAzienda form;
+    form.Load(LoadCompanyHeading(dir / "pv6.az"));
+    form.Salva->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.Heading().Azienda, h.Azienda);
+    ASSERT_TRUE(WriteCompanyHeading(dir / "pv6.az", form.Heading(), error)) << error;
+    EXPECT_EQ(dir.Read("pv6.az"), before);
+  }
+}
+
+// Keys go into the caret's line while it has room; blanks at the end of a
+// stored line make room. A line break is never removed or added beyond four.
+TEST(ImpostazioneAzienda, EachLineTakesItsOwnTwentyFourCharacters) {
+  TImpAzienda form;
+  CompanyHeading h;
+  h.Azienda = {"  KWO elettronica snc   ", "Tel 0547 123456 Fax 9876", "", "X"};
+  form.Load(h);
+  Focus(&form, form.RichEdit1);
+  const auto line = [&form](int n) { return form.RichEdit1->toPlainText().split('\n').value(n); };
+  const auto caretAt = [&form](int block, int column) {
+    QTextCursor c = form.RichEdit1->textCursor();
+    c.setPosition(form.RichEdit1->document()->findBlockByNumber(block).position() + column);
+    form.RichEdit1->setTextCursor(c);
+  };
+
+  // Keypad: a blank at the end of the line makes room.
+  caretAt(0, 2);
+  Press(form.NumKeyboard1, 0, 0);  // "A"
+  EXPECT_EQ(line(0), "  AKWO elettronica snc  ");
+  EXPECT_EQ(form.RichEdit1->textCursor().positionInBlock(), 3);
+  // A full line with no blank at its end takes no more.
+  caretAt(1, 4);
+  Press(form.NumKeyboard1, 0, 1);  // "B"
+  EXPECT_EQ(line(1), "Tel 0547 123456 Fax 9876");
+  // "Canc" at the end of a line leaves the next line where it is.
+  caretAt(1, 24);
+  Press(form.NumKeyboard1, 7, 4);
+  EXPECT_EQ(line(1), "Tel 0547 123456 Fax 9876");
+  EXPECT_EQ(line(2), "");
+
+  // The keyboard keeps the same limits.
+  caretAt(1, 4);
+  QTest::keyClicks(form.RichEdit1, "Z");
+  EXPECT_EQ(line(1), "Tel 0547 123456 Fax 9876");
+  caretAt(0, 0);
+  QTest::keyClicks(form.RichEdit1, "Q");
+  EXPECT_EQ(line(0), "Q  AKWO elettronica snc ");
+  caretAt(2, 0);
+  QTest::keyClicks(form.RichEdit1, "abc");
+  EXPECT_EQ(line(2), "abc");
+  QTest::keyClick(form.RichEdit1, Qt::Key_Return);  // a fifth line has no place
+  EXPECT_EQ(form.RichEdit1->document()->blockCount(), 4);
+  EXPECT_EQ(line(3), "X");
+
+  const CompanyHeading back = form.Heading();
+  EXPECT_EQ(back.Azienda[1], "Tel 0547 123456 Fax 9876");
+  EXPECT_EQ(back.Azienda[2], "abc");
 }

@@ -8,6 +8,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QValidator>
+#include <optional>
+
+#include "DecimalInput.h"
 #include "KeypadRules.h"
 #include "NumKeyboard.h"
 
@@ -394,6 +398,7 @@ TEST(KeypadRules, RuleEStopsWhenFullAndRefusesASecondPoint) {
   Check({
       {"insert at the caret", E, F("12", 5, 1), '3', "132", 2, true},
       {"a second point is refused", E, F("1.5", 5, 3), '.', "1.5", 3, false},
+      {"a point after a typed comma is refused", E, F("1,5", 5, 3), '.', "1,5", 3, false},
       {"a first point is taken", E, F("15", 5, 1), '.', "1.5", 2, true},
       {"full without selection", E, F("12345", 5, 2), '6', "12345", 2, false},
       {"full with a selection", E, F("12345", 5, 3, true, 1, 2), '9', "1945", 2, true},
@@ -439,4 +444,110 @@ TEST(KeypadRules, AppliedToALineEdit) {
   EXPECT_FALSE(ApplyKeypadKey(KeypadRule::D, full, 'X', false));
   EXPECT_FALSE(ApplyKeypadKey(KeypadRule::D, full, kInvio, false));
   EXPECT_EQ(full.text(), "abc");
+}
+
+// ---------------------------------------------------------- decimal fields
+
+namespace {
+// A decimal field: at most `decimals` digits after its one mark.
+KeypadField Dec(const QString& text, int n, int decimals, int selStart = -1, int selLength = 0) {
+  KeypadField f = F(text, n, -1, true, selStart, selLength);
+  f.decimals = decimals;
+  return f;
+}
+}  // namespace
+
+TEST(KeypadRules, ADecimalFieldTakesOneMarkAndItsDecimals) {
+  using enum KeypadRule;
+  Check({
+      // Rule C, a euro field of 6 (the keypad keeps 5 characters): 12.50.
+      {"the mark after the units", C, Dec("12", 6, 2), '.', "12.", 3, true},
+      {"first decimal", C, Dec("12.", 6, 2), '5', "12.5", 4, true},
+      {"second decimal", C, Dec("12.5", 6, 2), '0', "12.50", 5, true},
+      {"a third decimal is refused", C, Dec("12.50", 8, 2), '3', "12.50", 5, false},
+      {"a second mark is refused", C, Dec("12.5", 6, 2), '.', "12.5", 4, false},
+      {"a mark after a typed comma is refused", C, Dec("12,5", 6, 2), '.', "12,5", 4, false},
+      {"shifting in may not make three decimals", C, Dec("12.50", 6, 2), '3', "12.50", 5, false},
+      {"shifting in keeps two decimals", C, Dec("123.4", 6, 2), '5', "23.45", 5, true},
+      {"a selection goes, then the mark", C, Dec("9.30", 6, 2, 0, 4), '.', ".", 1, true},
+      {"Canc puts right a field holding two marks", C, Dec("1.2.", 6, 2), kCanc, "1.2", 3, true},
+      {"Canc deletes the mark", C, Dec("12.", 6, 2), kCanc, "12", 2, true},
+      // The other rules keep the same limits.
+      {"rule A: second mark", A, Dec("1.5", 6, 2), '.', "1.5", 3, false},
+      {"rule B: third decimal", B, Dec("1.25", 6, 2), '5', "1.25", 4, false},
+      {"rule B: a digit before the mark is fine", B, Dec("1.2", 6, 2), '5', "1.25", 4, true},
+      {"rule E: a comma after a point", E, Dec("1.5", 6, 2), ',', "1.5", 3, false},
+  });
+}
+
+TEST(DecimalInput, CommaAndPointAreBothTheDecimalMark) {
+  struct Case {
+    const char* text;
+    std::optional<double> value;
+    const char* file;  // what the data files are given
+  };
+  const std::vector<Case> cases = {
+      {"12,50", 12.5, "12.50"},
+      {"12.50", 12.5, "12.50"},
+      {" 7 ", 7.0, "7"},
+      {",5", 0.5, ".5"},
+      {"12,", 12.0, "12."},
+      {"20331", 20331.0, "20331"},
+      {"", std::nullopt, ""},
+      {",", std::nullopt, "."},
+      {"1,2,3", std::nullopt, "1.2.3"},
+      {"1.2,3", std::nullopt, "1.2.3"},
+      {"1e3", std::nullopt, "1e3"},
+      {"-1", std::nullopt, "-1"},
+      {"inf", std::nullopt, "inf"},
+      {"12,50 EUR", std::nullopt, "12.50 EUR"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseOperatorDecimal(c.text), c.value) << c.text;
+    EXPECT_EQ(FileDecimal(c.text), c.file) << c.text;
+  }
+}
+
+TEST(DecimalInput, ValidatorTakesEitherMarkOnceWithItsDecimals) {
+  struct Case {
+    const char* text;
+    QValidator::State state;
+  };
+  const std::vector<Case> cases = {
+      {"12,50", QValidator::Acceptable}, {"12.50", QValidator::Acceptable}, {"12,", QValidator::Acceptable},
+      {"12", QValidator::Acceptable},    {"12,505", QValidator::Invalid},   {"1,2,3", QValidator::Invalid},
+      {"1.2,3", QValidator::Invalid},    {"12a", QValidator::Invalid},      {"-1", QValidator::Invalid},
+  };
+  QObject owner;
+  QValidator* euro = NewDecimalValidator(2, &owner);
+  for (const auto& c : cases) {
+    QString text = c.text;
+    int pos = static_cast<int>(text.size());
+    EXPECT_EQ(euro->validate(text, pos), c.state) << c.text;
+  }
+  // Typed on the keyboard: an Italian comma is kept, not dropped (it used
+  // to vanish and turn 12,50 into 1250).
+  QLineEdit field;
+  field.setValidator(NewDecimalValidator(2, &field));
+  QTest::keyClicks(&field, "12,50");
+  EXPECT_EQ(field.text(), "12,50");
+  QTest::keyClicks(&field, "9");  // a third decimal does not go in
+  EXPECT_EQ(field.text(), "12,50");
+  field.clear();
+  QTest::keyClicks(&field, "3.5,");
+  EXPECT_EQ(field.text(), "3.5");
+}
+
+TEST(KeypadRules, TheDecimalKeyReachesALineEditAsOneMark) {
+  Pad p;
+  p.pad.SetTipoDecimale(true);
+  QLineEdit euro;
+  euro.setMaxLength(6);
+  const QPoint decimalKey = p.pad.KeyRect(3, 2).center();
+  const QPoint one = p.pad.KeyRect(2, 0).center();
+  const QPoint five = p.pad.KeyRect(1, 1).center();
+  for (const QPoint key : {one, decimalKey, five, decimalKey, five, five})
+    ApplyKeypadKey(KeypadRule::C, euro, p.Tap(key), true, 2);
+  EXPECT_EQ(euro.text(), "1.55");
+  EXPECT_EQ(p.clicks.count(), 6);
 }

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
+#include "DecimalInput.h"
 #include "NumKeyboard.h"
 
 namespace {
@@ -102,7 +103,7 @@ KeypadResult RuleE(KeypadField f, QChar key) {
     return Written(f);
   }
   if (IsInvio(key)) return {f, false};
-  if (key == QChar('.') && f.text.contains('.')) return {f, false};
+  if (IsDecimalMark(key) && DecimalMarks(f.text) > 0) return {f, false};
   const bool room = f.maxLength <= 0 || f.text.size() < f.maxLength;
   if (!room && !f.HasSelection()) return {f, false};
   int at = caret;
@@ -115,10 +116,7 @@ KeypadResult RuleE(KeypadField f, QChar key) {
   return Written(f);
 }
 
-}  // namespace
-
-KeypadResult ApplyKeypadKey(KeypadRule rule, const KeypadField& field, QChar key) {
-  if (key.unicode() == TNumKeyboard::kNoKey) return {field, false};
+KeypadResult ApplyByRule(KeypadRule rule, const KeypadField& field, QChar key) {
   switch (rule) {
     case KeypadRule::A: return RuleA(field, key);
     case KeypadRule::B: return RuleB(field, key);
@@ -129,7 +127,21 @@ KeypadResult ApplyKeypadKey(KeypadRule rule, const KeypadField& field, QChar key
   return {field, false};
 }
 
-KeypadField ReadKeypadField(const QLineEdit& edit, bool numeric) {
+}  // namespace
+
+KeypadResult ApplyKeypadKey(KeypadRule rule, const KeypadField& field, QChar key) {
+  if (key.unicode() == TNumKeyboard::kNoKey) return {field, false};
+  const KeypadResult result = ApplyByRule(rule, field, key);
+  // A decimal field holds one mark at most, with no more decimals than it
+  // takes. "Canc" and "Invio" only ever take away or pad, so a field that
+  // holds too much already can still be put right.
+  if (field.decimals > 0 && result.writeBack && !IsCanc(key) && !IsInvio(key) &&
+      !FitsDecimals(result.field.text, field.decimals))
+    return {field, false};
+  return result;
+}
+
+KeypadField ReadKeypadField(const QLineEdit& edit, bool numeric, int decimals) {
   KeypadField f;
   f.text = edit.text();
   f.caret = edit.cursorPosition();
@@ -139,6 +151,7 @@ KeypadField ReadKeypadField(const QLineEdit& edit, bool numeric) {
   }
   f.maxLength = edit.maxLength() >= kQtDefaultMaxLength ? 0 : edit.maxLength();
   f.numeric = numeric;
+  f.decimals = decimals;
   return f;
 }
 
@@ -150,8 +163,8 @@ void WriteKeypadField(QLineEdit& edit, const KeypadResult& result, KeypadRule ru
   edit.setCursorPosition(rule == KeypadRule::C ? length : std::min(result.field.caret, length));
 }
 
-bool ApplyKeypadKey(KeypadRule rule, QLineEdit& edit, QChar key, bool numeric) {
-  const KeypadResult result = ApplyKeypadKey(rule, ReadKeypadField(edit, numeric), key);
+bool ApplyKeypadKey(KeypadRule rule, QLineEdit& edit, QChar key, bool numeric, int decimals) {
+  const KeypadResult result = ApplyKeypadKey(rule, ReadKeypadField(edit, numeric, decimals), key);
   WriteKeypadField(edit, result, rule);
   return result.writeBack;
 }

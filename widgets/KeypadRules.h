@@ -23,9 +23,16 @@
 //      full field is left as it is.
 //   E  Canc: the character after the caret is deleted. Invio: nothing. Key:
 //      replaces the selection, or is inserted at the caret while the text is
-//      shorter than N; "." is refused while the text holds one already; a
-//      full field with nothing selected is left as it is.
+//      shorter than N; a decimal mark ("." or ",") is refused while the
+//      text holds one already; a full field with nothing selected is left
+//      as it is.
 // A press beside the keys (character 0) changes nothing under any rule.
+//
+// Decimal fields (KeypadField::decimals above 0) take a decimal mark, "."
+// from the keypad's decimal key or "," typed by hand, under every rule: a
+// key whose result would hold a second mark, or more digits after the mark
+// than the field takes, leaves the field as it was. Rule E refuses a second
+// mark in any field.
 #pragma once
 
 #include <QChar>
@@ -42,6 +49,7 @@ struct KeypadField {
   int selectionLength = 0;
   int maxLength = 0;        // N; 0 for a field with no maximum
   bool numeric = true;      // the keypad is a number pad
+  int decimals = 0;         // digits after the one decimal mark; 0: not a decimal field
 
   bool HasSelection() const { return selectionStart >= 0 && selectionLength > 0; }
   bool operator==(const KeypadField&) const = default;
@@ -56,11 +64,12 @@ KeypadResult ApplyKeypadKey(KeypadRule rule, const KeypadField& field, QChar key
 
 // The field as the rules see it: a QLineEdit with the default maximum
 // (32767) counts as having none.
-KeypadField ReadKeypadField(const QLineEdit& edit, bool numeric);
+KeypadField ReadKeypadField(const QLineEdit& edit, bool numeric, int decimals = 0);
 // Writes a result back into edit (text, then caret; the field's own change
 // handlers run in between). Rule C leaves the caret at the end of whatever
 // text the field holds afterwards.
 void WriteKeypadField(QLineEdit& edit, const KeypadResult& result, KeypadRule rule);
 // Reads edit, applies key by rule and writes the result back. True when
-// the field was written.
-bool ApplyKeypadKey(KeypadRule rule, QLineEdit& edit, QChar key, bool numeric);
+// the field was written. A decimal field names its decimals (see above)
+// and shows the keypad's decimal key (TNumKeyboard::SetTipoDecimale).
+bool ApplyKeypadKey(KeypadRule rule, QLineEdit& edit, QChar key, bool numeric, int decimals = 0);

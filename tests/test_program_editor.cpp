@@ -130,7 +130,7 @@ TEST(WeightScale, ShownAndStoredLimits) {
       {10, "1.5", "150"},   // kilograms
       {10, "1.2345", "123"},
       {3, "1.0005", "333"},  // 1000.5 g: the tie goes to 1000
-      {10, "12.5", "999"},   // 1250 does not fit three digits
+      {10, "12.5", std::nullopt},  // 1250 does not fit three digits: refused, never lowered to 999
       {10, "1.x", "0"},      // a point but no number
       {10, "12a", std::nullopt},
       {0, "12a", std::nullopt},
@@ -253,11 +253,11 @@ TEST(ProgramEditor, ExitAndPackageFieldsStayAtTheirWidth) {
   EXPECT_EQ(exit->text(), "35");
   Press(e.form.NumKeyboard1, kCanc);
   EXPECT_EQ(exit->text(), "03");
-  QTest::keyClick(exit, Qt::Key_End);
-  QTest::keyClicks(exit, "7");  // typed at the end of a full field: dropped
-  EXPECT_EQ(exit->text(), "03");
+  QTest::keyClick(exit, Qt::Key_Home);
+  QTest::keyClicks(exit, "7");  // a keyboard follows the keypad's rule: the 7 shifts in, wherever the caret
+  EXPECT_EQ(exit->text(), "37");
   QTest::keyClick(exit, Qt::Key_Backspace);
-  EXPECT_EQ(exit->text(), "00");
+  EXPECT_EQ(exit->text(), "03");
   exit->setText(" 4");
   EXPECT_EQ(exit->text(), "04");
 
@@ -422,6 +422,7 @@ TEST(ProgramEditor, LettersInAWeightGiveOneMessageAndStayAsTyped) {
 
 TEST(ProgramEditor, SalvaLeavesTheWeightBeingTyped) {
   Editor e(10);
+  e.form.LoadProgram(Sample("MELE"));
   e.Key(e.form.PesoCalMax[11], "9999");  // still in the field when "Salva" is tapped
   Tap(e.form.Salva);
   EXPECT_EQ(e.form.result(), QDialog::Accepted);
@@ -664,7 +665,7 @@ TEST(ProgramCommands, ModificaRewritesTheProgramInItsPlace) {
     c.Choose(1);
     c.Edit(
         [](TNewProgram& f) {
-          EXPECT_EQ(f.NomeProgramma->text(), "PERE           ");
+          EXPECT_EQ(f.NomeProgramma->text(), "PERE");  // without the blanks that pad it in the file
           f.NomeProgramma->setText("PERE WILLIAMS");
           Tap(f.PesoCalMax[0]);
           PressAll(f.NumKeyboard1, "110");
@@ -742,7 +743,9 @@ TEST(ProgramCommands, DeleteRefusesTheCurrentProgramAndAnnullaChangesNothing) {
   c.commands.Cancella1Click();
   EXPECT_EQ(c.Weights(), weights.substr(126));
   EXPECT_EQ(c.Exits(), exits.substr(252));
-  EXPECT_EQ(c.dialogs.Entries().size(), 1u);
+  EXPECT_EQ(c.dialogs.Texts(ScriptedDialogs::Kind::Confirmation),
+            std::vector<std::string>{"Cancellare il programma 1 - MELE?"});
+  EXPECT_EQ(c.dialogs.Entries().size(), 2u);
   EXPECT_EQ(c.modal.Shown(), 3);
 }
 

@@ -19,8 +19,9 @@ void QtOperatorDialogs::Information(const std::string& text) {
 
 bool QtOperatorDialogs::Confirm(const std::string& text) {
   if (silent_) return false;
-  return QMessageBox::question(parent_, Title(), QString::fromStdString(text),
-                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  // No is the default: a stray tap or Enter never confirms.
+  return QMessageBox::question(parent_, Title(), QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
 }
 
 void QtOperatorDialogs::Beep() {

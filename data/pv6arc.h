@@ -66,21 +66,31 @@ constexpr size_t kConfigRecordSize = 151;
 // field (the file must keep every field at its place).
 std::string BuildConfigRecord(const rcConfigMacchina& c, std::string* whyNot = nullptr);
 // Parses what there is of a record into c: a numeric field that does not
-// parse, or lies beyond the end of a short record, keeps its value.
-void ParseConfigRecord(const std::string& record, rcConfigMacchina& c);
+// parse, or lies beyond the end of a short record, keeps its value. bad
+// gets each field that did not parse, named, with its text quoted.
+void ParseConfigRecord(const std::string& record, rcConfigMacchina& c, std::vector<std::string>* bad = nullptr);
 // Positions 1 to 103 of the configuration string.
 std::string BuildConfigString(const rcConfigMacchina& c);
+
+// Quoted for a message: at most the first 40 characters of a value, so
+// that a damaged file never fills a message box (or the memory) with it.
+std::string QuotedValue(const std::string& value);
 
 class cConfiguration {
  public:
   cConfiguration(std::string iniPath, std::string cfgPath = "q52.cfg");
 
   // Reads "pv6.ini" and "q52.cfg" and rebuilds StringaConfig. Returns the
-  // conversion errors met (a strict key that is not a number ends the
-  // reading of the keys after it; the machine configuration is read all
-  // the same so the control unit always gets a whole configuration).
+  // errors met, each quoting at most the first 40 characters of a bad
+  // value: a strict key that is not a number ends the reading of the keys
+  // after it (the machine configuration is read all the same so the
+  // control unit always gets a whole configuration); a line of "pv6.ini"
+  // longer than 4096 characters is skipped; a "pv6.ini" or "q52.cfg" that
+  // is there but is not a regular file gives the defaults.
   std::vector<std::string> LoadConfiguration();
-  void ReadMachineConfiguration();
+  // "q52.cfg" into machine; the errors met (a file that is not a regular
+  // file, a short record, fields that do not parse).
+  std::vector<std::string> ReadMachineConfiguration();
   bool WriteMachineConfiguration(std::string& error);
   bool WriteSettings(std::string& error);
 
@@ -119,19 +129,27 @@ class cProgramStore {
  public:
   explicit cProgramStore(std::string dir = ".");
 
+  // Reading never writes the data files (except that a missing
+  // "prgpes.dat" is created empty). Two files out of step, or with a part
+  // of a record at their end, are evened out in memory: the program count
+  // is that of "prgpes.dat", a missing or short exits record reads blank.
+  // The first read that meets such a state returns true with error set to
+  // a notice for the operator; later reads of the same state leave error
+  // empty, until the files change again.
+
   // Names (first 15 characters of each record, trailing spaces kept) and
-  // the count. Creates an empty "prgpes.dat" when there is none, and pads
-  // a missing or shorter "prgusc.dat" with blank records to keep the two
-  // files in step.
+  // the count.
   bool LoadProgramList(std::string& error);
   const std::vector<std::string>& Names() const { return names_; }
   int Count() const { return static_cast<int>(names_.size()); }
 
   // Fills current from record n (the last record when n is beyond it).
   bool ReadProgram(int n, std::string& error);
-  // Writes current as record n; beyond the end it is appended.
+  // Writes current as record n; beyond the end it is appended. Files out
+  // of step are first kept aside under a dated name, then both are
+  // rewritten in step; error then says where the damaged copy went.
   bool WriteProgram(int n, std::string& error);
-  // Removes record n from both files.
+  // Removes record n from both files, with the same keeping aside.
   bool DeleteProgram(int n, std::string& error);
 
   static std::string BuildWeightsRecord(const rcProgramma& p);
@@ -144,10 +162,23 @@ class cProgramStore {
   rcProgramma current;
 
  private:
-  bool KeepInStep(std::string& weights, std::string& exits, std::string& error);
-  bool ReadBoth(std::string& weights, std::string& exits, bool weightsMayBeMissing, std::string& error);
+  // The two files as read, and what is wrong with them.
+  struct Files {
+    std::string weights, exits;
+    bool exitsMissing = false;
+    bool weightsDamaged = false, exitsDamaged = false;
+    std::string damage;  // in words; empty when the files are in step
+    std::string state;   // the sizes that make this damaged state
+    std::string weightsAsRead, exitsAsRead;  // of a damaged file, to keep aside
+  };
+  bool ReadBoth(Files& files, bool weightsMayBeMissing, std::string& error);
+  // The notice for files read in this state, once per state.
+  std::string NoticeOnce(const Files& files);
+  // Keeps the damaged files aside; the names they were kept under.
+  bool KeepAside(const Files& files, std::string& keptAs, std::string& error);
   std::string dir_;
   std::vector<std::string> names_;
+  std::string reportedState_;  // the damaged state last reported; empty: none
 };
 
 // ------------------------------------------------- company heading and costs

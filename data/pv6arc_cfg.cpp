@@ -1,6 +1,11 @@
 // "pv6.ini", "q52.cfg" and the configuration string.
 #include <SimpleIni.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -20,6 +25,22 @@ char Pv6Settings::TareModeChar() const {
   return static_cast<char>('0' + LevDtara);
 }
 
+std::string QuotedValue(const std::string& value) {
+  constexpr size_t kShown = 40;
+  std::string out = "'";
+  size_t characters = 0, i = 0;
+  // Cut before a character begins, never inside one; control characters
+  // are shown as "?".
+  for (; i < value.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(value[i]);
+    const bool continuation = (c & 0xC0) == 0x80;
+    if (!continuation && characters++ == kShown) break;
+    out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+  }
+  if (i < value.size()) out += "...";
+  return out + "'";
+}
+
 // ------------------------------------------------------------ q52.cfg
 
 namespace {
@@ -29,6 +50,7 @@ struct NumericField {
   long min, max;
   const char* name;
   std::function<int&(rcConfigMacchina&)> ref;
+  int number = 0;  // line or exit of the fields that have one per line or exit
 };
 
 std::vector<NumericField> NumericFields() {
@@ -41,13 +63,15 @@ std::vector<NumericField> NumericFields() {
       {18, 2, 0, 99, "FaseZero", [](rcConfigMacchina& c) -> int& { return c.FaseZero; }},
   };
   for (size_t k = 0; k < 4; ++k) {
-    f.push_back({20 + 4 * k, 2, 0, 99, "Ini", [k](rcConfigMacchina& c) -> int& { return c.Ini[k]; }});
-    f.push_back({22 + 4 * k, 2, 0, 99, "Fin", [k](rcConfigMacchina& c) -> int& { return c.Fin[k]; }});
-    f.push_back({36 + 4 * k, 4, 0, 9999, "Kappa", [k](rcConfigMacchina& c) -> int& { return c.Kappa[k]; }});
+    const int line = static_cast<int>(k + 1);
+    f.push_back({20 + 4 * k, 2, 0, 99, "Ini", [k](rcConfigMacchina& c) -> int& { return c.Ini[k]; }, line});
+    f.push_back({22 + 4 * k, 2, 0, 99, "Fin", [k](rcConfigMacchina& c) -> int& { return c.Fin[k]; }, line});
+    f.push_back({36 + 4 * k, 4, 0, 9999, "Kappa", [k](rcConfigMacchina& c) -> int& { return c.Kappa[k]; }, line});
   }
   f.push_back({90, 2, 0, 99, "Apertura", [](rcConfigMacchina& c) -> int& { return c.Apertura; }});
   for (size_t k = 0; k < 30; ++k)
-    f.push_back({92 + 2 * k, 2, 0, 99, "Dist", [k](rcConfigMacchina& c) -> int& { return c.Dist[k]; }});
+    f.push_back({92 + 2 * k, 2, 0, 99, "Dist", [k](rcConfigMacchina& c) -> int& { return c.Dist[k]; },
+                 static_cast<int>(k + 1)});
   return f;
 }
 
@@ -84,12 +108,16 @@ std::string BuildConfigRecord(const rcConfigMacchina& config, std::string* whyNo
   return r;
 }
 
-void ParseConfigRecord(const std::string& record, rcConfigMacchina& c) {
+void ParseConfigRecord(const std::string& record, rcConfigMacchina& c, std::vector<std::string>* bad) {
   for (const auto& f : NumericFields()) {
     const std::string text = Field(record, f.pos, f.width);
     if (text.size() != f.width) continue;  // beyond the end of a short record
     // A damaged field keeps its value: out of range is as bad as unreadable.
-    if (auto v = ParseInteger(text); v && *v >= f.min && *v <= f.max) f.ref(c) = static_cast<int>(*v);
+    if (auto v = ParseInteger(text); v && *v >= f.min && *v <= f.max)
+      f.ref(c) = static_cast<int>(*v);
+    else if (bad)
+      bad->push_back(std::string(f.name) + (f.number ? " " + std::to_string(f.number) : "") + " " +
+                     QuotedValue(text));
   }
   auto flag = [&record](size_t pos, char on, int& value) {
     if (record.size() >= pos) value = record[pos - 1] == on ? 1 : 0;
@@ -137,12 +165,111 @@ int IntOr(const std::string& v, int fallback) {
   return n ? static_cast<int>(*n) : fallback;
 }
 
+std::string BaseName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+// Whether path is there and is a regular file. Asked before opening, so
+// that a device or a pipe put in a settings file's place is never read
+// (it could give bytes for ever, or none and never end).
+enum class Kind { Missing, Regular, Other };
+Kind KindOfFile(const std::string& path, std::string& error) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return Kind::Missing;
+    error = BaseName(path) + ": " + std::strerror(errno) + ": usati i valori predefiniti";
+    return Kind::Other;
+  }
+  if (S_ISREG(st.st_mode)) return Kind::Regular;
+  error = BaseName(path) + " non è un file: usati i valori predefiniti";
+  return Kind::Other;
+}
+
+// Reads a regular file a block at a time, handing each block to take;
+// stops early when take returns false. False when it cannot be read.
+bool ReadBlocks(const std::string& path, const std::function<bool(const char*, size_t)>& take, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    error = BaseName(path) + ": " + std::strerror(errno) + ": usati i valori predefiniti";
+    return false;
+  }
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = BaseName(path) + ": " + std::strerror(errno) + ": usati i valori predefiniti";
+      ::close(fd);
+      return false;
+    }
+    if (n == 0 || !take(buffer, static_cast<size_t>(n))) break;
+  }
+  ::close(fd);
+  return true;
+}
+
+constexpr size_t kMaxIniLine = 4096;
+
+// The text of "pv6.ini" without its lines longer than kMaxIniLine, which
+// are reported (the first one quoted) and skipped. Missing: empty text.
+// False, reported, when the file is there but is not a file that can be
+// read: the defaults are then used.
+bool ReadIniText(const std::string& path, std::string& text, std::vector<std::string>& errors) {
+  text.clear();
+  std::string error;
+  switch (KindOfFile(path, error)) {
+    case Kind::Missing: return true;
+    case Kind::Other: errors.push_back(error); return false;
+    case Kind::Regular: break;
+  }
+  std::string line;
+  bool tooLong = false;
+  size_t lineNumber = 1, longLines = 0, firstLong = 0;
+  std::string firstLongStart;
+  const bool read = ReadBlocks(
+      path,
+      [&](const char* bytes, size_t size) {
+        for (size_t i = 0; i < size; ++i) {
+          const char c = bytes[i];
+          if (c == '\n') {
+            if (!tooLong) text += line + '\n';
+            line.clear();
+            tooLong = false;
+            ++lineNumber;
+          } else if (!tooLong) {
+            line += c;
+            if (line.size() > kMaxIniLine) {
+              tooLong = true;
+              if (longLines++ == 0) {
+                firstLong = lineNumber;
+                firstLongStart = line;
+              }
+              line.clear();
+            }
+          }
+        }
+        return true;
+      },
+      error);
+  if (!read) {
+    errors.push_back(error);
+    text.clear();
+    return false;
+  }
+  if (!tooLong) text += line;
+  if (longLines > 0)
+    errors.push_back(BaseName(path) + ": la riga " + std::to_string(firstLong) + " è più lunga di " +
+                     std::to_string(kMaxIniLine) + " caratteri ed è stata ignorata: " + QuotedValue(firstLongStart) +
+                     (longLines > 1 ? " (righe ignorate: " + std::to_string(longLines) + ")" : ""));
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::string> cConfiguration::LoadConfiguration() {
   std::vector<std::string> errors;
   CSimpleIniA ini(false, false, false);
-  ini.LoadFile(iniPath_.c_str());  // a missing file leaves every default
+  std::string text;
+  // A missing file, or one that cannot be read, leaves every default.
+  if (ReadIniText(iniPath_, text, errors)) ini.LoadData(text);
   auto get = [&ini](const char* section, const char* key, const char* def) {
     return std::string(ini.GetValue(section, key, def));
   };
@@ -168,7 +295,7 @@ std::vector<std::string> cConfiguration::LoadConfiguration() {
     const std::string text = get("custom", key, def);
     auto v = ParseInteger(text);
     if (!v) {
-      errors.push_back("'" + text + "' non è un valore intero valido (\"" + key + "\" in pv6.ini)");
+      errors.push_back(QuotedValue(text) + " non è un valore intero valido (\"" + key + "\" in pv6.ini)");
       strictOk = false;
       return;
     }
@@ -183,21 +310,43 @@ std::vector<std::string> cConfiguration::LoadConfiguration() {
     s.TaraInc = StartsWithS(get("custom", "tarainc", "0"));
   }
 
-  ReadMachineConfiguration();
+  for (std::string& error : ReadMachineConfiguration()) errors.push_back(std::move(error));
   AppendIniPart();
   return errors;
 }
 
-void cConfiguration::ReadMachineConfiguration() {
-  auto bytes = ReadWholeFile(cfgPath_);
-  if (!bytes) {
+std::vector<std::string> cConfiguration::ReadMachineConfiguration() {
+  std::vector<std::string> errors;
+  std::string error, record;
+  // Only the record is read, however long the file.
+  const bool read = KindOfFile(cfgPath_, error) == Kind::Regular &&
+                    ReadBlocks(
+                        cfgPath_,
+                        [&record](const char* bytes, size_t size) {
+                          record.append(bytes, std::min(size, kConfigRecordSize - record.size()));
+                          return record.size() < kConfigRecordSize;
+                        },
+                        error);
+  if (!read) {
+    if (!error.empty()) errors.push_back(error);  // there, but not a file that can be read
     machine = rcConfigMacchina{};
   } else {
-    ParseConfigRecord(bytes->substr(0, kConfigRecordSize), machine);
+    std::vector<std::string> bad;
+    ParseConfigRecord(record, machine, &bad);
+    if (record.size() < kConfigRecordSize)
+      errors.push_back(BaseName(cfgPath_) + " è di " + std::to_string(record.size()) + " byte invece di " +
+                       std::to_string(kConfigRecordSize) + ": i valori oltre la fine restano quelli di prima");
+    if (!bad.empty()) {
+      std::string list;
+      for (size_t i = 0; i < bad.size() && i < 5; ++i) list += (i ? ", " : "") + bad[i];
+      if (bad.size() > 5) list += " e altri " + std::to_string(bad.size() - 5);
+      errors.push_back(BaseName(cfgPath_) + ": valori non validi, restano quelli di prima: " + list);
+    }
   }
   // Built from the defaults too when the file is missing: the unit must
   // never be sent a configuration of three characters.
   StringaConfig = BuildConfigString(machine);
+  return errors;
 }
 
 void cConfiguration::AppendIniPart() {
@@ -223,7 +372,15 @@ bool cConfiguration::WriteMachineConfiguration(std::string& error) {
 bool cConfiguration::WriteSettings(std::string& error) {
   CSimpleIniA ini(false, false, false);
   ini.SetSpaces(false);
-  if (FileExists(iniPath_) && ini.LoadFile(iniPath_.c_str()) < 0) {
+  // What it reads is what the loader reads: a line too long to be a
+  // setting is not carried over.
+  std::string text;
+  std::vector<std::string> unreadable;
+  if (!ReadIniText(iniPath_, text, unreadable)) {
+    error = iniPath_ + ": impostazioni non scritte (" + unreadable.front() + ")";
+    return false;
+  }
+  if (ini.LoadData(text) < 0) {
     error = iniPath_ + ": non leggibile";
     return false;
   }

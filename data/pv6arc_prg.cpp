@@ -2,6 +2,8 @@
 // "prgusc.dat" (exits, 252-byte records), record n of one beside record n
 // of the other. The program number is the 1-based record position.
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 
 #include "AtomicFile.h"
 #include "FixedWidth.h"
@@ -30,19 +32,43 @@ std::string ModeWord(char letter, const std::string& previous) {
 
 size_t WholeRecords(const std::string& bytes, size_t size) { return bytes.size() / size; }
 
-// The exits file: missing is an empty file (it is padded to step), but one
-// that is there and cannot be read must never be taken for empty and
-// overwritten with blank records.
-bool ReadExits(const std::string& path, std::string& exits, std::string& error) {
-  return ReadFile(path, exits, &error) != ReadOutcome::Failed;
-}
+// Records begun in bytes: a part of a record at the end counts as one.
+size_t BegunRecords(size_t bytes, size_t size) { return (bytes + size - 1) / size; }
 
 // Numeric fields are never cut: a limit of 1200 stored as 120 would grade
 // the produce by another weight.
 bool FitsNumber(const std::string& utf8, size_t width, const char* what, int k, std::string& error) {
   if (Utf8ToLatin1(utf8).size() <= width) return true;
-  error = std::string(what) + " della classe " + std::to_string(k) + " troppo lungo: '" + utf8 + "'";
+  error = std::string(what) + " della classe " + std::to_string(k) + " troppo lungo: " + QuotedValue(utf8);
   return false;
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A name beside path that no file has yet, with the date and time of now:
+// "prgusc.dat" gives "prgusc-20261213-041502.dat".
+std::string DatedName(const std::string& path) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const size_t dot = path.rfind('.');
+  const std::string stem = path.substr(0, dot), extension = path.substr(dot);
+  std::string name = stem + "-" + stamp + extension;
+  std::error_code ec;
+  for (int i = 2; std::filesystem::exists(std::filesystem::symlink_status(name, ec)); ++i)
+    name = stem + "-" + stamp + "-" + std::to_string(i) + extension;
+  return name;
+}
+
+std::string Join(const std::vector<std::string>& parts, const std::string& between) {
+  std::string out;
+  for (const auto& part : parts) out += (out.empty() ? "" : between) + part;
+  return out;
 }
 
 }  // namespace
@@ -86,63 +112,130 @@ void cProgramStore::ParseRecords(const std::string& weights, const std::string& 
   for (size_t k = 13; k < 16; ++k) p.LimiteCal[k].clear();
 }
 
-// Both files cut to whole records, the exits file padded with blank
-// records up to the weights file's count. True when the exits changed.
-bool cProgramStore::KeepInStep(std::string& weights, std::string& exits, std::string&) {
-  const size_t count = WholeRecords(weights, kWeightsRecordSize);
-  weights.resize(count * kWeightsRecordSize);
-  const size_t before = exits.size();
-  exits.resize(WholeRecords(exits, kExitsRecordSize) * kExitsRecordSize);
-  if (exits.size() < count * kExitsRecordSize) exits.resize(count * kExitsRecordSize, ' ');
-  return exits.size() != before;
-}
-
-// Both files, brought in step; the weights file may be missing only when
-// the caller is about to create it.
-bool cProgramStore::ReadBoth(std::string& weights, std::string& exits, bool weightsMayBeMissing,
-                             std::string& error) {
-  const ReadOutcome read = ReadFile(WeightsPath(), weights, &error);
+bool cProgramStore::ReadBoth(Files& f, bool weightsMayBeMissing, std::string& error) {
+  const ReadOutcome read = ReadFile(WeightsPath(), f.weights, &error);
   if (read == ReadOutcome::Failed) return false;
   if (read == ReadOutcome::Missing && !weightsMayBeMissing) {
     error = WeightsPath() + ": file non trovato";
     return false;
   }
-  if (!ReadExits(ExitsPath(), exits, error)) return false;
-  KeepInStep(weights, exits, error);
+  // An exits file that is there and cannot be read is never taken for a
+  // missing one and rewritten with blank records.
+  const ReadOutcome exits = ReadFile(ExitsPath(), f.exits, &error);
+  if (exits == ReadOutcome::Failed) return false;
+  f.exitsMissing = exits == ReadOutcome::Missing;
+
+  const size_t count = WholeRecords(f.weights, kWeightsRecordSize);
+  const size_t weightsTail = f.weights.size() % kWeightsRecordSize;
+  const size_t exitsTail = f.exits.size() % kExitsRecordSize;
+  const size_t exitsRecords = BegunRecords(f.exits.size(), kExitsRecordSize);
+  std::vector<std::string> faults;
+  if (weightsTail != 0) {
+    f.weightsDamaged = true;
+    faults.push_back("prgpes.dat finisce con " + std::to_string(weightsTail) +
+                     " byte che non formano un programma intero");
+  }
+  if (f.exitsMissing && count > 0) {
+    faults.push_back("prgusc.dat non c'è: i " + std::to_string(count) + " programmi sono senza uscite né confezioni");
+  } else if (exitsRecords < count) {
+    f.exitsDamaged = true;
+    faults.push_back("prgusc.dat ha le uscite di " + std::to_string(exitsRecords) + " programmi su " +
+                     std::to_string(count) + ": i programmi dal " + std::to_string(exitsRecords + 1) +
+                     " in poi sono senza uscite né confezioni");
+  } else if (exitsRecords > count) {
+    f.exitsDamaged = true;
+    faults.push_back("prgusc.dat ha " + std::to_string(exitsRecords) + " record di uscite per " +
+                     std::to_string(count) + " programmi: quelli in più non sono usati");
+  }
+  if (exitsTail != 0) {
+    f.exitsDamaged = true;
+    faults.push_back("l'ultimo record di prgusc.dat è incompleto (" + std::to_string(exitsTail) + " byte su " +
+                     std::to_string(kExitsRecordSize) + "): il resto è letto vuoto");
+  }
+  if (!faults.empty()) {
+    f.damage = "I file dei programmi non sono in ordine: " + Join(faults, "; ") + ".";
+    f.state = std::to_string(f.weights.size()) + "/" + (f.exitsMissing ? "-" : std::to_string(f.exits.size()));
+    if (f.weightsDamaged) f.weightsAsRead = f.weights;
+    if (f.exitsDamaged) f.exitsAsRead = f.exits;
+  }
+  // In step in memory: the count of the weights file, every exits record
+  // whole (what there is of a record is kept, the rest reads blank).
+  f.weights.resize(count * kWeightsRecordSize);
+  f.exits.resize(count * kExitsRecordSize, ' ');
   return true;
 }
 
+std::string cProgramStore::NoticeOnce(const Files& f) {
+  if (f.damage.empty()) {
+    reportedState_.clear();  // in step again: a later fault is news
+    return {};
+  }
+  if (f.state == reportedState_) return {};
+  reportedState_ = f.state;
+  return f.damage +
+         " I file non sono stati cambiati: saranno riscritti in ordine al prossimo salvataggio o cancellazione di "
+         "un programma, dopo averne conservato una copia.";
+}
+
+bool cProgramStore::KeepAside(const Files& f, std::string& keptAs, std::string& error) {
+  std::vector<std::string> names;
+  auto keep = [&](const std::string& path, const std::string& bytes) {
+    const std::string dated = DatedName(path);
+    if (!ReplaceFile(dated, bytes, error)) return false;
+    names.push_back(BaseName(dated));
+    return true;
+  };
+  if (f.weightsDamaged && !keep(WeightsPath(), f.weightsAsRead)) return false;
+  if (f.exitsDamaged && !keep(ExitsPath(), f.exitsAsRead)) return false;
+  keptAs = Join(names, " e ");
+  return true;
+}
+
+namespace {
+
+// What the operator is told after the files were rewritten in step.
+std::string Rewritten(const std::string& damage, const std::string& keptAs) {
+  if (damage.empty()) return {};
+  std::string text = damage + " I file dei programmi sono stati riscritti in ordine.";
+  if (!keptAs.empty()) text += " La copia dei file danneggiati è conservata come " + keptAs + ".";
+  return text;
+}
+
+}  // namespace
+
 bool cProgramStore::LoadProgramList(std::string& error) {
   names_.clear();
-  std::string weights, exits;
-  switch (ReadFile(WeightsPath(), weights, &error)) {
-    case ReadOutcome::Missing: return ReplaceFile(WeightsPath(), "", error);
-    case ReadOutcome::Failed: return false;
-    case ReadOutcome::Read: break;
-  }
-  if (!ReadExits(ExitsPath(), exits, error)) return false;
-  const size_t count = WholeRecords(weights, kWeightsRecordSize);
-  for (size_t i = 0; i < count; ++i)
-    names_.push_back(Latin1ToUtf8(weights.substr(i * kWeightsRecordSize, 15)));
-  if (KeepInStep(weights, exits, error)) return ReplaceFile(ExitsPath(), exits, error);
+  error.clear();
+  std::string bytes;
+  // A missing list is an empty one, and its file is created.
+  if (ReadFile(WeightsPath(), bytes, &error) == ReadOutcome::Missing && !ReplaceFile(WeightsPath(), "", error))
+    return false;
+  Files f;
+  if (!ReadBoth(f, false, error)) return false;
+  const size_t count = WholeRecords(f.weights, kWeightsRecordSize);
+  for (size_t i = 0; i < count; ++i) names_.push_back(Latin1ToUtf8(f.weights.substr(i * kWeightsRecordSize, 15)));
+  error = NoticeOnce(f);
   return true;
 }
 
 bool cProgramStore::ReadProgram(int n, std::string& error) {
-  std::string weights, exits;
-  if (!ReadBoth(weights, exits, false, error)) return false;
-  const size_t count = WholeRecords(weights, kWeightsRecordSize);
+  error.clear();
+  Files f;
+  if (!ReadBoth(f, false, error)) return false;
+  const size_t count = WholeRecords(f.weights, kWeightsRecordSize);
   if (n < 1 || count == 0) {
     error = "programma " + std::to_string(n) + " non presente";
     return false;
   }
   const size_t index = std::min(static_cast<size_t>(n), count) - 1;
-  ParseRecords(weights.substr(index * kWeightsRecordSize, kWeightsRecordSize),
-               exits.substr(index * kExitsRecordSize, kExitsRecordSize), current);
+  ParseRecords(f.weights.substr(index * kWeightsRecordSize, kWeightsRecordSize),
+               f.exits.substr(index * kExitsRecordSize, kExitsRecordSize), current);
+  error = NoticeOnce(f);
   return true;
 }
 
 bool cProgramStore::WriteProgram(int n, std::string& error) {
+  error.clear();
   if (n < 1) {
     error = "numero di programma non valido: " + std::to_string(n);
     return false;
@@ -156,41 +249,52 @@ bool cProgramStore::WriteProgram(int n, std::string& error) {
         !FitsNumber(current.Nconf[k], 6, "Numero confezione", static_cast<int>(k + 1), error))
       return false;
   }
-  std::string weights, exits;
-  if (!ReadBoth(weights, exits, true, error)) return false;
-  const size_t count = WholeRecords(weights, kWeightsRecordSize);
+  Files f;
+  if (!ReadBoth(f, true, error)) return false;
+  const size_t count = WholeRecords(f.weights, kWeightsRecordSize);
   const size_t index = std::min(static_cast<size_t>(n) - 1, count);  // beyond the end: append
-  weights.replace(index * kWeightsRecordSize, kWeightsRecordSize, BuildWeightsRecord(current));
-  exits.replace(index * kExitsRecordSize, kExitsRecordSize, BuildExitsRecord(current));
+  f.weights.replace(index * kWeightsRecordSize, kWeightsRecordSize, BuildWeightsRecord(current));
+  f.exits.replace(index * kExitsRecordSize, kExitsRecordSize, BuildExitsRecord(current));
+  // A damaged file is kept as it was before anything replaces it.
+  std::string keptAs;
+  if (!KeepAside(f, keptAs, error)) return false;
   // Both work files are written whole before either replaces its file.
-  if (!WriteWorkFile(ExitsPath(), exits, error)) return false;
-  if (!WriteWorkFile(WeightsPath(), weights, error)) {
+  if (!WriteWorkFile(ExitsPath(), f.exits, error)) return false;
+  if (!WriteWorkFile(WeightsPath(), f.weights, error)) {
     DropWorkFile(ExitsPath());
     return false;
   }
-  return CommitWorkFile(ExitsPath(), error) && CommitWorkFile(WeightsPath(), error);
+  if (!CommitWorkFile(ExitsPath(), error) || !CommitWorkFile(WeightsPath(), error)) return false;
+  reportedState_.clear();
+  error = Rewritten(f.damage, keptAs);
+  return true;
 }
 
 bool cProgramStore::DeleteProgram(int n, std::string& error) {
-  std::string weights, exits;
-  if (!ReadBoth(weights, exits, false, error)) return false;
-  const size_t count = WholeRecords(weights, kWeightsRecordSize);
+  error.clear();
+  Files f;
+  if (!ReadBoth(f, false, error)) return false;
+  const size_t count = WholeRecords(f.weights, kWeightsRecordSize);
   if (n >= 1 && static_cast<size_t>(n) <= count) {
-    weights.erase((n - 1) * kWeightsRecordSize, kWeightsRecordSize);
-    exits.erase((n - 1) * kExitsRecordSize, kExitsRecordSize);
+    f.weights.erase((n - 1) * kWeightsRecordSize, kWeightsRecordSize);
+    f.exits.erase((n - 1) * kExitsRecordSize, kExitsRecordSize);
   }
+  std::string keptAs;
+  if (!KeepAside(f, keptAs, error)) return false;
   const std::string weightsNew = dir_ + "/prgpes.new";
   const std::string exitsNew = dir_ + "/prgusc.new";
-  if (weights.empty()) {
+  if (f.weights.empty()) {
     for (const auto& path : {weightsNew, WeightsPath(), exitsNew, ExitsPath()}) std::remove(path.c_str());
-    return true;
+  } else {
+    // The work copies are written whole, then renamed over the data files.
+    if (!ReplaceFile(weightsNew, f.weights, error) || !ReplaceFile(exitsNew, f.exits, error)) return false;
+    if (std::rename(exitsNew.c_str(), ExitsPath().c_str()) != 0 ||
+        std::rename(weightsNew.c_str(), WeightsPath().c_str()) != 0) {
+      error = "prgpes/prgusc: rinomina non riuscita";
+      return false;
+    }
   }
-  // The work copies are written whole, then renamed over the data files.
-  if (!ReplaceFile(weightsNew, weights, error) || !ReplaceFile(exitsNew, exits, error)) return false;
-  if (std::rename(exitsNew.c_str(), ExitsPath().c_str()) != 0 ||
-      std::rename(weightsNew.c_str(), WeightsPath().c_str()) != 0) {
-    error = "prgpes/prgusc: rinomina non riuscita";
-    return false;
-  }
+  reportedState_.clear();
+  error = Rewritten(f.damage, keptAs);
   return true;
 }

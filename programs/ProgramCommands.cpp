@@ -15,9 +15,18 @@ cProgramCommands::cProgramCommands(cProgramStore& store, TListaProgrammi& picker
 
 bool cProgramCommands::LoadList() {
   std::string error;
-  if (store_.LoadProgramList(error)) return true;
-  dialogs_.Error(error);
-  return false;
+  const bool loaded = store_.LoadProgramList(error);
+  // Loaded or not, what the store has to say is said (once per state of
+  // its files: the store does not repeat itself).
+  if (!error.empty()) dialogs_.Error(error);
+  return loaded;
+}
+
+bool cProgramCommands::Read(int n) {
+  std::string error;
+  const bool read = store_.ReadProgram(n, error);
+  if (!error.empty()) dialogs_.Error(error);
+  return read;
 }
 
 int cProgramCommands::Pick(const QString& caption) {
@@ -40,6 +49,7 @@ bool cProgramCommands::EditAndWrite(int number) {
     dialogs_.Error(error);
     return false;
   }
+  if (!error.empty()) dialogs_.Information(error);  // damaged files put in order, and where they were kept
   return true;
 }
 
@@ -55,12 +65,7 @@ void cProgramCommands::Nuovo1Click() {
 
 void cProgramCommands::Modifica1Click() {
   const int n = Pick(TListaProgrammi::kDefaultCaption);
-  if (n == 0) return;
-  std::string error;
-  if (!store_.ReadProgram(n, error)) {
-    dialogs_.Error(error);
-    return;
-  }
+  if (n == 0 || !Read(n)) return;
   const QString saved = form_.windowTitle();
   form_.setWindowTitle(kEditCaption + QString::number(n));
   form_.LoadProgram(store_.current);
@@ -75,11 +80,7 @@ void cProgramCommands::Copia1Click() {
   const int n = Pick(kCopyCaption);
   if (n == 0) return;
   const int number = store_.Count() + 1;
-  std::string error;
-  if (!store_.ReadProgram(n, error)) {
-    dialogs_.Error(error);
-    return;
-  }
+  if (!Read(n)) return;
   form_.LoadProgram(store_.current);
   EditAndWrite(number);
 }
@@ -91,6 +92,13 @@ void cProgramCommands::Cancella1Click() {
     dialogs_.Error(kCurrentNotDeleted);
     return;
   }
+  // One touch on the list must not be enough to lose a program.
+  QString name = QString::fromStdString(store_.Names()[static_cast<size_t>(n - 1)]).trimmed();
+  if (name.isEmpty()) name = TListaProgrammi::kNoName;
+  if (!dialogs_.Confirm(kConfirmDelete + std::to_string(n) + " - " + name.toStdString() + "?")) return;
   std::string error;
-  if (!store_.DeleteProgram(n, error)) dialogs_.Error(error);
+  if (!store_.DeleteProgram(n, error))
+    dialogs_.Error(error);
+  else if (!error.empty())
+    dialogs_.Information(error);
 }

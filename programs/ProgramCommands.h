@@ -23,6 +23,8 @@ class cProgramCommands {
   static constexpr const char* kDeleteCaption = " Cancella Programma ";
   static constexpr const char* kCurrentNotDeleted =
       "Il programma è quello corrente; non è possibile cancellarlo!";
+  // Followed by "N - NAME?".
+  static constexpr const char* kConfirmDelete = "Cancellare il programma ";
 
   // currentProgram: the program loaded in the machine (0 for none).
   // currentProgramChanged: called after "&Modifica" saved that program.
@@ -36,7 +38,8 @@ class cProgramCommands {
   void Modifica1Click();
   // Copy a program chosen in the picker, written as count + 1.
   void Copia1Click();
-  // Delete a program chosen in the picker; never the one in the machine.
+  // Delete a program chosen in the picker, once the operator confirms it;
+  // never the one in the machine.
   void Cancella1Click();
 
  private:
@@ -44,7 +47,9 @@ class cProgramCommands {
   int Pick(const QString& caption);
   // Shows the editor; on "Salva" stores it and writes it as number.
   bool EditAndWrite(int number);
+  // The store's list or program n; what the store reports is shown.
   bool LoadList();
+  bool Read(int n);
 
   cProgramStore& store_;
   TListaProgrammi& picker_;

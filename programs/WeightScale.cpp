@@ -47,7 +47,7 @@ bool IsWholeNumber(const std::string& text) {
 std::optional<long> KilogramsToGrams(const std::string& text) {
   std::string t = WithoutLeadingBlanks(text);
   while (!t.empty() && t.back() == ' ') t.pop_back();
-  const size_t point = t.find('.');
+  const size_t point = t.find_first_of(".,");
   if (point == std::string::npos) return std::nullopt;
   const std::string whole = t.substr(0, point), fraction = t.substr(point + 1);
   if (whole.empty() && fraction.empty()) return std::nullopt;
@@ -72,21 +72,45 @@ std::string ShownLimit(const std::string& stored, int factor) {
   return ZeroFill(Digits(WithoutLeadingBlanks(stored)) * factor, 4);
 }
 
-std::optional<std::string> StoredLimit(const std::string& shown, int factor) {
+long LargestLimit(int factor) { return factor < 2 ? kMaxStored : kMaxStored * factor; }
+
+std::optional<std::string> StoredLimit(const std::string& shown, int factor, LimitFault* fault) {
+  auto refuse = [fault](LimitFault why) -> std::optional<std::string> {
+    if (fault) *fault = why;
+    return std::nullopt;
+  };
+  if (fault) *fault = LimitFault::None;
   if (factor < 2) {
     if (IsBlank(shown) || IsWholeNumber(shown)) return shown;
-    return std::nullopt;
+    return refuse(LimitFault::NotANumber);
   }
   if (shown.empty()) return shown;
   long grams = 0;
-  if (shown.find('.') != std::string::npos) {
+  if (shown.find_first_of(".,") != std::string::npos) {
     grams = KilogramsToGrams(shown).value_or(0);
   } else {
-    if (!IsWholeNumber(shown)) return std::nullopt;
+    if (!IsWholeNumber(shown)) return refuse(LimitFault::NotANumber);
     grams = Digits(WithoutLeadingBlanks(shown));
   }
-  // The record holds three digits: a larger value would lose its last ones.
-  return std::to_string(std::min(grams / factor, kMaxStored));
+  // The record holds three digits: a larger value is refused, never cut or
+  // lowered, or the produce would be graded by another weight.
+  if (grams / factor > kMaxStored) return refuse(LimitFault::TooLarge);
+  return std::to_string(grams / factor);
+}
+
+std::optional<ClassFault> FirstFaultyClass(const std::vector<std::string>& limits) {
+  std::vector<std::optional<long>> value;
+  for (const auto& text : limits)
+    value.push_back(IsWholeNumber(text) ? std::optional<long>(Digits(WithoutLeadingBlanks(text))) : std::nullopt);
+  int last = -1;  // the last limit in use
+  for (int i = 0; i < static_cast<int>(value.size()); ++i)
+    if (value[i] && *value[i] > 0) last = i;
+  for (int i = 0; i < last; ++i) {
+    if (!value[i]) return ClassFault{i + 1, true, true};
+    if (!value[i + 1]) return ClassFault{i + 1, true, false};
+    if (*value[i + 1] <= *value[i]) return ClassFault{i + 1, false, false};
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> NormalisedWeight(const std::string& text, int width, int factor) {

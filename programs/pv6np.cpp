@@ -48,6 +48,15 @@ QWidget* NewPage(const char* name) {
   return page;
 }
 
+// A stored name without the blanks that pad it to its field: loaded with
+// them, the field would be full and the next key would push out its first
+// letter.
+QString WithoutTrailingBlanks(const std::string& text) {
+  QString name = QString::fromStdString(text);
+  while (name.endsWith(' ')) name.chop(1);
+  return name;
+}
+
 QLabel* Heading(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
@@ -285,10 +294,10 @@ void TNewProgram::Clear() {
 
 void TNewProgram::LoadProgram(const rcProgramma& p) {
   link_ = false;
-  NomeProgramma->setText(QString::fromStdString(p.NomeProgramma));
+  NomeProgramma->setText(WithoutTrailingBlanks(p.NomeProgramma));
   for (int k = 0; k < kClasses; ++k) {
     const bool stored = k < kStoredClasses;
-    const QString name = stored ? QString::fromStdString(p.NomeCal[k]) : QString();
+    const QString name = stored ? WithoutTrailingBlanks(p.NomeCal[k]) : QString();
     NomeCal[k]->setText(name);
     NomeCalb[k]->setText(name);
     PesoCalMin[k]->setText(stored ? QString::fromStdString(ShownLimit(p.LimiteCal[k], factor_)) : QString());
@@ -308,11 +317,15 @@ bool TNewProgram::StoreProgram(rcProgramma& program, std::string* why) const {
   for (int k = 0; k <= kStoredClasses; ++k) {
     // Limit k is the lower weight of class k; limit 13 the upper of class 12.
     const QLineEdit* field = k < kStoredClasses ? PesoCalMin[k] : PesoCalMax[kStoredClasses - 1];
-    const auto stored = StoredLimit(field->text().toStdString(), factor_);
+    LimitFault fault = LimitFault::None;
+    const auto stored = StoredLimit(field->text().toStdString(), factor_, &fault);
     if (!stored) {
       if (why)
         *why = "Calibro " + std::to_string(std::min(k, kStoredClasses - 1) + 1) + ": il peso \"" +
-               field->text().toStdString() + "\" non è un numero.";
+               field->text().toStdString() + "\" " +
+               (fault == LimitFault::TooLarge
+                    ? "è troppo grande: al massimo " + std::to_string(LargestLimit(factor_)) + " grammi."
+                    : std::string("non è un numero."));
       return false;
     }
     p.LimiteCal[k] = *stored;
@@ -466,6 +479,16 @@ bool TNewProgram::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease:
       if (auto* field = qobject_cast<QLineEdit*>(watched)) FieldClick(field);
       break;
+    case QEvent::KeyPress: {
+      // Digits typed on a keyboard into the exit and package fields follow
+      // the rule of the on-screen keypad: two digits give the number they
+      // spell, whatever the caret.
+      const Kind kind = KindOf(watched);
+      if ((kind == Kind::Exit || kind == Kind::Package) &&
+          HardwareKey(static_cast<QLineEdit*>(watched), static_cast<QKeyEvent*>(event)))
+        return true;
+      break;
+    }
     default:
       break;
   }
@@ -485,16 +508,24 @@ QLineEdit* TNewProgram::FocusedField(bool packageTab) const {
 void TNewProgram::NumKeyboard1Click() {
   QLineEdit* field = FocusedField(false);
   if (!field) return;
-  ApplyKeypadKey(KeypadRule::C, *field, NumKeyboard1->KeyPressed(), NumKeyboard1->TipoNumber());
+  TypeKey(field, NumKeyboard1->KeyPressed(), NumKeyboard1->TipoNumber());
 }
 
 void TNewProgram::NumKeyboard2Click() {
   QLineEdit* field = FocusedField(true);
-  const QChar key = NumKeyboard2->KeyPressed();
-  if (!field || key.unicode() == TNumKeyboard::kNoKey) return;
+  if (!field) return;
+  TypeKey(field, NumKeyboard2->KeyPressed(), NumKeyboard2->TipoNumber());
+}
+
+void TNewProgram::TypeKey(QLineEdit* field, QChar key, bool numeric) {
+  if (key.unicode() == TNumKeyboard::kNoKey) return;
+  if (KindOf(field) != Kind::Package) {
+    ApplyKeypadKey(KeypadRule::C, *field, key, numeric);
+    return;
+  }
   // The package fields are always full: the first digit leaves before a key
   // is applied, so digits shift in from the right and "Canc" shifts them back.
-  KeypadField f = ReadKeypadField(*field, NumKeyboard2->TipoNumber());
+  KeypadField f = ReadKeypadField(*field, numeric);
   if (!f.text.isEmpty()) {
     f.text.remove(0, 1);
     f.caret = std::max(0, f.caret - 1);
@@ -502,7 +533,36 @@ void TNewProgram::NumKeyboard2Click() {
   WriteKeypadField(*field, ApplyKeypadKey(KeypadRule::C, f, key), KeypadRule::C);
 }
 
+bool TNewProgram::HardwareKey(QLineEdit* field, const QKeyEvent* key) {
+  QChar typed;
+  if (key->key() == Qt::Key_Backspace)
+    typed = QChar(TNumKeyboard::kCanc);
+  else if (key->text().size() == 1 && key->text()[0] >= '0' && key->text()[0] <= '9')
+    typed = key->text()[0];
+  else
+    // Any other character has no place in a number; keys that move the
+    // caret or delete forward keep their usual meaning.
+    return key->text().size() == 1 && key->text()[0].isPrint();
+  TypeKey(field, typed, true);
+  return true;
+}
+
 // ----------------------------------------------------------------- buttons
+
+std::string TNewProgram::ProgramFault(const rcProgramma& p) const {
+  if (NomeProgramma->text().trimmed().isEmpty()) return "Descrizione: manca il nome del programma.";
+  const auto fault = FirstFaultyClass({p.LimiteCal.begin(), p.LimiteCal.begin() + kStoredClasses + 1});
+  if (!fault) return {};
+  const int k = fault->klass - 1;
+  std::string klass = "Calibro " + std::to_string(fault->klass);
+  const QString name = NomeCal[k]->text().trimmed();
+  if (!name.isEmpty()) klass += " (" + name.toStdString() + ")";
+  if (fault->missing) return klass + ": manca il peso " + (fault->lower ? "minimo." : "massimo.");
+  // The upper weight as it is stored: the lower weight of the next class.
+  const QLineEdit* upper = k + 1 < kStoredClasses ? PesoCalMin[k + 1] : PesoCalMax[kStoredClasses - 1];
+  return klass + ": i pesi " + PesoCalMin[k]->text().toStdString() + " - " + upper->text().toStdString() +
+         " non sono crescenti; le classi si sovrapporrebbero.";
+}
 
 void TNewProgram::SalvaClick() {
   // "Salva" takes no focus, so the weight being typed is left here.
@@ -512,6 +572,12 @@ void TNewProgram::SalvaClick() {
   std::string why;
   if (!StoreProgram(probe, &why)) {
     dialogs_.Error(why);
+    return;
+  }
+  // A program without a name, or whose classes in use overlap, is not
+  // saved: the unit would grade the same fruit into two classes.
+  if (const std::string fault = ProgramFault(probe); !fault.empty()) {
+    dialogs_.Error(fault);
     return;
   }
   accept();

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QTabWidget>
 #include <array>
 #include <string>
@@ -61,8 +62,15 @@ class TNewProgram : public QDialog {
   // number (the operator is told once, the text stays as typed).
   bool WeightExit(QLineEdit* field);
   void PageControl1Change(int index);
-  void SalvaClick();   // closes with OK when every stored weight is valid
+  // Closes with OK when every stored weight is valid, the program has a
+  // name and the limits of the classes in use rise.
+  void SalvaClick();
   void AnnullaClick();
+
+  // Why the program in the form, stored as p, cannot be saved: no name, or
+  // a class in use with a missing limit or limits that do not rise; empty
+  // when it can.
+  std::string ProgramFault(const rcProgramma& p) const;
 
   // Characters a field holds: its maximum length minus one.
   static int Width(const QLineEdit* field) { return field->maxLength() - 1; }
@@ -101,6 +109,11 @@ class TNewProgram : public QDialog {
   void SetTextKeepingCaret(QLineEdit* field, const QString& text);
   void SetModeListFocused(QComboBox* list, bool focused);
   QLineEdit* FocusedField(bool packageTab) const;
+  // A key of either keypad applied to field by the rule of its tab.
+  void TypeKey(QLineEdit* field, QChar key, bool numeric);
+  // A key of a real keyboard in an exit or package field; true when it
+  // was taken.
+  bool HardwareKey(QLineEdit* field, const QKeyEvent* key);
 
   OperatorDialogs& dialogs_;
   int factor_ = 0;

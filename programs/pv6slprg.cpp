@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QColor>
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -97,6 +98,12 @@ void TListaProgrammi::SetNames(const std::vector<std::string>& names) {
   for (const auto& name : names) {
     auto* item = new QListWidgetItem(QString::fromStdString(name), ListaBox);
     item->setSizeHint(QSize(0, rowHeight));
+    // A row with a blank name would look like the empty space below the
+    // list, and a tap meant for nothing would choose it.
+    if (item->text().trimmed().isEmpty()) {
+      item->setText(kNoName);
+      item->setForeground(QColor(96, 96, 96));
+    }
   }
   NumMax->setText(QString("%1").arg(static_cast<int>(names.size()), 4));
 }

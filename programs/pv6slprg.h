@@ -18,10 +18,14 @@ class TListaProgrammi : public QDialog {
   Q_OBJECT
  public:
   static constexpr const char* kDefaultCaption = "Lista Programmi";
+  // Shown in place of a blank name.
+  static constexpr const char* kNoName = "(senza nome)";
 
   explicit TListaProgrammi(QWidget* parent = nullptr);
 
-  // The names in file order and their count; clears the last choice.
+  // The names in file order and their count; clears the last choice. A
+  // blank name is shown as kNoName. A tap below the last row chooses
+  // nothing.
   void SetNames(const std::vector<std::string>& names);
   // 1-based number of the row tapped; 0 when nothing was chosen.
   int Chosen() const { return chosen_; }

@@ -1,6 +1,11 @@
 // "pv6.ini", "q52.cfg" and the configuration string.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+
 #include "TempDir.h"
 #include "pv6arc.h"
 
@@ -360,4 +365,137 @@ TEST(CompanyAndCosts, CostsRecordRoundTripAndRefusal) {
   const StaffCosts shortFile = LoadStaffCosts(dir / "q52.cst");
   EXPECT_EQ(shortFile.NPers[0], " 3");
   EXPECT_EQ(shortFile.NPers[1], "00");
+}
+
+// ------------------------------------------------- damaged settings files
+
+TEST(Configuration, AValueInAMessageIsQuotedToItsFirstFortyCharacters) {
+  struct Case {
+    std::string value, quoted;
+  };
+  const std::string forty(40, '7');
+  const std::vector<Case> cases = {
+      {"dieci", "'dieci'"},
+      {forty, "'" + forty + "'"},
+      {forty + "8", "'" + forty + "...'"},
+      {std::string(10'000'000, '9'), "'" + std::string(40, '9') + "...'"},
+      {Repeat("è", 45), "'" + Repeat("è", 40) + "...'"},  // cut between characters, never inside one
+      {"a\x01\tb\x7f", "'a??b?'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QuotedValue(c.value), c.quoted) << c.value.substr(0, 50);
+}
+
+TEST(Configuration, OverlongLinesAndValuesOfPv6IniAreReportedShortly) {
+  struct Case {
+    const char* name;
+    std::string ini;
+    std::vector<std::string> told;  // a piece of each message, in order
+    std::function<void(const Pv6Settings&)> check;
+  };
+  const std::string tenMegabytes(10'000'000, '1');
+  const std::vector<Case> cases = {
+      {"a 10 MB value", "[custom]\nxmoltiply=" + tenMegabytes + "\nlev_dtara=3\n",
+       {"la riga 2 è più lunga di 4096 caratteri ed è stata ignorata: 'xmoltiply=111111111111111111111111111111...'"},
+       [](const Pv6Settings& s) {
+         EXPECT_EQ(s.Xmoltiply, 0);
+         EXPECT_EQ(s.LevDtara, 3);  // the keys after it are read
+       }},
+      {"two long lines, CR LF", "[encoder]\r\ndelay tara=" + std::string(5000, '2') + "\r\ndurata magneti=7\r\n" +
+                                    "[custom]\r\ncopyrigth=" + std::string(9000, 'c') + "\r\n",
+       {"la riga 2 è più lunga", "(righe ignorate: 2)"},
+       [](const Pv6Settings& s) {
+         EXPECT_EQ(s.DelayTara, 0);
+         EXPECT_EQ(s.DurataMagneti, 7);
+         EXPECT_EQ(s.Copyrigth, Pv6Settings{}.Copyrigth);
+       }},
+      {"a line of 4096 is a line", "[custom]\ncopyrigth=" + std::string(4096 - 10, 'c') + "\n",
+       {},
+       [](const Pv6Settings& s) { EXPECT_EQ(s.Copyrigth.size(), 4086u); }},
+      {"a long value that is not a number", "[custom]\nxmoltiply=" + Repeat("dieci", 600) + "\n",
+       {"'dieci" + Repeat("dieci", 6) + "dieci...' non è un valore intero valido (\"xmoltiply\" in pv6.ini)"},
+       [](const Pv6Settings& s) { EXPECT_EQ(s.Xmoltiply, 0); }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Rig r;
+    r.dir.Write("pv6.ini", k.ini);
+    const auto errors = r.config.LoadConfiguration();
+    ASSERT_EQ(errors.size(), k.told.empty() ? 0u : 1u);
+    for (const auto& piece : k.told) EXPECT_NE(errors[0].find(piece), std::string::npos) << errors[0];
+    for (const auto& e : errors) EXPECT_LT(e.size(), 300u);
+    k.check(r.config.settings);
+    EXPECT_EQ(r.config.StringaConfig.size(), 106u);
+  }
+}
+
+TEST(Configuration, SettingsFilesThatAreNotRegularFilesGiveTheDefaults) {
+  struct Case {
+    const char* name;
+    const char* file;
+    std::function<void(const std::string& path)> make;
+  };
+  const std::vector<Case> cases = {
+      {"pv6.ini a directory", "pv6.ini", [](const std::string& p) { std::filesystem::create_directory(p); }},
+      {"pv6.ini a pipe", "pv6.ini", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"pv6.ini a device", "pv6.ini", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+      {"q52.cfg a directory", "q52.cfg", [](const std::string& p) { std::filesystem::create_directory(p); }},
+      {"q52.cfg a pipe", "q52.cfg", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"q52.cfg a device", "q52.cfg", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Rig r;
+    // Loaded once from real files, so that the defaults are seen coming back.
+    r.dir.Write("pv6.ini", "[custom]\nxmoltiply=10\n[encoder]\ndurata magneti=7\n");
+    r.config.machine.NumUscite = 30;
+    std::string error;
+    ASSERT_TRUE(r.config.WriteMachineConfiguration(error)) << error;
+    ASSERT_TRUE(r.config.LoadConfiguration().empty());
+    ASSERT_EQ(r.config.settings.Xmoltiply, 10);
+    ASSERT_EQ(r.config.machine.NumUscite, 30);
+
+    std::filesystem::remove(r.dir / k.file);
+    k.make(r.dir / k.file);
+    const auto errors = r.config.LoadConfiguration();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], std::string(k.file) + " non è un file: usati i valori predefiniti");
+    if (std::string(k.file) == "pv6.ini") {
+      EXPECT_EQ(r.config.settings.Xmoltiply, 0);
+      EXPECT_EQ(r.config.settings.DurataMagneti, 50);
+      EXPECT_EQ(r.config.machine.NumUscite, 30);
+      // Nothing is written over it either.
+      EXPECT_FALSE(r.config.WriteSettings(error));
+      EXPECT_FALSE(std::filesystem::is_regular_file(r.dir / k.file));
+    } else {
+      EXPECT_EQ(r.config.machine, rcConfigMacchina{});
+      EXPECT_EQ(r.config.settings.Xmoltiply, 10);
+    }
+    EXPECT_EQ(r.config.StringaConfig.size(), 106u);
+  }
+}
+
+TEST(Configuration, ADamagedMachineFileIsReportedInOneMessage) {
+  std::string letters = kDefaultRecord;
+  letters.replace(5, 2, "1x");     // NumUscite
+  letters.replace(35, 4, "AB12");  // Kappa of line 1
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> told;  // one message each
+  };
+  const std::vector<Case> cases = {
+      {"letters", letters, {"q52.cfg: valori non validi, restano quelli di prima: NumUscite '1x', Kappa 1 'AB12'"}},
+      {"short", kDefaultRecord.substr(0, 20), {"q52.cfg è di 20 byte invece di 151: i valori oltre la fine restano quelli di prima"}},
+      {"binary", std::string(151, '\x01'),
+       {"q52.cfg: valori non validi, restano quelli di prima: ComCentralina '?', ComAusiliaria '?', NumLinee '?', "
+        "NumUscite '\?\?', NumTazze '\?\?\?\?' e altri 44"}},
+      {"long", kDefaultRecord + std::string(2'000'000, 'x'), {}},
+      {"as written", kDefaultRecord, {}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Rig r;
+    r.dir.Write("q52.cfg", k.bytes);
+    EXPECT_EQ(r.config.LoadConfiguration(), k.told);
+  }
 }

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
+#include <filesystem>
+#include <functional>
 
 #include "ProgramCommands.h"
 #include "TempDir.h"
@@ -130,7 +132,7 @@ TEST(WeightScale, ShownAndStoredLimits) {
       {10, "1.5", "150"},   // kilograms
       {10, "1.2345", "123"},
       {3, "1.0005", "333"},  // 1000.5 g: the tie goes to 1000
-      {10, "12.5", "999"},   // 1250 does not fit three digits
+      {10, "12.5", std::nullopt},  // 1250 does not fit three digits: refused, never lowered to 999
       {10, "1.x", "0"},      // a point but no number
       {10, "12a", std::nullopt},
       {0, "12a", std::nullopt},
@@ -162,6 +164,74 @@ TEST(WeightScale, LeavingAWeightField) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(NormalisedWeight(c.typed, c.width, c.factor), c.left) << "'" << c.typed << "' x" << c.factor;
+}
+
+TEST(WeightScale, KilogramsTooLargeAreRefusedAndACommaIsADecimalPoint) {
+  struct Case {
+    std::string shown;
+    int factor;
+    std::optional<std::string> stored;
+    LimitFault fault;
+  };
+  const Case cases[] = {
+      {"12.5", 10, std::nullopt, LimitFault::TooLarge},  // 12500 g is 1250 units: not three digits
+      {"12,5", 10, std::nullopt, LimitFault::TooLarge},
+      {"9.99", 10, "999", LimitFault::None},             // the largest there is
+      {"9,99", 10, "999", LimitFault::None},
+      {"9.995", 10, "999", LimitFault::None},           // 9995 g: the units are whole tens
+      {"1,5", 10, "150", LimitFault::None},
+      {",25", 4, "62", LimitFault::None},
+      {"1,2,3", 10, "0", LimitFault::None},             // a separator but no number stores 0, as with points
+      {"12a", 10, std::nullopt, LimitFault::NotANumber},
+      {"1,5", 0, std::nullopt, LimitFault::NotANumber},  // no kilograms without a factor
+      {"2.0", 2, std::nullopt, LimitFault::TooLarge},    // 1000 units of 2 g
+      {"1.998", 2, "999", LimitFault::None},
+  };
+  for (const auto& c : cases) {
+    LimitFault fault = LimitFault::NotANumber;
+    EXPECT_EQ(StoredLimit(c.shown, c.factor, &fault), c.stored) << c.shown << " x" << c.factor;
+    EXPECT_EQ(fault, c.fault) << c.shown << " x" << c.factor;
+  }
+  EXPECT_EQ(KilogramsToGrams("1,5"), 1500);
+  EXPECT_EQ(KilogramsToGrams("1,5.0"), std::nullopt);
+  // Left as typed when the field is left; converted when stored.
+  EXPECT_EQ(NormalisedWeight("1,5", 4, 10), "1,50");
+  EXPECT_EQ(LargestLimit(10), 9990);
+  EXPECT_EQ(LargestLimit(0), 999);
+}
+
+TEST(WeightScale, ClassesInUseMustHaveRisingLimits) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> limits;  // 1 to 13
+    std::optional<ClassFault> fault;
+  };
+  auto limits = [](std::vector<std::string> first) {
+    first.resize(13);
+    return first;
+  };
+  const Case cases[] = {
+      {"all blank: no class in use", limits({}), std::nullopt},
+      {"unused classes after the last", limits({"080", "120", "160"}), std::nullopt},
+      {"a zero after the last", limits({"080", "120", "160", "000"}), std::nullopt},
+      {"twelve classes", {"0", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100", "110", "120"}, std::nullopt},
+      {"a class 600-450", limits({"300", "600", "450", "500"}), ClassFault{2, false, false}},
+      {"an empty class", limits({"100", "100", "200"}), ClassFault{1, false, false}},
+      {"a zero in the middle", limits({"080", "000", "160"}), ClassFault{1, false, false}},
+      {"a blank in the middle", limits({"080", "", "160"}), ClassFault{1, true, false}},
+      {"the first lower blank", limits({"", "120", "160"}), ClassFault{1, true, true}},
+      {"blanks read as padding", limits({" 80", "120"}), std::nullopt},
+      {"the last class falls", {"0", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100", "110", "105"},
+       ClassFault{12, false, false}},
+  };
+  for (const auto& c : cases) {
+    const auto fault = FirstFaultyClass(c.limits);
+    ASSERT_EQ(fault.has_value(), c.fault.has_value()) << c.name;
+    if (!fault) continue;
+    EXPECT_EQ(fault->klass, c.fault->klass) << c.name;
+    EXPECT_EQ(fault->missing, c.fault->missing) << c.name;
+    EXPECT_EQ(fault->lower, c.fault->lower) << c.name;
+  }
 }
 
 // ----------------------------------------------------------- the editor
@@ -253,11 +323,11 @@ TEST(ProgramEditor, ExitAndPackageFieldsStayAtTheirWidth) {
   EXPECT_EQ(exit->text(), "35");
   Press(e.form.NumKeyboard1, kCanc);
   EXPECT_EQ(exit->text(), "03");
-  QTest::keyClick(exit, Qt::Key_End);
-  QTest::keyClicks(exit, "7");  // typed at the end of a full field: dropped
-  EXPECT_EQ(exit->text(), "03");
+  QTest::keyClick(exit, Qt::Key_Home);
+  QTest::keyClicks(exit, "7");  // a keyboard follows the keypad's rule: the 7 shifts in, wherever the caret
+  EXPECT_EQ(exit->text(), "37");
   QTest::keyClick(exit, Qt::Key_Backspace);
-  EXPECT_EQ(exit->text(), "00");
+  EXPECT_EQ(exit->text(), "03");
   exit->setText(" 4");
   EXPECT_EQ(exit->text(), "04");
 
@@ -422,6 +492,7 @@ TEST(ProgramEditor, LettersInAWeightGiveOneMessageAndStayAsTyped) {
 
 TEST(ProgramEditor, SalvaLeavesTheWeightBeingTyped) {
   Editor e(10);
+  e.form.LoadProgram(Sample("MELE"));
   e.Key(e.form.PesoCalMax[11], "9999");  // still in the field when "Salva" is tapped
   Tap(e.form.Salva);
   EXPECT_EQ(e.form.result(), QDialog::Accepted);
@@ -447,6 +518,115 @@ TEST(ProgramEditor, LoadThenStoreGivesTheProgramBack) {
     EXPECT_EQ(back.NomeCal[13], "kept");
     back.NomeCal[13].clear();
     EXPECT_EQ(back, p) << "factor " << factor;
+  }
+}
+
+TEST(ProgramEditor, NamesAreLoadedWithoutTheirPaddingSoAKeyAddsToThem) {
+  Editor e;
+  rcProgramma p = Sample("MELE GOLDEN    ");  // as the file gives it back
+  p.NomeCal[0] = "AA    ";
+  e.form.LoadProgram(p);
+  EXPECT_EQ(e.form.NomeProgramma->text(), "MELE GOLDEN");
+  EXPECT_EQ(e.form.NomeCal[0]->text(), "AA");
+  // The second tap places the caret: the next key adds to the name.
+  for (QLineEdit* field : {e.form.NomeProgramma, e.form.NomeCal[0]}) {
+    Tap(field);
+    Tap(field);
+    Press(e.form.NumKeyboard1, 'S');
+  }
+  EXPECT_EQ(e.form.NomeProgramma->text(), "MELE GOLDENS");
+  EXPECT_EQ(e.form.NomeCal[0]->text(), "AAS");
+  EXPECT_EQ(e.Stored().NomeProgramma, "MELE GOLDENS");
+}
+
+TEST(ProgramEditor, AKeyboardTypesIntoExitAndPackageFieldsAsTheKeypadDoes) {
+  struct Case {
+    bool packageTab;
+    QString keys;  // "<" is the delete key: Backspace on the keyboard, "Canc" on the keypad
+    QString result;
+  };
+  const Case cases[] = {
+      {false, "12", "12"}, {false, "3", "03"}, {false, "123", "23"}, {false, "12<", "01"}, {false, "1<", "00"},
+      {true, "12", "000012"}, {true, "1234567", "234567"}, {true, "123<", "000012"},
+  };
+  for (const auto& c : cases) {
+    QString typed[2];
+    for (int keypad = 0; keypad < 2; ++keypad) {
+      Editor e;
+      e.form.PageControl1->setCurrentIndex(c.packageTab ? 1 : 0);
+      QLineEdit* field = c.packageTab ? e.form.Nconf[2] : e.form.Uscita[6];
+      TNumKeyboard* pad = c.packageTab ? e.form.NumKeyboard2 : e.form.NumKeyboard1;
+      Tap(field);  // the first tap selects the whole field
+      for (QChar k : c.keys) {
+        if (keypad)
+          Press(pad, k == '<' ? kCanc : k);
+        else if (k == '<')
+          QTest::keyClick(field, Qt::Key_Backspace);
+        else
+          QTest::keyClicks(field, QString(k));
+      }
+      typed[keypad] = field->text();
+    }
+    EXPECT_EQ(typed[0], c.result) << "keyboard " << c.keys.toStdString();
+    EXPECT_EQ(typed[1], c.result) << "keypad " << c.keys.toStdString();
+  }
+  // Letters have no place there.
+  Editor e;
+  Tap(e.form.Uscita[0]);
+  QTest::keyClicks(e.form.Uscita[0], "4x ");
+  EXPECT_EQ(e.form.Uscita[0]->text(), "04");
+}
+
+TEST(ProgramEditor, SalvaRefusesAProgramWithoutANameOrWithClassesThatDoNotRise) {
+  struct Case {
+    const char* name;
+    int factor;
+    std::function<void(TNewProgram&)> change;
+    std::string told;  // empty: saved
+  };
+  const Case cases[] = {
+      {"as loaded", 0, [](TNewProgram&) {}, ""},
+      {"no name", 0, [](TNewProgram& f) { f.NomeProgramma->setText("   "); },
+       "Descrizione: manca il nome del programma."},
+      {"a class 600-450", 0,
+       [](TNewProgram& f) {
+         f.PesoCalMin[2]->setText("600");
+         f.PesoCalMax[2]->setText("450");
+       },
+       "Calibro 3 (AA): i pesi 600 - 450 non sono crescenti; le classi si sovrapporrebbero."},
+      {"a blank lower weight in use", 0, [](TNewProgram& f) { f.PesoCalMin[4]->clear(); },
+       "Calibro 4 (A): manca il peso massimo."},
+      {"fewer classes", 0,
+       [](TNewProgram& f) {
+         for (int k = 5; k < 12; ++k) f.PesoCalMax[k]->clear();
+         f.PesoCalMax[4]->setText("000");
+       },
+       ""},
+      {"equal once stored", 10,
+       [](TNewProgram& f) {
+         f.PesoCalMin[1]->setText("1201");
+         f.PesoCalMax[1]->setText("1209");
+         f.PesoCalMax[2]->setText("1500");
+       },
+       "Calibro 2 (AAA): i pesi 1201 - 1209 non sono crescenti; le classi si sovrapporrebbero."},
+      {"kilograms too large", 10, [](TNewProgram& f) { f.PesoCalMax[11]->setText("12,5"); },
+       "Calibro 12: il peso \"12,5\" è troppo grande: al massimo 9990 grammi."},
+      {"kilograms with a comma", 10, [](TNewProgram& f) { f.PesoCalMax[11]->setText("9,9"); }, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor e(c.factor);
+    e.form.LoadProgram(Sample("MELE"));
+    c.change(e.form);
+    e.form.SalvaClick();
+    if (c.told.empty()) {
+      EXPECT_EQ(e.form.result(), QDialog::Accepted);
+      EXPECT_TRUE(e.dialogs.Entries().empty());
+      continue;
+    }
+    EXPECT_TRUE(e.form.isVisible());
+    EXPECT_NE(e.form.result(), QDialog::Accepted);
+    EXPECT_EQ(e.dialogs.Texts(ScriptedDialogs::Kind::Error), std::vector<std::string>{c.told});
   }
 }
 
@@ -501,6 +681,22 @@ TEST(ListaProgrammi, ListsTheNamesAndATapChooses) {
   EXPECT_EQ(picker.Titolo->text(), "Copia Programma");
   EXPECT_EQ(picker.Label1->text(), "Selezionare la partita");
   EXPECT_EQ(picker.CountLabel(), "Numero Partite");
+}
+
+TEST(ListaProgrammi, ABlankNameIsShownAndATapBelowTheLastNameChoosesNothing) {
+  TListaProgrammi picker;
+  picker.SetNames({"MELE GOLDEN    ", "               "});
+  Activate(&picker);
+  EXPECT_EQ(picker.ListaBox->item(1)->text(), "(senza nome)");
+  const QRect last = picker.ListaBox->visualItemRect(picker.ListaBox->item(1));
+  ASSERT_LT(last.bottom() + 20, picker.ListaBox->viewport()->height());
+  QTest::mouseClick(picker.ListaBox->viewport(), Qt::LeftButton, {}, QPoint(last.center().x(), last.bottom() + 20));
+  EXPECT_TRUE(picker.isVisible());
+  EXPECT_EQ(picker.Chosen(), 0);
+  // The blank program is there to be chosen, where it shows.
+  QTest::mouseClick(picker.ListaBox->viewport(), Qt::LeftButton, {}, last.center());
+  EXPECT_EQ(picker.result(), QDialog::Accepted);
+  EXPECT_EQ(picker.Chosen(), 2);
 }
 
 // ------------------------------------------------------- program commands
@@ -664,7 +860,7 @@ TEST(ProgramCommands, ModificaRewritesTheProgramInItsPlace) {
     c.Choose(1);
     c.Edit(
         [](TNewProgram& f) {
-          EXPECT_EQ(f.NomeProgramma->text(), "PERE           ");
+          EXPECT_EQ(f.NomeProgramma->text(), "PERE");  // without the blanks that pad it in the file
           f.NomeProgramma->setText("PERE WILLIAMS");
           Tap(f.PesoCalMax[0]);
           PressAll(f.NumKeyboard1, "110");
@@ -742,7 +938,9 @@ TEST(ProgramCommands, DeleteRefusesTheCurrentProgramAndAnnullaChangesNothing) {
   c.commands.Cancella1Click();
   EXPECT_EQ(c.Weights(), weights.substr(126));
   EXPECT_EQ(c.Exits(), exits.substr(252));
-  EXPECT_EQ(c.dialogs.Entries().size(), 1u);
+  EXPECT_EQ(c.dialogs.Texts(ScriptedDialogs::Kind::Confirmation),
+            std::vector<std::string>{"Cancellare il programma 1 - MELE?"});
+  EXPECT_EQ(c.dialogs.Entries().size(), 2u);
   EXPECT_EQ(c.modal.Shown(), 3);
 }
 
@@ -753,4 +951,65 @@ TEST(ProgramCommands, StoreErrorsAreReported) {
   c.commands.Cancella1Click();
   EXPECT_EQ(c.modal.Shown(), 0);
   EXPECT_EQ(c.dialogs.Texts(ScriptedDialogs::Kind::Error).size(), 2u);
+}
+
+TEST(ProgramCommands, DeleteAsksFirstNamingTheProgram) {
+  struct Case {
+    bool yes;
+    std::string name, asked;
+  };
+  const Case cases[] = {
+      {false, "PERE", "Cancellare il programma 2 - PERE?"},
+      {true, "PERE", "Cancellare il programma 2 - PERE?"},
+      {true, "", "Cancellare il programma 2 - (senza nome)?"},
+  };
+  for (const auto& k : cases) {
+    Commands c;
+    c.Add(Sample("MELE"));
+    c.Add(Sample(k.name));
+    c.Add(Sample("KIWI"));
+    const std::string weights = c.Weights(), exits = c.Exits();
+    c.dialogs.SetConfirmAnswer(k.yes);
+    c.Choose(1);
+    c.commands.Cancella1Click();
+    EXPECT_EQ(c.dialogs.Texts(ScriptedDialogs::Kind::Confirmation), std::vector<std::string>{k.asked});
+    EXPECT_EQ(c.dialogs.Entries().size(), 1u);
+    if (k.yes) {
+      EXPECT_EQ(c.Weights(), weights.substr(0, 126) + weights.substr(252));
+      EXPECT_EQ(c.Exits(), exits.substr(0, 252) + exits.substr(504));
+    } else {
+      EXPECT_EQ(c.Weights(), weights);
+      EXPECT_EQ(c.Exits(), exits);
+    }
+  }
+}
+
+TEST(ProgramCommands, DamagedProgramFilesAreToldOnceAndKeptAsideWhenSaved) {
+  Commands c;
+  c.Add(Sample("MELE"));
+  c.Add(Sample("PERE"));
+  const std::string exits = c.Exits();
+  c.dir.Write("prgusc.dat", exits.substr(0, exits.size() - 1));  // one byte short
+
+  // Opening the program list tells it, and writes nothing.
+  c.Choose(-1);
+  c.commands.Modifica1Click();
+  ASSERT_EQ(c.dialogs.Texts(ScriptedDialogs::Kind::Error).size(), 1u);
+  EXPECT_NE(c.dialogs.Entries()[0].text.find("prgusc.dat"), std::string::npos);
+  EXPECT_EQ(c.Exits(), exits.substr(0, exits.size() - 1));
+  // The next command does not tell it again; saving puts the files in order.
+  c.dialogs.Clear();
+  c.Choose(1);
+  c.Edit([](TNewProgram& f) { EXPECT_EQ(f.NomeProgramma->text(), "PERE"); });
+  c.commands.Modifica1Click();
+  EXPECT_TRUE(c.dialogs.Texts(ScriptedDialogs::Kind::Error).empty());
+  const auto told = c.dialogs.Texts(ScriptedDialogs::Kind::Information);
+  ASSERT_EQ(told.size(), 1u);
+  std::string kept;
+  for (const auto& entry : std::filesystem::directory_iterator(c.dir.path))
+    if (entry.path().filename().string().rfind("prgusc-", 0) == 0) kept = entry.path().filename().string();
+  ASSERT_FALSE(kept.empty());
+  EXPECT_NE(told[0].find(kept), std::string::npos) << told[0];
+  EXPECT_EQ(c.dir.Read(kept), exits.substr(0, exits.size() - 1));
+  EXPECT_EQ(c.Exits().size(), 2 * 252u);
 }

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 
 #include "TempDir.h"
 #include "pv6arc.h"
@@ -135,37 +137,146 @@ TEST(ProgramStore, DeleteRenumbersBothFilesInStep) {
   EXPECT_EQ(s.dir.Read("prgpes.dat"), "");
 }
 
-TEST(ProgramStore, OddLengthsAndMissingExitsAreBroughtBackInStep) {
-  struct Case {
-    const char* name;
-    std::string weights;
-    std::optional<std::string> exits;
-    size_t count;
-  };
+namespace {
+
+// Every file of a directory with its bytes.
+std::map<std::string, std::string> Listing(const TempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+    files[entry.path().filename().string()] = dir.Read(entry.path().filename().string());
+  return files;
+}
+
+// Program files out of step or with a part of a record at their end.
+struct Damage {
+  const char* name;
+  std::string weights;
+  std::optional<std::string> exits;
+  size_t count;          // programs listed
+  std::vector<std::string> damaged;  // the files kept aside when the files are rewritten
+};
+
+std::vector<Damage> Damages() {
   const std::string rec = cProgramStore::BuildWeightsRecord(Sample("A"));
   const std::string ex = cProgramStore::BuildExitsRecord(Sample("A"));
-  const std::vector<Case> cases = {
-      {"exits missing", rec + rec, std::nullopt, 2},
-      {"exits short", rec + rec, ex + "  7", 2},
-      {"weights with a partial tail", rec + rec + "PARTIAL", ex + ex, 2},
-      {"binary exits", rec, std::string(100, '\0'), 1},
+  return {
+      {"exits missing", rec + rec, std::nullopt, 2, {}},
+      {"exits one byte short", rec + rec, (ex + ex).substr(0, 503), 2, {"prgusc"}},
+      {"exits of one program less", rec + rec, ex, 2, {"prgusc"}},
+      {"exits of one program more", rec, ex + ex, 1, {"prgusc"}},
+      {"weights with a partial tail", rec + rec + "PARTIAL", ex + ex, 2, {"prgpes"}},
+      {"binary exits", rec, std::string(100, '\0'), 1, {"prgusc"}},
+      {"garbage after the weights", rec + std::string(126 * 40 + 3, '\xff'), ex, 41, {"prgpes", "prgusc"}},
   };
-  for (const auto& k : cases) {
+}
+
+}  // namespace
+
+TEST(ProgramStore, ReadingDamagedFilesNeverWritesAndTellsOncePerState) {
+  for (const auto& k : Damages()) {
+    SCOPED_TRACE(k.name);
     Store s;
     s.dir.Write("prgpes.dat", k.weights);
     if (k.exits) s.dir.Write("prgusc.dat", *k.exits);
-    EXPECT_EQ(s.Names().size(), k.count) << k.name;
-    EXPECT_GE(s.dir.Read("prgusc.dat").size(), k.count * 252) << k.name;
-    EXPECT_EQ(s.dir.Read("prgusc.dat").size() % 252, 0u) << k.name;
-    ASSERT_TRUE(s.store.ReadProgram(static_cast<int>(k.count), s.error)) << k.name;
-    // Appending goes after the whole records, in both files.
-    s.store.current = Sample("NUOVO");
-    ASSERT_TRUE(s.store.WriteProgram(static_cast<int>(k.count) + 1, s.error)) << k.name;
-    EXPECT_EQ(s.dir.Read("prgpes.dat").size(), (k.count + 1) * 126) << k.name;
-    EXPECT_EQ(s.dir.Read("prgusc.dat").substr(k.count * 252, 252),
-              cProgramStore::BuildExitsRecord(Sample("NUOVO")))
-        << k.name;
+    const auto before = Listing(s.dir);
+
+    // The first read tells; the reads of each tick after it do not.
+    ASSERT_TRUE(s.store.LoadProgramList(s.error));
+    EXPECT_EQ(s.store.Count(), static_cast<int>(k.count));
+    EXPECT_NE(s.error.find("non sono in ordine"), std::string::npos) << s.error;
+    for (int tick = 0; tick < 3; ++tick) {
+      ASSERT_TRUE(s.store.ReadProgram(static_cast<int>(k.count), s.error));
+      EXPECT_EQ(s.error, "");
+      ASSERT_TRUE(s.store.LoadProgramList(s.error));
+      EXPECT_EQ(s.error, "");
+    }
+    EXPECT_EQ(Listing(s.dir), before);
+
+    // Damaged another way: told again.
+    s.dir.Write("prgpes.dat", k.weights + "X");
+    ASSERT_TRUE(s.store.ReadProgram(1, s.error));
+    EXPECT_NE(s.error.find("non sono in ordine"), std::string::npos) << s.error;
+    // A new start tells again.
+    cProgramStore restarted(s.dir.path);
+    ASSERT_TRUE(restarted.LoadProgramList(s.error));
+    EXPECT_NE(s.error.find("prgpes.dat"), std::string::npos) << s.error;
   }
+}
+
+TEST(ProgramStore, AFileOneByteShortLosesOnlyTheByteThatIsMissing) {
+  Store s;
+  s.Add("UNO");
+  s.Add("DUE");
+  const std::string exits = s.dir.Read("prgusc.dat");
+  s.dir.Write("prgusc.dat", exits.substr(0, exits.size() - 1));
+  ASSERT_TRUE(s.store.ReadProgram(2, s.error));
+  rcProgramma full;
+  cProgramStore::ParseRecords(s.dir.Read("prgpes.dat").substr(126), exits.substr(252), full);
+  const std::string lastMode = s.store.current.Modo[11];
+  full.Modo[11] = lastMode;  // the one letter that is not there keeps what was before
+  EXPECT_EQ(s.store.current, full);
+  EXPECT_EQ(s.store.current.Uscita[47], full.Uscita[47]);
+  EXPECT_EQ(s.store.current.Nconf[11], "    12");
+}
+
+TEST(ProgramStore, SavingOrDeletingRewritesDamagedFilesAfterKeepingThemAside) {
+  for (const bool deleting : {false, true}) {
+    for (const auto& k : Damages()) {
+      SCOPED_TRACE(std::string(k.name) + (deleting ? ", deleting" : ", saving"));
+      Store s;
+      s.dir.Write("prgpes.dat", k.weights);
+      if (k.exits) s.dir.Write("prgusc.dat", *k.exits);
+      ASSERT_TRUE(s.store.LoadProgramList(s.error));
+      size_t count = k.count;
+      if (deleting) {
+        ASSERT_TRUE(s.store.DeleteProgram(1, s.error));
+        --count;
+      } else {
+        s.store.current = Sample("NUOVO");
+        ASSERT_TRUE(s.store.WriteProgram(static_cast<int>(count) + 1, s.error));
+        ++count;
+      }
+      const std::string told = s.error;
+      EXPECT_NE(told.find("riscritti in ordine"), std::string::npos) << told;
+
+      // The damaged file as it was, under the dated name the message gives.
+      std::vector<std::string> kept;
+      for (const auto& [name, bytes] : Listing(s.dir))
+        if (name.find('-') != std::string::npos) kept.push_back(name);
+      ASSERT_EQ(kept.size(), k.damaged.size());
+      for (size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i].substr(0, 7), k.damaged[i] + "-");
+        EXPECT_EQ(kept[i].substr(kept[i].size() - 4), ".dat");
+        EXPECT_NE(told.find(kept[i]), std::string::npos) << told;
+        EXPECT_EQ(s.dir.Read(kept[i]), k.damaged[i] == "prgpes" ? k.weights : *k.exits);
+      }
+      // Both files in step, and nothing more to tell.
+      if (count > 0) {
+        EXPECT_EQ(s.dir.Read("prgpes.dat").size(), count * 126);
+        EXPECT_EQ(s.dir.Read("prgusc.dat").size(), count * 252);
+      }
+      ASSERT_TRUE(s.store.LoadProgramList(s.error));
+      EXPECT_EQ(s.error, "");
+      EXPECT_EQ(s.store.Count(), static_cast<int>(count));
+      if (!deleting) {
+        ASSERT_TRUE(s.store.ReadProgram(static_cast<int>(count), s.error));
+        EXPECT_EQ(s.store.current.NomeProgramma, "NUOVO          ");
+      }
+    }
+  }
+}
+
+TEST(ProgramStore, FilesInStepAreRewrittenWithoutAWord) {
+  Store s;
+  s.Add("UNO");
+  s.store.current = Sample("DUE");
+  ASSERT_TRUE(s.store.WriteProgram(2, s.error));
+  EXPECT_EQ(s.error, "");
+  ASSERT_TRUE(s.store.DeleteProgram(1, s.error));
+  EXPECT_EQ(s.error, "");
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : Listing(s.dir)) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"prgpes.dat", "prgusc.dat"}));
 }
 
 TEST(ProgramStore, MissingFilesAndBadNumbers) {

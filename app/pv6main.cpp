@@ -310,7 +310,8 @@ void TMain::FormShow() {
 
   // Program list; the cost field starts empty.
   std::string error;
-  if (!programs_.LoadProgramList(error)) dialogs_.Error(error);
+  // Damaged program files are told once, even when they could be read.
+  if (!programs_.LoadProgramList(error) || !error.empty()) dialogs_.Error(error);
   Frame11->Costo->clear();
 
   // The lot in progress at the last stop.
@@ -393,10 +394,9 @@ void TMain::Programma1Click() {
     return;
   }
   std::string error;
-  if (!programs_.LoadProgramList(error)) {
-    dialogs_.Error(error);
-    return;
-  }
+  const bool listed = programs_.LoadProgramList(error);
+  if (!error.empty()) dialogs_.Error(error);
+  if (!listed) return;
   listaProgrammi_->SetNames(programs_.Names());
   const QString caption = listaProgrammi_->Caption();
   listaProgrammi_->SetCaption(" Caricamento Programma ");

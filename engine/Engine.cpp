@@ -115,10 +115,10 @@ bool cEngine::LoadProgram(int n) {
                    " non può essere caricato: la centralina accetta i programmi da 1 a 99");
     return false;
   }
-  if (!programs_.ReadProgram(n, error)) {
-    dialogs_.Error(error);
-    return false;
-  }
+  const bool read = programs_.ReadProgram(n, error);
+  if (!error.empty()) dialogs_.Error(error);  // damaged files are told once
+  if (!read) return false;
+  error.clear();
   const int x = config_.settings.Xmoltiply;
   const auto frames = BuildProgramFrames(ProgramTextsOf(programs_.current, x), n, x, &error);
   if (!frames) {

@@ -202,7 +202,10 @@ void cPollingCycle::Initialise() {
 void cPollingCycle::ShowProgramName(int program) {
   std::string name;
   std::string error;
-  if (programs_.LoadProgramList(error) && program >= 1 && program <= programs_.Count())
+  const bool listed = programs_.LoadProgramList(error);
+  // A notice of damaged program files goes to the log: no box from a tick.
+  if (!error.empty() && hooks_.Log) hooks_.Log(error + "\r\n");
+  if (listed && program >= 1 && program <= programs_.Count())
     name = Latin1ToUtf8(Utf8ToLatin1(programs_.Names()[static_cast<size_t>(program - 1)]).substr(0, 15));
   view_.SetPanel(0, FixRight(std::to_string(program), 2) + " - " + name);
 }
@@ -217,7 +220,9 @@ void cPollingCycle::ShowProgram() {
     return;
   }
   std::string error;
-  if (!programs_.ReadProgram(run_.CurrentProgram, error)) {
+  const bool read = programs_.ReadProgram(run_.CurrentProgram, error);
+  if (read && !error.empty() && hooks_.Log) hooks_.Log(error + "\r\n");
+  if (!read) {
     ReportOnce("program " + std::to_string(run_.CurrentProgram),
                "Programma " + std::to_string(run_.CurrentProgram) + " non leggibile: " + error + "\r\n");
     return;

@@ -57,10 +57,10 @@ void cProgramCommands::Nuovo1Click() {
   if (!LoadList()) return;
   const int number = store_.Count() + 1;
   form_.Clear();
-  const QString saved = form_.windowTitle();
+  // The editor keeps the caption of the new program afterwards: unlike
+  // "&Modifica", "&Nuovo" does not put the previous one back.
   form_.setWindowTitle(kEditCaption + QString::number(number));
   EditAndWrite(number);
-  form_.setWindowTitle(saved);
 }
 
 void cProgramCommands::Modifica1Click() {

@@ -427,6 +427,9 @@ void TNewProgram::FieldEnter(QWidget* field) {
     SetModeListFocused(list, true);
     return;
   }
+  // Weights are typed in kilograms when the unit counts in units of
+  // several grams: the keypad then offers its decimal key.
+  NumKeyboard1->SetTipoDecimale(KindOf(field) == Kind::Weight && factor_ > 1);
   switch (KindOf(field)) {
     case Kind::Name: NumKeyboard1->SetTipoNumber(false); break;
     case Kind::Weight:
@@ -520,7 +523,8 @@ void TNewProgram::NumKeyboard2Click() {
 void TNewProgram::TypeKey(QLineEdit* field, QChar key, bool numeric) {
   if (key.unicode() == TNumKeyboard::kNoKey) return;
   if (KindOf(field) != Kind::Package) {
-    ApplyKeypadKey(KeypadRule::C, *field, key, numeric);
+    const int decimals = KindOf(field) == Kind::Weight && factor_ > 1 ? 3 : 0;
+    ApplyKeypadKey(KeypadRule::C, *field, key, numeric, decimals);
     return;
   }
   // The package fields are always full: the first digit leaves before a key

@@ -791,7 +791,8 @@ TEST(ProgramCommands, NewProgramFromTheKeypadAloneIsWrittenByteForByte) {
   c.commands.Nuovo1Click();
   EXPECT_EQ(c.modal.Pending(), 0u);
   ASSERT_EQ(c.captions, std::vector<QString>{"Modifica programma N. 1"});
-  EXPECT_EQ(c.form.windowTitle(), "Nuovo programma");  // put back
+  // "&Nuovo" leaves the editor with the caption of the program it made.
+  EXPECT_EQ(c.form.windowTitle(), "Modifica programma N. 1");
   EXPECT_TRUE(c.dialogs.Entries().empty());
 
   // Name 15, class names 12 x 6, limits 13 x 3 right-aligned.
@@ -1012,4 +1013,22 @@ TEST(ProgramCommands, DamagedProgramFilesAreToldOnceAndKeptAsideWhenSaved) {
   EXPECT_NE(told[0].find(kept), std::string::npos) << told[0];
   EXPECT_EQ(c.dir.Read(kept), exits.substr(0, exits.size() - 1));
   EXPECT_EQ(c.Exits().size(), 2 * 252u);
+}
+
+TEST(ProgramEditor, KilogramWeightsGetTheDecimalKeyOfTheKeypad) {
+  // At a scale factor of 10 weights are typed in kilograms: the keypad
+  // shows its decimal key on a weight field, takes one mark, and the weight
+  // is stored in the unit's counts. Without a factor there is no such key.
+  Editor e(10);
+  Tap(e.form.PesoCalMin[0]);
+  EXPECT_TRUE(e.form.NumKeyboard1->TipoDecimale());
+  e.form.PesoCalMin[0]->clear();
+  PressAll(e.form.NumKeyboard1, "1.5.");  // the second mark is refused
+  EXPECT_EQ(e.form.PesoCalMin[0]->text(), "1.5");
+  Tap(e.form.Uscita[0]);
+  EXPECT_FALSE(e.form.NumKeyboard1->TipoDecimale());
+
+  Editor grams(0);
+  Tap(grams.form.PesoCalMin[0]);
+  EXPECT_FALSE(grams.form.NumKeyboard1->TipoDecimale());
 }

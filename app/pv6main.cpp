@@ -68,26 +68,12 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
   Frame11->setObjectName("Frame11");
   setCentralWidget(Frame11);
   BuildStatusBar();
+
+  // The other windows are built the first time they are shown (their
+  // accessors below), so start-up builds only the main window.
+  cProgramCommands::Register(commands_, [this]() -> cProgramCommands& { return *ProgramCommands(); });
   WireCommands();
   SetUnitMenusEnabled(false);  // until the control unit answers
-
-  // The other windows, created once in the program's order and shown when
-  // needed.
-  newProgram_ = new TNewProgram(dialogs_, this);
-  listaProgrammi_ = new TListaProgrammi(this);
-  programCommands_ = std::make_unique<cProgramCommands>(
-      programs_, *listaProgrammi_, *newProgram_, dialogs_, forwardModal_, [this] { return State().CurrentProgram; },
-      [this] { engine_->Post("Programma modificato", [](cEngine& e) { e.ProgramEdited(); }); });
-  impAzienda_ = new TImpAzienda(this);
-  impCosti_ = new TImpCosti(dialogs_, this);
-  aboutBox_ = new TAboutBox(PV6_PRODUCT_NAME, PV6_FILE_VERSION, PV6_COPYRIGHT, PV6_COMMENTS, this);
-  parProg_ = new TParProg(config_, dialogs_, this);
-  parProg_->OnWeightUnit = [this](const QString& unit) {
-    SetWeightUnit(unit);
-    ConfigurationChanged();
-    ShowTotals();  // the figures follow their new unit at once
-  };
-  help_ = new THelpWindow(this);
 
   // Ends the message loop as soon as control returns to it, without
   // closing the window: a copy that is not allowed to run logs no stop.
@@ -158,9 +144,17 @@ QString TMain::BusyText() const { return busy_->text(); }
 // Items whose command has not been built yet stay disabled; "Co&ntrollo
 // Remoto" and "&Opzioni Archivio" are disabled for good.
 void TMain::WireCommands() {
-  wired_ = {"FineClick", "ResetCentralina1Click", "Programma2Click", "Aiuto1Click",
-            "Informazioni1Click", "Totali1Click", "Costi1Click", "Azienda1Click", "Costi2Click",
-            "Programma1Click", "Nuovo1Click", "Modifica1Click", "Copia1Click", "Cancella1Click"};
+  commands_.Register("FineClick", [this] { FineClick(); });
+  commands_.Register("ResetCentralina1Click", [this] { ResetCentralina1Click(); });
+  commands_.Register("Programma2Click", [this] { Programma2Click(); });
+  commands_.Register("Aiuto1Click", [this] { Aiuto1Click(); });
+  commands_.Register("Informazioni1Click", [this] { Informazioni1Click(); });
+  commands_.Register("Totali1Click", [this] { Totali1Click(); });
+  commands_.Register("Costi1Click", [this] { Costi1Click(); });
+  commands_.Register("Azienda1Click", [this] { Azienda1Click(); });
+  commands_.Register("Costi2Click", [this] { Costi2Click(); });
+  commands_.Register("Programma1Click", [this] { Programma1Click(); });
+  wired_ = commands_.Handlers();
   for (const QString& handler : menu_->Handlers()) {
     const bool on = wired_.count(handler) > 0;
     for (QAction* action : menu_->ActionsFor(handler)) action->setEnabled(on);
@@ -168,21 +162,64 @@ void TMain::WireCommands() {
   connect(menu_, &TMainMenu::Triggered, this, &TMain::RunHandler);
 }
 
-void TMain::RunHandler(const QString& handler) {
-  if (handler == "FineClick") FineClick();
-  else if (handler == "ResetCentralina1Click") ResetCentralina1Click();
-  else if (handler == "Programma2Click") Programma2Click();
-  else if (handler == "Aiuto1Click") Aiuto1Click();
-  else if (handler == "Informazioni1Click") Informazioni1Click();
-  else if (handler == "Totali1Click") Totali1Click();
-  else if (handler == "Costi1Click") Costi1Click();
-  else if (handler == "Azienda1Click") Azienda1Click();
-  else if (handler == "Costi2Click") Costi2Click();
-  else if (handler == "Programma1Click") Programma1Click();
-  else if (handler == "Nuovo1Click") programCommands_->Nuovo1Click();
-  else if (handler == "Modifica1Click") programCommands_->Modifica1Click();
-  else if (handler == "Copia1Click") programCommands_->Copia1Click();
-  else if (handler == "Cancella1Click") programCommands_->Cancella1Click();
+void TMain::RunHandler(const QString& handler) { commands_.Run(handler); }
+
+// ------------------------------------------------------------ forms
+
+TNewProgram* TMain::NewProgram() {
+  if (!newProgram_) {
+    newProgram_ = new TNewProgram(dialogs_, this);
+    if (newProgram_) newProgram_->SetScaleFactor(config_.settings.Xmoltiply);
+  }
+  return newProgram_;
+}
+
+TListaProgrammi* TMain::ListaProgrammi() {
+  if (!listaProgrammi_) listaProgrammi_ = new TListaProgrammi(this);
+  return listaProgrammi_;
+}
+
+cProgramCommands* TMain::ProgramCommands() {
+  if (!programCommands_)
+    programCommands_ = std::make_unique<cProgramCommands>(
+        programs_, *ListaProgrammi(), *NewProgram(), dialogs_, forwardModal_, [this] { return State().CurrentProgram; },
+        [this] { engine_->Post("Programma modificato", [](cEngine& e) { e.ProgramEdited(); }); });
+  return programCommands_.get();
+}
+
+TImpAzienda* TMain::ImpAzienda() {
+  if (!impAzienda_) impAzienda_ = new TImpAzienda(this);
+  return impAzienda_;
+}
+
+TImpCosti* TMain::ImpCosti() {
+  if (!impCosti_) {
+    impCosti_ = new TImpCosti(dialogs_, this);
+    impCosti_->Load(staffCosts_);
+  }
+  return impCosti_;
+}
+
+TParProg* TMain::ParProg() {
+  if (!parProg_) {
+    parProg_ = new TParProg(config_, dialogs_, this);
+    parProg_->OnWeightUnit = [this](const QString& unit) {
+      SetWeightUnit(unit);
+      ConfigurationChanged();
+      ShowTotals();  // the figures follow their new unit at once
+    };
+  }
+  return parProg_;
+}
+
+TAboutBox* TMain::AboutBox() {
+  if (!aboutBox_) aboutBox_ = new TAboutBox(PV6_PRODUCT_NAME, PV6_FILE_VERSION, PV6_COPYRIGHT, PV6_COMMENTS, this);
+  return aboutBox_;
+}
+
+THelpWindow* TMain::Help() {
+  if (!help_) help_ = new THelpWindow(this);
+  return help_;
 }
 
 // ------------------------------------------------------------ MainView
@@ -249,7 +286,7 @@ void TMain::showEvent(QShowEvent* event) {
 
 void TMain::LoadConfiguration() {
   for (const std::string& error : config_.LoadConfiguration()) dialogs_.Error(error);
-  newProgram_->SetScaleFactor(config_.settings.Xmoltiply);
+  if (newProgram_) newProgram_->SetScaleFactor(config_.settings.Xmoltiply);
 }
 
 void TMain::SetWeightUnit(const QString& unit) { Frame11->SetWeightUnit(unit); }
@@ -300,7 +337,7 @@ void TMain::FormShow() {
 
   // Staff costs: they arm the cost display.
   staffCosts_ = LoadStaffCosts("q52.cst");
-  impCosti_->Load(staffCosts_);
+  if (impCosti_) impCosti_->Load(staffCosts_);
   ApplyStaffCosts(staffCosts_);
 
   // The link to the control unit, opened on the engine's thread, and the
@@ -397,36 +434,37 @@ void TMain::Programma1Click() {
   const bool listed = programs_.LoadProgramList(error);
   if (!error.empty()) dialogs_.Error(error);
   if (!listed) return;
-  listaProgrammi_->SetNames(programs_.Names());
-  const QString caption = listaProgrammi_->Caption();
-  listaProgrammi_->SetCaption(" Caricamento Programma ");
-  const bool chosen = modal_->Exec(listaProgrammi_) == QDialog::Accepted && listaProgrammi_->Chosen() > 0;
-  listaProgrammi_->SetCaption(caption);
+  TListaProgrammi* list = ListaProgrammi();
+  list->SetNames(programs_.Names());
+  const QString caption = list->Caption();
+  list->SetCaption(" Caricamento Programma ");
+  const bool chosen = modal_->Exec(list) == QDialog::Accepted && list->Chosen() > 0;
+  list->SetCaption(caption);
   if (!chosen) return;
-  const int n = listaProgrammi_->Chosen();
+  const int n = list->Chosen();
   engine_->Post("Caricamento programma", [n](cEngine& e) { e.LoadChosenProgram(n); });
 }
 
 // ------------------------------------------------------------ commands
 
 void TMain::Programma2Click() {
-  parProg_->Prepare(State().LotResumed);
-  modal_->Exec(parProg_);
+  ParProg()->Prepare(State().LotResumed);
+  modal_->Exec(ParProg());
 }
 
 // "&Azienda": the heading of the reports.
 void TMain::Azienda1Click() {
-  impAzienda_->Load(heading_);
-  if (modal_->Exec(impAzienda_) != QDialog::Accepted) return;
-  heading_ = impAzienda_->Heading();
+  ImpAzienda()->Load(heading_);
+  if (modal_->Exec(ImpAzienda()) != QDialog::Accepted) return;
+  heading_ = ImpAzienda()->Heading();
   std::string error;
   if (!WriteCompanyHeading("pv6.az", heading_, error)) dialogs_.Error(error);
 }
 
 // "C&osti": staff costs; the form keeps its values between uses.
 void TMain::Costi2Click() {
-  if (modal_->Exec(impCosti_) == QDialog::Accepted) {
-    staffCosts_ = impCosti_->Texts();
+  if (modal_->Exec(ImpCosti()) == QDialog::Accepted) {
+    staffCosts_ = ImpCosti()->Texts();
     ApplyStaffCosts(staffCosts_);
     std::string error;
     if (!WriteStaffCosts("q52.cst", staffCosts_, error)) dialogs_.Error(error);
@@ -434,11 +472,11 @@ void TMain::Costi2Click() {
   ShowTotals();
 }
 
-void TMain::Aiuto1Click() { help_->ShowContents(); }
+void TMain::Aiuto1Click() { Help()->ShowContents(); }
 
 void TMain::Informazioni1Click() {
-  aboutBox_->SetMakerLine(customerLogo_ ? QString::fromStdString(config_.settings.Copyrigth) : QString());
-  modal_->Exec(aboutBox_);
+  AboutBox()->SetMakerLine(customerLogo_ ? QString::fromStdString(config_.settings.Copyrigth) : QString());
+  modal_->Exec(AboutBox());
 }
 
 // "Fine": the totals are read one last time before the window closes.

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "CommandLine.h"
+#include "CommandRegistry.h"
 #include "EngineHost.h"
 #include "EventLog.h"
 #include "MaxInstance.h"
@@ -72,12 +73,15 @@ class TMain : public QMainWindow, public MainView {
   cProgramStore& Programs() { return programs_; }
   TFrame1* Frame() { return Frame11; }
   TMainMenu* Menu() { return menu_; }
-  TParProg* ParProg() { return parProg_; }
-  TImpAzienda* ImpAzienda() { return impAzienda_; }
-  TNewProgram* NewProgram() { return newProgram_; }
-  TListaProgrammi* ListaProgrammi() { return listaProgrammi_; }
-  cProgramCommands* ProgramCommands() { return programCommands_.get(); }
-  TImpCosti* ImpCosti() { return impCosti_; }
+  // The forms, each built the first time it is asked for.
+  TParProg* ParProg();
+  TImpAzienda* ImpAzienda();
+  TNewProgram* NewProgram();
+  TListaProgrammi* ListaProgrammi();
+  cProgramCommands* ProgramCommands();
+  TImpCosti* ImpCosti();
+  TAboutBox* AboutBox();
+  THelpWindow* Help();
   const CompanyHeading& Heading() const { return heading_; }
   // Modal windows go through this seam; tests put a scripted one in.
   void SetModalSeam(ModalSeam* modal) { modal_ = modal ? modal : &execModal_; }
@@ -141,7 +145,7 @@ class TMain : public QMainWindow, public MainView {
   std::array<QLabel*, 4> panels_{};
   QLabel* busy_ = nullptr;
   bool waitCursor_ = false;
-  // Windows created at start-up, in the program's order.
+  // Forms, built when first shown.
   TNewProgram* newProgram_ = nullptr;
   TListaProgrammi* listaProgrammi_ = nullptr;
   std::unique_ptr<cProgramCommands> programCommands_;
@@ -161,6 +165,7 @@ class TMain : public QMainWindow, public MainView {
     explicit ForwardModal(ModalSeam** t) : target(t) {}
     int Exec(QDialog* dialog) override { return (*target)->Exec(dialog); }
   } forwardModal_{&modal_};
+  cCommandRegistry commands_;
   std::set<QString> wired_;
   bool shown_ = false;
   bool closed_ = false;

@@ -102,3 +102,10 @@ void cProgramCommands::Cancella1Click() {
   else if (!error.empty())
     dialogs_.Information(error);
 }
+
+void cProgramCommands::Register(cCommandRegistry& registry, std::function<cProgramCommands&()> made) {
+  registry.Register("Nuovo1Click", [made] { made().Nuovo1Click(); });
+  registry.Register("Modifica1Click", [made] { made().Modifica1Click(); });
+  registry.Register("Copia1Click", [made] { made().Copia1Click(); });
+  registry.Register("Cancella1Click", [made] { made().Cancella1Click(); });
+}

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "CommandRegistry.h"
 #include "ModalSeam.h"
 #include "OperatorDialogs.h"
 #include "pv6arc.h"
@@ -41,6 +42,10 @@ class cProgramCommands {
   // Delete a program chosen in the picker, once the operator confirms it;
   // never the one in the machine.
   void Cancella1Click();
+
+  // The four commands of "&Programmi" under their handler names; made tells
+  // the commands object once it is needed (the forms are built then).
+  static void Register(cCommandRegistry& registry, std::function<cProgramCommands&()> made);
 
  private:
   // Reloads the list, shows the picker under caption; 0 when nothing chosen.

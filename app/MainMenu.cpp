@@ -180,12 +180,18 @@ QPixmap DrawHelpIcon() {
   p.setPen(QPen(QColor(10, 40, 110), 1.5));
   p.setBrush(QColor(40, 100, 210));
   p.drawEllipse(QPointF(16, 16), 14, 14);
-  QFont f("DejaVu Sans");
-  f.setPixelSize(22);
-  f.setBold(true);
-  p.setFont(f);
-  p.setPen(Qt::white);
-  p.drawText(QRectF(2, 2, 28, 28), Qt::AlignCenter, QStringLiteral("?"));
+  // The question mark is drawn, not typed: no font is loaded for an icon
+  // before the window first shows.
+  QPainterPath hook;
+  hook.arcMoveTo(QRectF(10.5, 6, 11, 10), 160);
+  hook.arcTo(QRectF(10.5, 6, 11, 10), 160, -250);
+  hook.lineTo(16, 19.5);
+  p.setPen(QPen(Qt::white, 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(hook);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::white);
+  p.drawEllipse(QPointF(16, 24.5), 2.1, 2.1);
   return pm;
 }
 
@@ -239,9 +245,13 @@ QIcon TMainMenu::ToolIcon(const QString& buttonName) {
 }
 
 void TMainMenu::DoubleItemHeight(QMenu* menu) {
-  auto* style = new TTouchMenuStyle;
-  style->setParent(menu);
-  menu->setStyle(style);
+  // One style for every touch menu: each proxy style builds a base style of
+  // its own, and a dozen of them were a third of the start-up.
+  if (!touchStyle_) {
+    touchStyle_ = new TTouchMenuStyle;
+    touchStyle_->setParent(this);
+  }
+  menu->setStyle(touchStyle_);
 }
 
 QMenu* TMainMenu::NewMenu(QWidget* parent, const QString& name, bool touch) {

@@ -18,6 +18,7 @@ class QAction;
 class QMainWindow;
 class QMenu;
 class QMenuBar;
+class QStyle;
 class QToolBar;
 class QToolButton;
 
@@ -75,7 +76,7 @@ class TMainMenu : public QObject {
   // The drawn 32 x 32 picture of a tool button (by its objectName).
   static QIcon ToolIcon(const QString& buttonName);
   // Makes every entry of the menu twice its normal height, for fingers.
-  static void DoubleItemHeight(QMenu* menu);
+  void DoubleItemHeight(QMenu* menu);
 
  signals:
   // Any command action was triggered; carries its handler name.
@@ -105,4 +106,5 @@ class TMainMenu : public QObject {
   QHash<QString, QToolButton*> buttons_;
   QHash<QString, QMenu*> menus_;
   QPoint popupPoint_;
+  QStyle* touchStyle_ = nullptr;  // shared by every touch menu
 };

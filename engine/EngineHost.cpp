@@ -1,7 +1,10 @@
 #include "EngineHost.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
+
+#include "Logging.h"
 
 // Every view call of the engine becomes a queued call on the window's
 // thread, with its arguments copied.
@@ -109,8 +112,11 @@ void cEngineHost::Post(const QString& busyText, std::function<void(cEngine&)> op
   QPointer<cEngineHost> self(this);
   QMetaObject::invokeMethod(
       engine_,
-      [e = engine_, op = std::move(op), done = std::move(done), self, window = window_] {
+      [e = engine_, op = std::move(op), done = std::move(done), self, window = window_, busyText] {
+        QElapsedTimer held;
+        held.start();
         op(*e);
+        qCDebug(lcEngine) << "operation" << busyText << "ended after" << held.elapsed() << "ms";
         e->Publish();
         if (!window) return;
         QMetaObject::invokeMethod(

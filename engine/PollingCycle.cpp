@@ -1,6 +1,7 @@
 #include "PollingCycle.h"
 
 #include "FixedWidth.h"
+#include "Logging.h"
 #include "Latin1.h"
 
 std::string ZeroPad(std::string text, size_t width) {
@@ -72,6 +73,7 @@ void cPollingCycle::Timer1Timer() {
     } else {
       run_.PollCounter = 1;
       if (!link_.ReadStatus(500)) {
+        qCDebug(lcCycle) << "status: no answer";
         view_.SetPanel3RightAligned(true);
         view_.SetPanel(3, "0 - Centralina off");
         // Rate and cup number are unknown while the unit is silent: never
@@ -82,6 +84,8 @@ void cPollingCycle::Timer1Timer() {
       } else {
         run_.UnitOn = true;
         run_.Status = link_.GetStatus();
+        qCDebug(lcCycle) << "status: state" << run_.Status.state.c_str() << "program" << run_.Status.program.c_str()
+                         << "rate" << run_.Status.rate.c_str() << "cup" << run_.Status.cupNumber.c_str();
         view_.SetPanel3RightAligned(false);
         HandleStatus();
       }
@@ -186,6 +190,7 @@ void cPollingCycle::HandleStatus() {
 }
 
 void cPollingCycle::Initialise() {
+  qCDebug(lcCycle) << "configuring the unit, board type" << run_.BoardType;
   if (run_.BoardType > 0) link_.SetTareDelay(500, config_.settings.DelayTara);
   if (run_.BoardType > 1) link_.SetMagnetType(500, config_.settings.TreStep == 1 ? 1 : 0);
   link_.SendLetterCommand('C', config_.StringaConfig);

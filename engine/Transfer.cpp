@@ -5,6 +5,7 @@
 
 #include "DialogGate.h"
 #include "FixedWidth.h"
+#include "Logging.h"
 #include "Totals.h"
 
 namespace {
@@ -179,7 +180,10 @@ void cTransfer::RunTransferStep() {
 
 bool cTransfer::SendFrame(const std::function<bool()>& send) {
   if (gate_) gate_->Hold();
-  bool answering = send() || link_.ReadStatus(500);
+  const bool sent = send();
+  const bool answering = sent || link_.ReadStatus(500);
+  qCDebug(lcTransfer) << "mode" << run_.TransferMode << "step" << run_.TransferStep << "index" << run_.TransferIndex
+                      << (sent ? "sent" : answering ? "failed, the unit answers" : "failed, the unit is silent");
   if (gate_) {
     if (answering) gate_->Release();
     else gate_->Drop();

@@ -28,4 +28,4 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}
   echo "or from elsewhere through an SSH tunnel: ssh -L $port:127.0.0.1:$port <this host>."
 fi
 
-"$build/core/pv6" --workdir "$work" --ini "$work/pv6.ini" --com "1=$link" "$@"
+"$build/app/pv6" --workdir "$work" --ini "$work/pv6.ini" --com "1=$link" "$@"

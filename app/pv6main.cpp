@@ -183,7 +183,7 @@ cProgramCommands* TMain::ProgramCommands() {
   if (!programCommands_)
     programCommands_ = std::make_unique<cProgramCommands>(
         programs_, *ListaProgrammi(), *NewProgram(), dialogs_, forwardModal_, [this] { return State().CurrentProgram; },
-        [this] { engine_->Post("Programma modificato", [](cEngine& e) { e.ProgramEdited(); }); });
+        [this] { engine_->Post("Modifica", [](cEngine& e) { e.ProgramEdited(); }); });
   return programCommands_.get();
 }
 
@@ -394,12 +394,12 @@ void TMain::ShowProductionAndCost(const std::string& production, const std::stri
 
 // "&Totali": the unit's totals, their shares, production and cost.
 void TMain::Totali1Click() {
-  engine_->Post("Lettura totali", [](cEngine& e) { e.Totali1Click(); });
+  engine_->Post("Totali", [](cEngine& e) { e.Totali1Click(); });
 }
 
 // "C&osti": production and cost are measured again from now.
 void TMain::Costi1Click() {
-  engine_->Post("Misura costi", [](cEngine& e) { e.Costi1Click(); });
+  engine_->Post("Costi", [](cEngine& e) { e.Costi1Click(); });
 }
 
 void TMain::ApplyStaffCosts(const StaffCosts& costs) {
@@ -421,7 +421,7 @@ void TMain::ConfigurationChanged() {
 }
 
 void TMain::LoadProgram(int n) {
-  engine_->Post("Caricamento programma", [n](cEngine& e) { e.LoadProgram(n); });
+  engine_->Post("Programma", [n](cEngine& e) { e.LoadProgram(n); });
 }
 
 // "Programma": a program chosen from the list goes into the unit.
@@ -442,7 +442,7 @@ void TMain::Programma1Click() {
   list->SetCaption(caption);
   if (!chosen) return;
   const int n = list->Chosen();
-  engine_->Post("Caricamento programma", [n](cEngine& e) { e.LoadChosenProgram(n); });
+  engine_->Post("Programma", [n](cEngine& e) { e.LoadChosenProgram(n); });
 }
 
 // ------------------------------------------------------------ commands
@@ -502,5 +502,5 @@ void TMain::FormClose() {
 void TMain::ResetCentralina1Click() {
   if (!dialogs_.Confirm("Verificare che la macchina sia vuota, premere Yes per eseguire il Reset."))
     return;
-  engine_->Post(QString(), [](cEngine& e) { e.ResetCentralina(); });
+  engine_->Post("Reset Centralina", [](cEngine& e) { e.ResetCentralina(); });
 }

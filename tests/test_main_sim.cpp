@@ -8,7 +8,10 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QToolButton>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <unistd.h>
 
 #include "MainMenu.h"
@@ -522,4 +525,39 @@ TEST_F(MainAgainstSim, TotalsFollowTheirUnitAtOnce) {
   main->Programma2Click();
   ASSERT_TRUE(Settle());
   EXPECT_EQ(main->Frame()->TotC(1)->text(), "635.9");
+}
+
+TEST_F(MainAgainstSim, TheWindowGoesOnWhileTheEngineWaitsAndHeldCommandsRunOnceInOrder) {
+  Start({"--no-pace", "--step-ms", "50"});
+  ASSERT_TRUE(RunUntil([&] { return main->State().UnitOn && main->State().UnitState >= 1; }, 10000));
+  // Hold the engine as a silent unit would, for as long as the test wants.
+  std::atomic<bool> release{false};
+  main->Engine().Post("Prova", [&](cEngine&) {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  });
+  sim.Clear();
+  main->Totali1Click();
+  main->Totali1Click();
+  // The window answers meanwhile: it shows what runs and opens a form.
+  ASSERT_TRUE(RunUntil([&] { return main->BusyText() == "Prova ..."; }, 2000));
+  EXPECT_EQ(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor,
+            Qt::WaitCursor);
+  ScriptedModal modal;
+  main->SetModalSeam(&modal);
+  modal.Push([](QDialog*) { return static_cast<int>(QDialog::Rejected); });
+  main->Programma2Click();
+  EXPECT_EQ(modal.Shown(), 1);
+  EXPECT_EQ(main->Engine().Pending(), 3);
+  EXPECT_EQ(sim.Count(), 0u);  // nothing reached the unit while the engine was held
+
+  release = true;
+  ASSERT_TRUE(Settle());
+  // Each held reading ran once, one after the other.
+  const std::string got = sim.Received();
+  size_t readings = 0;
+  for (size_t at = got.find("V2\r"); at != std::string::npos; at = got.find("V2\r", at + 1)) ++readings;
+  EXPECT_EQ(readings, 2u);
+  EXPECT_EQ(main->BusyText(), "");
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Error).empty());
 }

@@ -28,14 +28,17 @@ namespace fs = std::filesystem;
 
 const char* const kFiles[] = {"prgpes.dat", "prgusc.dat", "pv6.ini", "q52.cfg", "pv6.az", "q52.cst"};
 
+// Made once per process and removed at its end; kept on the heap so it
+// outlives the exit handler that removes it.
 const std::string& ScratchDir() {
-  static const std::string dir = [] {
+  static const std::string* const dir = [] {
     char tmpl[] = "/tmp/pv6fuzzXXXXXX";
     if (!mkdtemp(tmpl)) std::abort();
+    auto* path = new std::string(tmpl);
     std::atexit([] { fs::remove_all(ScratchDir()); });
-    return std::string(tmpl);
+    return path;
   }();
-  return dir;
+  return *dir;
 }
 
 [[noreturn]] void Fault(const std::string& what) {

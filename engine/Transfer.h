@@ -37,8 +37,12 @@ struct ProgramTexts {
 // (zero-padded to 4) when it is 2 or more, as stored otherwise.
 ProgramTexts ProgramTextsOf(const rcProgramma& p, int xmoltiply);
 
-// 25 frames: F, G1..G12, H1..H12. No value when a limit is not a number
-// (with a scale factor above 1): nothing half-built is ever sent.
+// 25 frames: F, G1..G12, H1..H12. Class limits and, with the "Peso" rule,
+// package weights are weights: scaled by a factor above 1, a blank one
+// sent as zeros. No value, and `why` names the program, the class and the
+// field, when a field does not give the digits the unit expects (a weight
+// that is not a number, a CR or any other character in a stored field):
+// nothing half-built is ever sent.
 std::optional<std::array<std::string, 25>> BuildProgramFrames(const ProgramTexts& program, int number,
                                                               int xmoltiply, std::string* why = nullptr);
 // 12 frames "8C01".. with the class totals padded to 8.

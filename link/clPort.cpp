@@ -37,6 +37,22 @@ speed_t SpeedOf(std::int32_t baud) {
   }
 }
 
+// The system's wording of an error number (thread-safe, whichever
+// strerror_r the C library offers).
+[[maybe_unused]] std::string ErrorText(const char* r, const char*) { return r; }
+[[maybe_unused]] std::string ErrorText(int, const char* buffer) { return buffer; }
+std::string SystemText(int error) {
+  char buffer[160] = "";
+  return ErrorText(::strerror_r(error, buffer, sizeof buffer), buffer);
+}
+
+constexpr const char* kHangUp = "linea interrotta (hang-up)";
+
+// Errors after which the line is gone rather than briefly unwilling.
+bool LineGone(int error) {
+  return error == EIO || error == ENXIO || error == ENODEV || error == EPIPE || error == EBADF;
+}
+
 }  // namespace
 
 cLinkClock::time_point cSteadyClock::Now() { return std::chrono::steady_clock::now(); }
@@ -71,33 +87,53 @@ void cPort::ClearDeviceMap() {
 }
 
 bool cPort::Open() {
+  lost_ = false;
   // Port 0 is the settings' "non abilitata"; nothing above COM9 exists here.
-  if (portNumber_ < 1 || portNumber_ > 9) return false;
-  if (handle_ >= 0) Close();
+  if (portNumber_ < 1 || portNumber_ > 9) {
+    device_ = "COM" + std::to_string(portNumber_);
+    SetProblem(portNumber_ == 0 ? "porta non abilitata" : "porta inesistente");
+    return false;
+  }
+  if (handle_ >= 0) CloseHandle();
+  device_ = DevicePath(portNumber_);
   // A device that could not be set up is closed again at once: reading a
   // file or a port with the wrong line settings as if it were the unit
   // would feed the command layer nonsense.
-  if (!OpenAndConfigure()) {
-    Close();
+  std::string reason;
+  if (!OpenAndConfigure(reason)) {
+    CloseHandle();
+    SetProblem(reason);
     return false;
   }
+  problem_.clear();
+  reason_.clear();
   return true;
 }
 
-bool cPort::OpenAndConfigure() {
-  const std::string path = DevicePath(portNumber_);
-  handle_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (handle_ < 0) return false;
+bool cPort::OpenAndConfigure(std::string& reason) {
+  auto fail = [&reason](int error) {
+    reason = SystemText(error);
+    return false;
+  };
+  handle_ = ::open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (handle_ < 0) return fail(errno);
 
   // No sharing: a second program (or a second copy of this one) must not
   // talk to the control unit at the same time. TIOCEXCL alone does not stop
   // root, so the advisory lock is what really keeps others out.
-  if (::flock(handle_, LOCK_EX | LOCK_NB) != 0) return false;
+  if (::flock(handle_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK) return fail(errno);
+    reason = "porta già in uso da un altro programma";
+    return false;
+  }
 
   termios tio{};
-  if (::tcgetattr(handle_, &tio) != 0) return false;
+  if (::tcgetattr(handle_, &tio) != 0) return fail(errno);
   const speed_t speed = SpeedOf(baudRate_);
-  if (speed == B0) return false;
+  if (speed == B0) {
+    reason = "velocità di " + std::to_string(baudRate_) + " baud non disponibile";
+    return false;
+  }
   ::cfmakeraw(&tio);  // 8 data bits, no parity, no translation of CR or NUL
   tio.c_cflag &= ~(CSTOPB | CRTSCTS | PARENB);
   tio.c_cflag |= CLOCAL | CREAD | CS8;
@@ -106,27 +142,44 @@ bool cPort::OpenAndConfigure() {
   tio.c_cc[VTIME] = 0;
   ::cfsetispeed(&tio, speed);
   ::cfsetospeed(&tio, speed);
-  if (::tcsetattr(handle_, TCSANOW, &tio) != 0) return false;
+  if (::tcsetattr(handle_, TCSANOW, &tio) != 0) return fail(errno);
   ::ioctl(handle_, TIOCEXCL);
 
   // DTR and RTS held off. A pseudo-terminal, and some USB adapters, have
   // no modem-control lines and answer ENOTTY or EINVAL: nothing to clear.
   int lines = TIOCM_DTR | TIOCM_RTS;
-  if (::ioctl(handle_, TIOCMBIC, &lines) != 0 && errno != ENOTTY && errno != EINVAL)
-    return false;
+  if (::ioctl(handle_, TIOCMBIC, &lines) != 0 && errno != ENOTTY && errno != EINVAL) return fail(errno);
 
   // Writes are synchronous: clear O_NONBLOCK now that the line is set up.
   const int flags = ::fcntl(handle_, F_GETFL);
-  if (flags < 0 || ::fcntl(handle_, F_SETFL, flags & ~O_NONBLOCK) != 0) return false;
+  if (flags < 0 || ::fcntl(handle_, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail(errno);
   ::tcflush(handle_, TCIOFLUSH);
   return true;
 }
 
-void cPort::Close() {
+void cPort::CloseHandle() {
   if (handle_ >= 0) {
     ::close(handle_);
     handle_ = -1;
   }
+}
+
+void cPort::Close() {
+  CloseHandle();
+  lost_ = false;
+  problem_.clear();
+  reason_.clear();
+}
+
+void cPort::SetProblem(const std::string& reason) {
+  reason_ = reason;
+  problem_ = device_ + ": " + reason;
+}
+
+void cPort::LoseLine(const std::string& reason) {
+  CloseHandle();
+  lost_ = true;
+  SetProblem(reason);
 }
 
 bool cPort::Write(const std::string& text) {
@@ -138,6 +191,7 @@ bool cPort::Write(const std::string& text) {
   do {
     written = ::write(handle_, buffer.data(), n);
   } while (written < 0 && errno == EINTR);
+  if (written < 0 && LineGone(errno)) LoseLine(SystemText(errno));
   return written >= 0 && static_cast<size_t>(written) == n;
 }
 
@@ -171,9 +225,21 @@ bool cPort::Read(std::string& text, int count) {
     const int ready = ::ppoll(&pfd, 1, &ts, nullptr);
     if (ready < 0) {
       if (errno == EINTR) continue;
+      LoseLine(SystemText(errno));
       break;
     }
     if (ready == 0) break;
+    // An error or a hang-up with nothing left to read: the adapter was
+    // pulled out or the far end went away. Bytes still queued are read
+    // first; the read that finds the line gone says why.
+    if (pfd.revents & POLLNVAL) {
+      LoseLine(SystemText(EBADF));
+      break;
+    }
+    if (!(pfd.revents & POLLIN)) {
+      LoseLine(kHangUp);
+      break;
+    }
     const ssize_t got = ::read(handle_, buffer, static_cast<size_t>(count) - text.size());
     if (got > 0) {
       text.append(buffer, static_cast<size_t>(got));
@@ -181,10 +247,9 @@ bool cPort::Read(std::string& text, int count) {
       continue;
     }
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    // The other end hung up (a pty whose master closed, an unplugged USB
-    // adapter): behave as a silent line rather than spin on the error.
-    const auto until = text.empty() ? totalDeadline : std::min(totalDeadline, lastByte + milliseconds(1));
-    std::this_thread::sleep_until(until);
+    // A terminal that reads end-of-file right after poll() found it
+    // readable has been hung up.
+    LoseLine(got < 0 ? SystemText(errno) : std::string(kHangUp));
     break;
   }
   return !text.empty();

@@ -5,6 +5,10 @@
 // reads that return once the line has been quiet for more than 1 ms after
 // data began, at the latest after (count + 1) ms. COMn is /dev/ttyS<n-1>
 // unless MapDevice() points it elsewhere (a USB adapter, a pseudo-terminal).
+//
+// A line that reports an error or a hang-up (a USB adapter pulled out, the
+// far end of a pseudo-terminal closed) is closed at once and remembered as
+// lost, with the reason; the owner decides when to open it again.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +42,16 @@ class cPort : public cSerialLine {
 
   bool IsOpen() const { return handle_ >= 0; }
   std::uint8_t PortNumber() const { return portNumber_; }
+  // Device path of this port as it was last opened (or would be).
+  const std::string& Device() const { return device_; }
+  // Empty while the port is open or was closed on purpose; otherwise
+  // "<device>: <reason>" of the last failed Open or of the loss.
+  const std::string& Problem() const { return problem_; }
+  // The reason alone, as the system words it ("Input/output error").
+  const std::string& ProblemReason() const { return reason_; }
+  // True from the moment an open line reported an error or a hang-up until
+  // the next Open or Close.
+  bool Lost() const { return lost_; }
 
   // Device path of COMn: the mapped one, else /dev/ttyS<n-1>.
   static std::string DevicePath(int portNumber);
@@ -45,9 +59,17 @@ class cPort : public cSerialLine {
   static void ClearDeviceMap();
 
  private:
-  bool OpenAndConfigure();
+  bool OpenAndConfigure(std::string& reason);
+  void CloseHandle();
+  void SetProblem(const std::string& reason);
+  // The line failed under us: close it and keep the reason.
+  void LoseLine(const std::string& reason);
 
   int handle_ = -1;
+  bool lost_ = false;
+  std::string device_;
+  std::string problem_;
+  std::string reason_;
   std::uint8_t portNumber_ = 0;
   std::int32_t baudRate_ = 19200;
 };

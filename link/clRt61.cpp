@@ -36,6 +36,9 @@ cRT61::cRT61(OperatorDialogs& dialogs)
       clock_(ownClock_.get()),
       dialogs_(dialogs) {}
 
+cRT61::cRT61(OperatorDialogs& dialogs, cLinkClock& clock)
+    : ownPort_(std::make_unique<cPort>()), line_(ownPort_.get()), clock_(&clock), dialogs_(dialogs) {}
+
 cRT61::cRT61(cSerialLine& line, cLinkClock& clock, OperatorDialogs& dialogs)
     : line_(&line), clock_(&clock), dialogs_(dialogs) {}
 
@@ -45,10 +48,51 @@ void cRT61::Create(std::uint8_t portNumber, std::int32_t baudRate) {
   if (ownPort_) ownPort_->Create(portNumber, baudRate);
 }
 
-bool cRT61::Open() { return ownPort_ ? ownPort_->Open() : true; }
+bool cRT61::Open() {
+  if (!ownPort_) return true;
+  portWanted_ = true;
+  lastOpenTry_ = clock_->Now();
+  portUp_ = ownPort_->Open();
+  return portUp_;
+}
 
 void cRT61::Close() {
+  portWanted_ = false;
+  portUp_ = false;
   if (ownPort_) ownPort_->Close();
+}
+
+const std::string& cRT61::PortProblem() const {
+  static const std::string none;
+  return ownPort_ ? ownPort_->Problem() : none;
+}
+
+void cRT61::PortEvent(const std::string& what) {
+  if (OnPortEvent)
+    OnPortEvent("Porta COM" + std::to_string(ownPort_->PortNumber()) + " (" + ownPort_->Device() + ") " + what);
+}
+
+bool cRT61::LineDown() {
+  if (!ownPort_) return false;
+  if (ownPort_->IsOpen()) return false;
+  if (portUp_) {
+    // The port closed itself on an error or a hang-up: say so once, and
+    // count the time to the first new try from here.
+    portUp_ = false;
+    lastOpenTry_ = clock_->Now();
+    PortEvent("persa: " + ownPort_->ProblemReason());
+  }
+  return true;
+}
+
+void cRT61::KeepPortOpen() {
+  if (!ownPort_ || !portWanted_ || !LineDown()) return;
+  const auto now = clock_->Now();
+  if (now - lastOpenTry_ < kReopenInterval) return;
+  lastOpenTry_ = now;
+  if (!ownPort_->Open()) return;
+  portUp_ = true;
+  PortEvent("di nuovo aperta");
 }
 
 void cRT61::Pause() { clock_->Sleep(kTimeUnit * kPauseUnits); }
@@ -75,6 +119,7 @@ bool cRT61::WaitEcho(char expected) {
   const auto deadline = clock_->Now() + kTimeUnit * kEchoWaitUnits;
   std::string got;
   while (clock_->Now() < deadline) {
+    if (LineDown()) return false;
     if (line_->Read(got, 1) && got.find(expected) != std::string::npos) return true;
   }
   return false;
@@ -86,6 +131,7 @@ bool cRT61::WaitWholeEcho(const std::string& text) {
   const int chunk = std::min<int>(static_cast<int>(text.size()) + 5, cSerialLine::kMaxTransfer);
   std::string echo, got;
   while (clock_->Now() < deadline) {
+    if (LineDown()) return false;
     if (line_->Read(got, chunk)) echo += got;
     if (echo == text) return true;
     if (echo.size() > kMaxAnswer) echo.erase(0, echo.size() - text.size());
@@ -94,11 +140,13 @@ bool cRT61::WaitWholeEcho(const std::string& text) {
 }
 
 bool cRT61::SendCommand(const std::string& text, int echoMode) {
+  KeepPortOpen();
   const int length = static_cast<int>(text.size());
   if (length == 0) return true;
-  int attempt = 1;
-  for (;;) {
-    if (attempt > kMaxAttempts) return false;
+  // Every pass that has to be repeated uses up one of the five attempts,
+  // whatever ended it: a lost echo, or a CR inside the text (the unit takes
+  // the line as ended there). No text and no answer can keep it going.
+  for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
     int endedAt = length;  // 1-based position of the character the pass ended at
     for (int i = 0; i < length; ++i) {
       const char c = text[static_cast<size_t>(i)];
@@ -108,14 +156,10 @@ bool cRT61::SendCommand(const std::string& text, int echoMode) {
         if (WaitEcho(c)) continue;
         // Abandon this pass: a lone CR clears the unit's line buffer.
         line_->Write(std::string(1, kCR));
-        ++attempt;
         endedAt = i + 1;
         break;
       }
-      if (echoMode != 0 && !WaitWholeEcho(text)) {
-        line_->Write(std::string(1, kCR));
-        ++attempt;
-      }
+      if (echoMode != 0 && !WaitWholeEcho(text)) line_->Write(std::string(1, kCR));
       endedAt = i + 1;
       break;
     }
@@ -123,6 +167,7 @@ bool cRT61::SendCommand(const std::string& text, int echoMode) {
     // still counts as sent; an earlier one sends the whole text again.
     if (endedAt >= length - 1) return true;
   }
+  return false;
 }
 
 bool cRT61::CollectAnswer(int timeout, char mustContain) {
@@ -130,6 +175,7 @@ bool cRT61::CollectAnswer(int timeout, char mustContain) {
   const auto deadline = clock_->Now() + kTimeUnit * std::max(timeout, 0);
   std::string chunk;
   while (clock_->Now() < deadline) {
+    if (LineDown()) return false;
     if (line_->Read(chunk, cSerialLine::kMaxTransfer)) {
       answer_ += chunk;
       if (answer_.size() > kMaxAnswer) answer_.erase(0, answer_.size() - kMaxAnswer);
@@ -199,6 +245,7 @@ bool cRT61::ReadTotals(int timeout, const std::string& selector) {
 }
 
 bool cRT61::QueryCells(char letter, int timeout) {
+  KeepPortOpen();
   if (!line_->Write(std::string(1, letter) + kCR)) {
     Fail(std::string("Il comando ") + letter + " non è andato a buon fine");
     return false;
@@ -213,6 +260,7 @@ bool cRT61::QueryCells(char letter, int timeout) {
 }
 
 bool cRT61::ReadCupTares(const std::string& parameter, int timeout) {
+  KeepPortOpen();
   if (!line_->Write("R" + parameter + kCR)) {
     Fail("Il comando tara tazza non è andato a buon fine");
     return false;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,9 +26,14 @@ class cRT61 {
   static constexpr int kMaxAttempts = 5;
   static constexpr char kCR = '\r';
   static constexpr char kEscape = 27;
+  // A lost port is tried again at most this often.
+  static constexpr std::chrono::seconds kReopenInterval{5};
 
   // Production: a real cPort on COM<portNumber>, the steady clock.
   cRT61(OperatorDialogs& dialogs);
+  // A real cPort timed by the given clock (not owned): tests of the port's
+  // return step it instead of waiting five seconds.
+  cRT61(OperatorDialogs& dialogs, cLinkClock& clock);
   // Tests: any serial line and clock (neither owned).
   cRT61(cSerialLine& line, cLinkClock& clock, OperatorDialogs& dialogs);
   ~cRT61();
@@ -35,8 +41,21 @@ class cRT61 {
   cRT61& operator=(const cRT61&) = delete;
 
   void Create(std::uint8_t portNumber, std::int32_t baudRate);
+  // Opens the port and keeps it open from now on: a port that fails to
+  // open, or that is lost later (an error or a hang-up on the line), is
+  // tried again before an operation, at most every kReopenInterval. While
+  // it is closed every operation fails at once as on a silent line.
   bool Open();
+  // Closes the port for good (until the next Open).
   void Close();
+
+  // Called once when an open port is lost and once when it opens again,
+  // with the text to log: "Porta COM1 (/dev/ttyUSB0) persa: <reason>",
+  // "Porta COM1 (/dev/ttyUSB0) di nuovo aperta".
+  std::function<void(const std::string&)> OnPortEvent;
+  // Empty while the port is open; otherwise "<device>: <reason>" of the
+  // last failed open or of the loss.
+  const std::string& PortProblem() const;
 
   bool SendCommand(const std::string& text, int echoMode);
 
@@ -75,6 +94,11 @@ class cRT61 {
   const std::string& LastAnswer() const { return answer_; }
 
  private:
+  // Reopens a lost port when its time has come.
+  void KeepPortOpen();
+  // Reports a loss the port noticed; true while the port is closed.
+  bool LineDown();
+  void PortEvent(const std::string& what);
   bool WaitEcho(char expected);
   bool WaitWholeEcho(const std::string& text);
   bool CollectAnswer(int timeout, char mustContain);
@@ -92,6 +116,9 @@ class cRT61 {
   cSerialLine* line_;
   cLinkClock* clock_;
   OperatorDialogs& dialogs_;
+  bool portWanted_ = false;  // Open was called and Close not since
+  bool portUp_ = false;      // open, and no loss reported since
+  cLinkClock::time_point lastOpenTry_{};
 
   rcStateMachine status_;
   rcTestCelle cells_;

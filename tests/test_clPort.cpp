@@ -2,14 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <mutex>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
 
 #include "clPort.h"
+#include "FakeLine.h"
+#include "clRt61.h"
 
 using namespace std::chrono;
 
@@ -178,4 +184,226 @@ TEST_F(PortTest, ClosedPortNeitherWritesNorReadsAndReadsAsASilentLine) {
   EXPECT_TRUE(text.empty());
   // Not at once: a caller waiting for an echo does not spin on a dead port.
   EXPECT_GE(steady_clock::now() - t0, milliseconds(20));
+}
+
+// ------------------------------------------------ a line that goes away
+
+namespace {
+
+// A scratch directory for the link a USB adapter's udev rule (or pv6sim
+// --link) would make: the port is opened by this name, whatever pty or
+// device is behind it now.
+struct LinkDir {
+  std::string dir;
+  LinkDir() {
+    char tmpl[] = "/tmp/pv6linkXXXXXX";
+    dir = mkdtemp(tmpl) ? tmpl : "";
+  }
+  ~LinkDir() {
+    std::remove(Path().c_str());
+    rmdir(dir.c_str());
+  }
+  std::string Path() const { return dir + "/ttyPV6"; }
+  // Points the link at target, replacing what it pointed at in one step.
+  void PointAt(const std::string& target) const {
+    const std::string tmp = dir + "/ttyPV6.new";
+    std::remove(tmp.c_str());
+    ASSERT_EQ(symlink(target.c_str(), tmp.c_str()), 0);
+    ASSERT_EQ(rename(tmp.c_str(), Path().c_str()), 0);
+  }
+};
+
+std::string ErrnoText(int e) { return std::strerror(e); }
+
+}  // namespace
+
+TEST_F(PortTest, AHungUpLineIsClosedAndSaysWhy) {
+  // The far end goes away while the port waits for a byte, or while it
+  // writes: either way the port closes itself and keeps the reason.
+  for (const bool byWrite : {false, true}) {
+    Pty pty;
+    cPort::MapDevice(1, pty.slave);
+    cPort port;
+    port.Create(1, 19200);
+    ASSERT_TRUE(port.Open());
+    EXPECT_EQ(port.Problem(), "");
+    close(pty.master);
+    pty.master = -1;
+    std::string got;
+    if (byWrite)
+      EXPECT_FALSE(port.Write("A\r"));
+    else
+      EXPECT_FALSE(port.Read(got, 600));
+    EXPECT_FALSE(port.IsOpen()) << byWrite;
+    EXPECT_TRUE(port.Lost()) << byWrite;
+    EXPECT_FALSE(port.ProblemReason().empty()) << byWrite;
+    EXPECT_EQ(port.Problem(), pty.slave + ": " + port.ProblemReason()) << byWrite;
+    // Closed on purpose afterwards: nothing is wrong any more.
+    port.Close();
+    EXPECT_FALSE(port.Lost());
+    EXPECT_EQ(port.Problem(), "");
+  }
+}
+
+TEST_F(PortTest, AFailedOpenSaysWhichDeviceAndWhy) {
+  LinkDir link;
+  cPort::MapDevice(1, link.Path());
+  cPort port;
+  port.Create(1, 19200);
+  EXPECT_FALSE(port.Open());
+  EXPECT_EQ(port.Problem(), link.Path() + ": " + ErrnoText(ENOENT));
+  EXPECT_FALSE(port.Lost());
+
+  cPort off;
+  off.Create(0, 19200);
+  EXPECT_FALSE(off.Open());
+  EXPECT_EQ(off.Problem(), "COM0: porta non abilitata");
+}
+
+namespace {
+
+// The control unit at the far end of a pty, reduced to what these tests
+// need: it echoes every character but CR and answers each line with a
+// status. It runs until stopped and keeps what it received.
+class EchoUnit {
+ public:
+  explicit EchoUnit(int master) : master_(master), thread_([this] { Run(); }) {}
+  ~EchoUnit() {
+    stop_ = true;
+    thread_.join();
+  }
+  std::string Received() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_;
+  }
+
+ private:
+  void Run() {
+    char buf[256];
+    while (!stop_) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 10) <= 0 || !(p.revents & POLLIN)) continue;
+      const ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) continue;
+      std::string reply;
+      for (ssize_t i = 0; i < n; ++i) {
+        if (buf[i] == '\r') reply += "40000000000\r";
+        else reply += buf[i];
+      }
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        received_.append(buf, static_cast<size_t>(n));
+      }
+      if (write(master_, reply.data(), reply.size()) < 0) break;
+    }
+  }
+  int master_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string received_;
+  std::thread thread_;
+};
+
+// cRT61 on its own port, opened through the link, on a jumping clock.
+struct Replug : PortTest {
+  LinkDir link;
+  JumpClock clock;
+  ScriptedDialogs dialogs;
+  std::unique_ptr<Pty> pty = std::make_unique<Pty>();
+  std::unique_ptr<EchoUnit> unit;
+  std::unique_ptr<cRT61> rt;
+  std::vector<std::string> events;
+
+  void SetUp() override {
+    link.PointAt(pty->slave);
+    unit = std::make_unique<EchoUnit>(pty->master);
+    cPort::MapDevice(1, link.Path());
+    rt = std::make_unique<cRT61>(dialogs, clock);
+    rt->OnPortEvent = [this](const std::string& e) { events.push_back(e); };
+    rt->Create(1, 19200);
+  }
+  void TearDown() override {
+    rt.reset();
+    unit.reset();
+    PortTest::TearDown();
+  }
+  // The adapter is pulled out: the device behind the link goes away.
+  void Unplug() {
+    unit.reset();
+    close(pty->master);
+    pty->master = -1;
+  }
+  // Plugged in again: a new device appears under the same name.
+  void Plug() {
+    pty = std::make_unique<Pty>();
+    link.PointAt(pty->slave);
+    unit = std::make_unique<EchoUnit>(pty->master);
+  }
+  std::string Lost() const { return "Porta COM1 (" + link.Path() + ") persa: "; }
+  std::string Back() const { return "Porta COM1 (" + link.Path() + ") di nuovo aperta"; }
+};
+
+}  // namespace
+
+TEST_F(Replug, ALostPortIsReopenedAfterTheIntervalAndSaidOnceEach) {
+  ASSERT_TRUE(rt->Open());
+  EXPECT_EQ(rt->PortProblem(), "");
+  ASSERT_TRUE(rt->ReadStatus(500));
+  EXPECT_TRUE(events.empty());
+
+  Unplug();
+  EXPECT_FALSE(rt->ReadStatus(500));
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].substr(0, Lost().size()), Lost());
+  EXPECT_GT(events[0].size(), Lost().size());  // the reason follows
+  EXPECT_EQ(rt->PortProblem().substr(0, link.Path().size() + 2), link.Path() + ": ");
+
+  // While it is away, operations fail without spinning on the dead port,
+  // and without saying it again.
+  clock.reads = 0;
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(rt->ReadStatus(500));
+  EXPECT_FALSE(rt->ReadTotals(5000, "2"));
+  EXPECT_FALSE(rt->QueryCells('Q', 1500));
+  EXPECT_LT(clock.reads, 200);
+  EXPECT_EQ(events.size(), 1u);
+
+  // Back in, but the five seconds are not over: not tried yet.
+  Plug();
+  EXPECT_FALSE(rt->ReadStatus(500));
+  EXPECT_EQ(unit->Received(), "");
+  EXPECT_NE(rt->PortProblem(), "");
+
+  clock.Jump(cRT61::kReopenInterval);
+  ASSERT_TRUE(rt->ReadStatus(500));
+  EXPECT_EQ(unit->Received(), "A\r");
+  EXPECT_EQ(rt->GetStatus().state, "4");
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1], Back());
+  EXPECT_EQ(rt->PortProblem(), "");
+}
+
+TEST_F(Replug, APortMissingAtTheStartOpensWhenItAppears) {
+  std::remove(link.Path().c_str());
+  EXPECT_FALSE(rt->Open());
+  EXPECT_EQ(rt->PortProblem(), link.Path() + ": " + ErrnoText(ENOENT));
+  EXPECT_FALSE(rt->ReadStatus(500));
+  EXPECT_TRUE(events.empty());  // nothing was lost: it was never there
+
+  link.PointAt(pty->slave);
+  EXPECT_FALSE(rt->ReadStatus(500));  // not before the interval
+  clock.Jump(cRT61::kReopenInterval);
+  ASSERT_TRUE(rt->ReadStatus(500));
+  EXPECT_EQ(unit->Received(), "A\r");
+  EXPECT_EQ(events, std::vector<std::string>{Back()});
+  EXPECT_EQ(rt->PortProblem(), "");
+}
+
+TEST_F(Replug, AClosedPortStaysClosed) {
+  ASSERT_TRUE(rt->Open());
+  rt->Close();
+  clock.Jump(cRT61::kReopenInterval * 2);
+  EXPECT_FALSE(rt->ReadStatus(500));
+  EXPECT_EQ(unit->Received(), "");
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(rt->PortProblem(), "");
 }

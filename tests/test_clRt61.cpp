@@ -95,6 +95,42 @@ TEST(SendCommand, OneLetterCommandsAndEmptyTextAlwaysCountAsSent) {
   }
 }
 
+// A CR inside the text ends the pass early, as a lost echo does: it must
+// use up an attempt like one, or the text is sent again without end (the
+// unit flooded with "F01\rF01\r...", the supervisor frozen).
+TEST(SendCommand, ACRInsideTheTextEndsAfterFiveAttempts) {
+  struct Case {
+    std::string text;
+    int mode;
+    std::string onePass;  // what one pass writes
+  };
+  const Case cases[] = {
+      {"F01\r0100\r", 0, "F01\r"},
+      {";\r40117\r", 0, ";\r"},
+      {"\r\r\r", 0, "\r"},
+      // Echo mode 1, and the line brings back exactly the whole text each
+      // time: the echo check is satisfied at the inner CR.
+      {";\r40117\r", 1, ";\r"},
+  };
+  for (const auto& c : cases) {
+    Rig r;
+    r.line.onByte = [&](char b) {
+      if (c.mode == 1 && b == '\r') r.line.Feed(c.text);
+      if (c.mode == 0 && b != '\r') r.line.Feed(std::string(1, b));
+    };
+    EXPECT_FALSE(r.rt.SendCommand(c.text, c.mode)) << c.text;
+    std::string five;
+    for (int i = 0; i < 5; ++i) five += c.onePass;
+    EXPECT_EQ(r.line.written, five) << c.text;
+    EXPECT_LT(r.clock.SecondsSinceStart(), 5 * 2.0) << c.text;
+  }
+  // Through a letter command the operator is told, once.
+  Rig r;
+  EXPECT_FALSE(r.rt.SendLetterCommand('F', "01\r0100"));
+  EXPECT_EQ(r.line.written, "F01\rF01\rF01\rF01\rF01\r");
+  EXPECT_EQ(r.Errors(), std::vector<std::string>{"Il comando F non è andato a buon fine"});
+}
+
 TEST(SendCommand, EchoModeOneNeedsTheWholeTextBack) {
   Rig r;  // the unit echoes -3007 and answers a lone CR
   EXPECT_TRUE(r.rt.SendCommand("-3007\r", 1));

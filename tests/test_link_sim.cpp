@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "clRt61.h"
+#include "FakeLine.h"
 #include "sim_process.h"
 
 using Kind = ScriptedDialogs::Kind;
@@ -173,4 +174,54 @@ TEST_F(LinkToSim, UnitSwitchedOffGivesNoAnswerWithinTheTimeLimits) {
   Reply("power on");
   ASSERT_TRUE(rt->ReadStatus(500));
   EXPECT_EQ(rt->GetStatus().state, "0");
+}
+
+// The USB adapter pulled out and plugged in again, played by stopping the
+// simulator and starting a new one on the same link name: the command
+// layer notices the loss, opens the port again after the interval (on a
+// clock the test jumps forward) and finds a unit just switched on.
+TEST(LinkToSimReplug, TheUnitIsFoundAgainAfterTheAdapterReturns) {
+  char tmpl[] = "/tmp/pv6replugXXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl, link = dir + "/ttyPV6";
+  const std::vector<std::string> args{"--no-pace", "--step-ms", "50", "--link", link};
+
+  pv6sim::SimProcess first, second;
+  ASSERT_TRUE(first.Start(args));
+  cPort::MapDevice(1, link);
+  JumpClock clock;
+  ScriptedDialogs dialogs;
+  std::vector<std::string> events;
+  {
+    cRT61 rt(dialogs, clock);
+    rt.OnPortEvent = [&events](const std::string& e) { events.push_back(e); };
+    rt.Create(1, 19200);
+    ASSERT_TRUE(rt.Open());
+    // Configured, the unit leaves its power-on state.
+    ASSERT_TRUE(rt.SendLetterCommand('C', "4151000020602060206020601000100010001000110020202020202020202020202020"
+                                          "20202020202020202020202020202020L50"));
+    bool configured = false;
+    for (int i = 0; i < 100 && !configured; ++i)
+      configured = rt.ReadStatus(500) && rt.GetStatus().state != "0";
+    ASSERT_TRUE(configured);
+
+    first.Stop();  // pulled out
+    EXPECT_FALSE(rt.ReadStatus(500));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].rfind("Porta COM1 (" + link + ") persa: ", 0), 0u) << events[0];
+    EXPECT_NE(rt.PortProblem(), "");
+
+    ASSERT_TRUE(second.Start(args));  // plugged in again, same name
+    clock.Jump(cRT61::kReopenInterval);
+    ASSERT_TRUE(rt.ReadStatus(500));
+    EXPECT_EQ(rt.GetStatus().state, "0");  // as after a power-on
+    EXPECT_EQ(second.Received(), "A\r");
+    EXPECT_EQ(events.size(), 2u);
+    EXPECT_EQ(events.back(), "Porta COM1 (" + link + ") di nuovo aperta");
+    EXPECT_EQ(rt.PortProblem(), "");
+    EXPECT_TRUE(dialogs.Entries().empty());
+  }
+  second.Stop();
+  cPort::ClearDeviceMap();
+  rmdir(dir.c_str());
 }

@@ -4,11 +4,13 @@
 // on virtual time, so a five-attempt echo failure runs in microseconds.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LinkClock.h"
@@ -29,6 +31,26 @@ class VirtualClock : public cLinkClock {
 
  private:
   time_point now_{};
+};
+
+// Real time plus a jump the test can add, for a real port: the five
+// seconds before a lost port is tried again pass at once. Counts how often
+// the time is read: an operation that spins on a dead port reads it
+// without end.
+class JumpClock : public cLinkClock {
+ public:
+  time_point Now() override {
+    ++reads;
+    return std::chrono::steady_clock::now() + jump_;
+  }
+  void Sleep(duration d) override {
+    if (d > duration::zero()) std::this_thread::sleep_for(d);
+  }
+  void Jump(duration d) { jump_ += d; }
+  long reads = 0;
+
+ private:
+  duration jump_{};
 };
 
 class FakeLine : public cSerialLine {

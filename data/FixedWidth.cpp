@@ -58,3 +58,22 @@ std::string Field(const std::string& text, size_t from, size_t count) {
   if (from < 1 || from > text.size()) return {};
   return text.substr(from - 1, count);
 }
+
+std::string ZeroPad(std::string text, size_t width) {
+  if (text.size() < width) text.insert(0, width - text.size(), '0');
+  return text;
+}
+
+namespace {
+constexpr size_t kMaxPad = 34;
+}
+
+std::string PadLeft(const std::string& text, size_t width) {
+  if (text.size() >= width) return text;
+  return std::string(std::min(width - text.size(), kMaxPad), ' ') + text;
+}
+
+std::string PadRight(const std::string& text, size_t width) {
+  if (text.size() >= width) return text;
+  return text + std::string(std::min(width - text.size(), kMaxPad), ' ');
+}

@@ -11,6 +11,12 @@ std::string FixLeft(const std::string& text, size_t width);
 std::string FixRight(const std::string& text, size_t width);
 // A number right-aligned in width with leading zeros (never cut).
 std::string ZeroFill(long value, size_t width);
+// Prefixes "0" until the text is at least width long; never cuts.
+std::string ZeroPad(std::string text, size_t width);
+// Spaces in front (PadLeft) or after (PadRight) up to width; never cut;
+// at most 34 spaces are added.
+std::string PadLeft(const std::string& text, size_t width);
+std::string PadRight(const std::string& text, size_t width);
 // Every space replaced by "0".
 std::string SpacesToZeros(std::string text);
 // Strict decimal integer: optional blanks, optional sign, digits, optional

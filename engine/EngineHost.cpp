@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 
+#include "HandOver.h"
 #include "Logging.h"
 
 // Every view call of the engine becomes a queued call on the window's
@@ -39,7 +40,7 @@ class cEngineHost::QueuedView : public MainView {
  private:
   template <typename F>
   void Post(F&& f) {
-    if (window_) QMetaObject::invokeMethod(window_, std::forward<F>(f), Qt::QueuedConnection);
+    if (window_) handover::Post(window_, std::forward<F>(f), Qt::QueuedConnection);
   }
   cEngineHost& host_;
   QPointer<QObject> window_;
@@ -75,7 +76,7 @@ class cEngineHost::BlockingDialogs : public OperatorDialogs {
       f();
       return;
     }
-    QMetaObject::invokeMethod(window_, std::forward<F>(f), Qt::BlockingQueuedConnection);
+    handover::Post(window_, std::forward<F>(f), Qt::BlockingQueuedConnection);
   }
   cEngineHost& host_;
   QPointer<QObject> window_;
@@ -110,7 +111,7 @@ void cEngineHost::Post(const QString& busyText, std::function<void(cEngine&)> op
   busy_.push_back(busyText);
   if (pending_ == 1) emit BusyChanged(busyText);
   QPointer<cEngineHost> self(this);
-  QMetaObject::invokeMethod(
+  handover::Post(
       engine_,
       [e = engine_, op = std::move(op), done = std::move(done), self, window = window_, busyText] {
         QElapsedTimer held;
@@ -119,7 +120,7 @@ void cEngineHost::Post(const QString& busyText, std::function<void(cEngine&)> op
         qCDebug(lcEngine) << "operation" << busyText << "ended after" << held.elapsed() << "ms";
         e->Publish();
         if (!window) return;
-        QMetaObject::invokeMethod(
+        handover::Post(
             window,
             [done, self] {
               if (done) done();
@@ -138,19 +139,19 @@ void cEngineHost::OperationEnded() {
 
 void cEngineHost::RequestStop() {
   if (!started_ || shutDown_) return;
-  QMetaObject::invokeMethod(engine_, [e = engine_] { e->Stop(); }, Qt::QueuedConnection);
+  handover::Post(engine_, [e = engine_] { e->Stop(); }, Qt::QueuedConnection);
 }
 
 void cEngineHost::RunAndWait(std::function<void(cEngine&)> fn) {
   if (!started_ || shutDown_ || !thread_.isRunning()) return;
   auto finished = std::make_shared<bool>(false);
   QPointer<cEngineHost> self(this);
-  QMetaObject::invokeMethod(
+  handover::Post(
       engine_,
       [&fn, e = engine_, finished, self] {
         fn(*e);
         e->Publish();
-        if (self) QMetaObject::invokeMethod(self, [finished] { *finished = true; }, Qt::QueuedConnection);
+        if (self) handover::Post(self, [finished] { *finished = true; }, Qt::QueuedConnection);
       },
       Qt::QueuedConnection);
   // The engine may raise a box meanwhile: the window's events go on.
@@ -162,7 +163,7 @@ void cEngineHost::Shutdown() {
   shutDown_ = true;
   // After the operations already posted: tick and link stopped, then the
   // engine's event loop ends.
-  QMetaObject::invokeMethod(
+  handover::Post(
       engine_,
       [e = engine_, t = &thread_] {
         e->Stop();

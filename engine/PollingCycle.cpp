@@ -4,20 +4,6 @@
 #include "Logging.h"
 #include "Latin1.h"
 
-std::string ZeroPad(std::string text, size_t width) {
-  if (text.size() < width) text.insert(0, width - text.size(), '0');
-  return text;
-}
-
-std::optional<std::string> ScaleReading(const std::string& text, int factor) {
-  if (text.empty()) return std::string();
-  auto value = ParseStrictInteger(text);
-  if (!value) return std::nullopt;
-  long v = *value;
-  if (factor >= 1) v *= factor;
-  return ZeroPad(std::to_string(v), 4);
-}
-
 std::string cPollingCycle::StateCaption(char state) {
   switch (state) {
     case '0': return "0 - Accesa    ";

@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+#include "FixedWidth.h"
+#include "Numbers.h"
 #include "RunState.h"
 #include "clRt61.h"
 #include "pv6arc.h"
@@ -52,13 +54,6 @@ struct CycleHooks {
   std::function<void(int)> SetTemporaryProgram;
   std::function<void(const std::string&)> Log;    // the event log
 };
-
-// Prefixes "0" until the text is at least width long; never cuts.
-std::string ZeroPad(std::string text, size_t width);
-// A reading scaled by "xmoltiply": empty stays empty; otherwise the text as
-// an integer (leading blanks allowed), times the factor when it is 1 or
-// more, zero-padded to 4. No value when the text is not an integer.
-std::optional<std::string> ScaleReading(const std::string& text, int factor);
 
 class cPollingCycle {
  public:

@@ -9,31 +9,6 @@
 
 #include "FixedWidth.h"
 
-std::int64_t RoundHalfEven(double value) {
-  // nearbyint rounds in the current mode, which is to nearest, ties to even.
-  return static_cast<std::int64_t>(std::nearbyint(value));
-}
-
-std::string FormatFixed(double value, int width, int decimals) {
-  // Always a decimal point, whatever the operator's locale.
-  char buf[400];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-  std::string text = r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("?");
-  if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
-  return text;
-}
-
-std::optional<double> ParseDecimal(const std::string& text) {
-  size_t i = 0, n = text.size();
-  while (i < n && text[i] == ' ') ++i;
-  while (n > i && text[n - 1] == ' ') --n;
-  if (i < n && text[i] == '+') ++i;
-  double value = 0;
-  const auto r = std::from_chars(text.data() + i, text.data() + n, value);
-  if (r.ec != std::errc() || r.ptr != text.data() + n || i == n || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
 void cTotals::Take(const rcRichiestaTotali& answer) {
   worked = 0;
   for (size_t k = 0; k < 12; ++k) {

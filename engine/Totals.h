@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Global.h"
+#include "Numbers.h"
 
 struct TotalsDisplay {
   std::array<std::string, 12> classTotals;   // TotC1..TotC12
@@ -63,11 +64,3 @@ class cTotals {
   static std::int32_t StaffCostPerMinute(const std::array<double, 3>& persons,
                                          const std::array<double, 3>& hourlyLire);
 };
-
-// Nearest integer, ties to even.
-std::int64_t RoundHalfEven(double value);
-// A number with `decimals` decimals right-aligned in width ("%*.*f" with a
-// decimal point whatever the locale).
-std::string FormatFixed(double value, int width, int decimals);
-// A decimal number with a point; no value when the text is not one.
-std::optional<double> ParseDecimal(const std::string& text);

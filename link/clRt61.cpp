@@ -1,5 +1,7 @@
 #include "clRt61.h"
 
+#include "FixedWidth.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -100,17 +102,6 @@ void cRT61::Pause() { clock_->Sleep(kTimeUnit * kPauseUnits); }
 void cRT61::Fail(const std::string& message) {
   dialogs_.Beep();
   dialogs_.Error(message);
-}
-
-std::string cRT61::ZeroFilled(long value, int width) {
-  std::string digits = std::to_string(value < 0 ? 0 : value);
-  if (static_cast<int>(digits.size()) < width) digits.insert(0, width - digits.size(), '0');
-  return digits;
-}
-
-std::string cRT61::SpacesToZeros(std::string text) {
-  std::replace(text.begin(), text.end(), ' ', '0');
-  return text;
 }
 
 // Reads one byte at a time until the expected character comes back; other
@@ -337,7 +328,7 @@ bool cRT61::SetRotation(int timeout, int direction) {
 
 bool cRT61::SetTareDelay(int /*timeout*/, int delay) {
   // Three digits; the unit takes no more than 255.
-  const std::string digits = (delay < 0 || delay >= 256) ? "000" : ZeroFilled(delay, 3);
+  const std::string digits = (delay < 0 || delay >= 256) ? "000" : ZeroFill(delay, 3);
   SendCommand("-3" + digits + kCR, 1);
   Pause();
   return true;

@@ -107,10 +107,6 @@ class cRT61 {
   void TakeRotation();
   void Pause();
   void Fail(const std::string& message);
-  // Number right-aligned in width, leading spaces as "0".
-  static std::string ZeroFilled(long value, int width);
-  static std::string SpacesToZeros(std::string text);
-
   std::unique_ptr<cPort> ownPort_;
   std::unique_ptr<cSteadyClock> ownClock_;
   cSerialLine* line_;

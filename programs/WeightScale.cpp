@@ -8,7 +8,6 @@ namespace {
 
 constexpr long kMaxStored = 999;  // three digits in "prgpes.dat"
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string WithoutLeadingBlanks(const std::string& text) {
   const size_t first = text.find_first_not_of(' ');
@@ -30,40 +29,6 @@ long PowerOfTen(int exponent) {
 }
 
 }  // namespace
-
-long RoundToMultiple(long n, int factor) {
-  if (factor <= 1) return n;
-  long q = n / factor;
-  const long twice = 2 * (n % factor);
-  if (twice > factor || (twice == factor && q % 2 != 0)) ++q;
-  return q * factor;
-}
-
-bool IsWholeNumber(const std::string& text) {
-  const std::string digits = WithoutLeadingBlanks(text);
-  return !digits.empty() && std::all_of(digits.begin(), digits.end(), IsDigit);
-}
-
-std::optional<long> KilogramsToGrams(const std::string& text) {
-  std::string t = WithoutLeadingBlanks(text);
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  const size_t point = t.find_first_of(".,");
-  if (point == std::string::npos) return std::nullopt;
-  const std::string whole = t.substr(0, point), fraction = t.substr(point + 1);
-  if (whole.empty() && fraction.empty()) return std::nullopt;
-  if (!std::all_of(whole.begin(), whole.end(), IsDigit) || !std::all_of(fraction.begin(), fraction.end(), IsDigit))
-    return std::nullopt;
-  const std::string milli = (fraction + "000").substr(0, 3);
-  long grams = Digits(whole) * 1000 + Digits(milli);
-  // What lies beyond the gram decides the rounding; an exact half goes to even.
-  const std::string rest = fraction.size() > 3 ? fraction.substr(3) : std::string();
-  if (!rest.empty()) {
-    const bool moreThanHalf = rest[0] > '5' || (rest[0] == '5' && rest.find_first_not_of('0', 1) != std::string::npos);
-    const bool half = rest[0] == '5' && !moreThanHalf;
-    if (moreThanHalf || (half && grams % 2 != 0)) ++grams;
-  }
-  return grams;
-}
 
 std::string ShownLimit(const std::string& stored, int factor) {
   if (factor < 2) return stored;

@@ -10,16 +10,7 @@
 #include <string>
 #include <vector>
 
-// n rounded to the nearest multiple of factor, a tie going to the even
-// multiple (1235 with 10 gives 1240, 1225 gives 1220).
-long RoundToMultiple(long n, int factor);
-
-// Kilograms with a decimal point or comma ("1.5", "1,5", ".25", "2.") to
-// grams, rounded with ties to even; empty when the text is not such a number.
-std::optional<long> KilogramsToGrams(const std::string& text);
-
-// True for a text of digits, blanks allowed before them.
-bool IsWholeNumber(const std::string& text);
+#include "Numbers.h"
 
 // The text of a stored limit as the editor shows it: as it is when factor
 // is below 2, otherwise the stored number times factor with leading zeros to

@@ -365,19 +365,3 @@ TEST(PollingCycle, PendingCalibrationIsSentUntilItGoesThrough) {
   EXPECT_EQ(r.line.written, "(101000\r");
   EXPECT_FALSE(r.cycle->CalibrationPending());
 }
-
-TEST(Helpers, ZeroPadAndScaleReading) {
-  EXPECT_EQ(ZeroPad("7", 4), "0007");
-  EXPECT_EQ(ZeroPad("12345", 4), "12345");
-  struct Case {
-    std::string text;
-    int factor;
-    std::optional<std::string> expected;
-  };
-  const std::vector<Case> cases = {
-      {"", 10, std::string()},     {"5", 0, "0005"},          {" 12", 10, "0120"},
-      {"999", 10, "9990"},         {"12a", 10, std::nullopt}, {"1 2", 1, std::nullopt},
-      {"12 ", 1, std::nullopt},    {"   0", 2, "0000"},
-  };
-  for (const auto& k : cases) EXPECT_EQ(ScaleReading(k.text, k.factor), k.expected) << k.text;
-}

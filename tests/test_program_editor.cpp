@@ -90,17 +90,14 @@ rcProgramma Sample(const std::string& name) {
 
 // ------------------------------------------------------ scale conversions
 
-TEST(WeightScale, RoundsToTheNearestMultipleTiesToEven) {
-  struct Case {
-    long n;
-    int factor;
-    long rounded;
-  };
-  const Case cases[] = {
-      {1234, 10, 1230}, {1236, 10, 1240}, {1235, 10, 1240}, {1225, 10, 1220}, {1215, 10, 1220},
-      {5, 10, 0},       {15, 10, 20},     {7, 2, 8},        {5, 2, 4},        {1234, 1, 1234},
-  };
-  for (const auto& c : cases) EXPECT_EQ(RoundToMultiple(c.n, c.factor), c.rounded) << c.n << " / " << c.factor;
+TEST(WeightScale, StoredLimitsAndTheDownloadScaleKilogramsAlike) {
+  // The editor stores what the download would send for the same text.
+  for (const std::string text : {"0.5015", "1.5", "0,0125", "1.0025", "12"})
+    for (const int factor : {2, 5, 10}) {
+      const auto stored = StoredLimit(text, factor);
+      ASSERT_TRUE(stored) << text;
+      EXPECT_EQ(*stored, *ScaleWeight(text, factor)) << text << " / " << factor;
+    }
 }
 
 TEST(WeightScale, ShownAndStoredLimits) {

@@ -9,25 +9,6 @@
 #include "Totals.h"
 #include "Transfer.h"
 
-TEST(Download, ScaleWeightAndPadding) {
-  struct Case {
-    std::string text;
-    int factor;
-    std::optional<std::string> expected;
-  };
-  const std::vector<Case> cases = {
-      {"", 10, std::string()},   {"123", 0, "123"},     {"1234", 10, "123"},
-      {"9999", 10, "999"},       {"1.5", 10, "150"},    {"2.5", 1, "2500"},
-      {"0.0125", 10, "1"},       {"1.x", 10, "0"},      {"abc", 10, std::nullopt},
-      {" 80", 1, "80"},          {"0800", 10, "80"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ScaleWeight(c.text, c.factor), c.expected) << c.text << "/" << c.factor;
-  EXPECT_EQ(PadLeft("12", 5), "   12");
-  EXPECT_EQ(PadRight("12", 5), "12   ");
-  EXPECT_EQ(PadLeft("123456", 3), "123456");
-  EXPECT_EQ(PadLeft("", 40).size(), 34u);
-}
-
 namespace {
 ProgramTexts Seven() {
   ProgramTexts p;

@@ -1,0 +1,56 @@
+// Calls handed from one thread to the other through Qt's event queues.
+// Qt's queues are locked with futexes that ThreadSanitizer cannot see, so
+// every hand-over also tells the sanitizer that what was written before the
+// call was posted is visible when it runs (a no-op in ordinary builds).
+#pragma once
+
+#include <QMetaObject>
+#include <utility>
+
+#if defined(__SANITIZE_THREAD__)
+#define PV6_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define PV6_TSAN 1
+#endif
+#endif
+
+#ifdef PV6_TSAN
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+#endif
+
+namespace handover {
+
+#ifdef PV6_TSAN
+inline char key;
+#endif
+
+inline void Release() {
+#ifdef PV6_TSAN
+  __tsan_release(&key);
+#endif
+}
+
+inline void Acquire() {
+#ifdef PV6_TSAN
+  __tsan_acquire(&key);
+#endif
+}
+
+// Posts f to the thread of `to`; a blocking post returns when f has run.
+template <typename F>
+void Post(QObject* to, F&& f, Qt::ConnectionType type) {
+  Release();
+  QMetaObject::invokeMethod(
+      to,
+      [f = std::forward<F>(f)]() mutable {
+        Acquire();
+        f();
+        Release();
+      },
+      type);
+  Acquire();
+}
+
+}  // namespace handover

@@ -1,6 +1,7 @@
 #include "Engine.h"
 
 #include <QThread>
+#include <cstdio>
 
 #include "DateTime.h"
 #include "FixedWidth.h"
@@ -19,7 +20,12 @@ void cEngine::Start() {
     link_ = std::make_unique<cRT61>(linkDialogs_);
     link_->Create(static_cast<std::uint8_t>(config_.machine.ComCentralina), 19200);
   }
-  link_->Open();
+  // A port that cannot be opened or that is lost is said once in the log
+  // and on standard error, with the device and the reason; the link tries
+  // it again every 5 s by itself.
+  link_->OnPortEvent = [this](const std::string& what) { PortMessage(what); };
+  if (!link_->Open())
+    PortMessage("Porta COM" + std::to_string(config_.machine.ComCentralina) + " non aperta: " + link_->PortProblem());
   view_.SetPanel(3, kUnitOffStartup);
 
   CycleHooks hooks;
@@ -41,6 +47,11 @@ void cEngine::Start() {
   connect(timer_, &QTimer::timeout, this, &cEngine::Timer1Timer);
   timer_->start();
   Publish();
+}
+
+void cEngine::PortMessage(const std::string& message) {
+  Log(message + "\r\n");
+  std::fprintf(stderr, "pv6: %s\n", message.c_str());
 }
 
 void cEngine::Stop() {

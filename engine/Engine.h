@@ -85,6 +85,7 @@ class cEngine : public QObject {
   bool ReadTotals();
   void UpdateProductionAndCost();
   void TransferInterrupted();
+  void PortMessage(const std::string& message);
   void Log(const std::string& message) { log_.Write(message); }
 
   MainView& view_;

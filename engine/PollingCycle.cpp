@@ -61,7 +61,9 @@ void cPollingCycle::Timer1Timer() {
       if (!link_.ReadStatus(500)) {
         qCDebug(lcCycle) << "status: no answer";
         view_.SetPanel3RightAligned(true);
-        view_.SetPanel(3, "0 - Centralina off");
+        // A port that is not open is no unit switched off: say which.
+        view_.SetPanel(3, link_.PortProblem().empty() ? "0 - Centralina off"
+                                                      : "0 - Porta non aperta: " + link_.PortDevice());
         // Rate and cup number are unknown while the unit is silent: never
         // the last figures of a machine that may have stopped long ago.
         view_.SetPanel(1, kUnknownRate);

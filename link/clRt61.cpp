@@ -64,6 +64,8 @@ void cRT61::Close() {
   if (ownPort_) ownPort_->Close();
 }
 
+std::string cRT61::PortDevice() const { return ownPort_ ? ownPort_->Device() : std::string(); }
+
 const std::string& cRT61::PortProblem() const {
   static const std::string none;
   return ownPort_ ? ownPort_->Problem() : none;

@@ -56,6 +56,8 @@ class cRT61 {
   // Empty while the port is open; otherwise "<device>: <reason>" of the
   // last failed open or of the loss.
   const std::string& PortProblem() const;
+  // The device of the port ("/dev/ttyUSB0"); empty for a line given by a test.
+  std::string PortDevice() const;
 
   bool SendCommand(const std::string& text, int echoMode);
 

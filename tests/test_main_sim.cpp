@@ -561,3 +561,17 @@ TEST_F(MainAgainstSim, TheWindowGoesOnWhileTheEngineWaitsAndHeldCommandsRunOnceI
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Error).empty());
 }
+
+TEST_F(MainAgainstSim, APortThatIsNotOpenIsNamedInTheStatePanel) {
+  cPort::MapDevice(1, dir / "no-such-adapter");
+  Options options;
+  options.ini = dir / "pv6.ini";
+  main = std::make_unique<TMain>(options, dialogs);
+  main->show();
+  ASSERT_TRUE(RunUntil([&] { return main->PanelText(3) == QString::fromStdString("0 - Porta non aperta: " + (dir / "no-such-adapter")); },
+                       8000))
+      << main->PanelText(3).toStdString();
+  EXPECT_EQ(LogCount("Porta COM1 non aperta: " + (dir / "no-such-adapter") + ": No such file or directory\r\n"), 1);
+  // Only the start-up notice: a port that does not open is no box.
+  EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Error).empty());
+}

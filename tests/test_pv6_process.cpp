@@ -81,9 +81,18 @@ TEST(Pv6Process, FirstStartSecondCopyAndStop) {
       << dir.Read("first.err");
   EXPECT_NE(dir.Read("first.err").find("information: Bolla temporanea non presente!\n"), std::string::npos);
 
-  // One record, in the exact shape.
+  // The start record in the exact shape, then the port that does not open,
+  // said once with its device and the reason, in the log and on stderr.
+  const std::string port = "Porta COM1 non aperta: " + (dir / "no-such-port") + ": No such file or directory";
+  ASSERT_TRUE(WaitFor([&] { return dir.Read("first.err").find(port) != std::string::npos; }, 15000))
+      << dir.Read("first.err");
   const std::string log = dir.Read("pv6.log");
-  EXPECT_TRUE(std::regex_match(log, std::regex(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d \| start PV6\r\n)"))) << log;
+  EXPECT_TRUE(std::regex_match(log, std::regex(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d \| start PV6\r\n)"
+                                               R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d \| )" +
+                                               std::regex_replace(port, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                                               "\r\n")))
+      << log;
+  EXPECT_EQ(Occurrences(dir.Read("first.err"), "pv6: " + port + "\n"), 1) << dir.Read("first.err");
 
   // A second copy runs its start-up, logs it, and ends by itself, also
   // when its start-up shows a box no one answers.

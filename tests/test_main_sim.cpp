@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QToolButton>
 #include <atomic>
@@ -17,6 +18,7 @@
 #include "MainMenu.h"
 #include "TempDir.h"
 #include "pv6main.h"
+#include "pv6ab.h"
 #include "pv6az.h"
 #include "pv6ic.h"
 #include "pv6mf.h"
@@ -574,4 +576,37 @@ TEST_F(MainAgainstSim, APortThatIsNotOpenIsNamedInTheStatePanel) {
   EXPECT_EQ(LogCount("Porta COM1 non aperta: " + (dir / "no-such-adapter") + ": No such file or directory\r\n"), 1);
   // Only the start-up notice: a port that does not open is no box.
   EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Error).empty());
+}
+
+TEST_F(MainAgainstSim, TheMakersLineShowsOnAStationDressedWithItsCustomersLogo) {
+  struct Case {
+    bool logo;
+    bool shown;
+  };
+  for (const Case c : {Case{false, false}, Case{true, true}}) {
+    ::unlink("customer.jpg");
+    if (c.logo) {
+      QImage picture(64, 48, QImage::Format_RGB32);
+      picture.fill(Qt::darkGreen);
+      ASSERT_TRUE(picture.save("customer.jpg", "JPG"));
+    }
+    Options options;
+    options.ini = dir / "pv6.ini";
+    TMain window(options, dialogs);
+    window.show();
+    ScriptedModal modal;
+    window.SetModalSeam(&modal);
+    QString line;
+    bool visible = false;
+    modal.Push([&](QDialog* d) {
+      auto* box = static_cast<TAboutBox*>(d);
+      line = box->MakerLine->text();
+      visible = !box->MakerLine->isHidden();
+      return static_cast<int>(QDialog::Accepted);
+    });
+    window.Informazioni1Click();
+    EXPECT_EQ(visible, c.shown) << c.logo;
+    EXPECT_EQ(line, c.shown ? QString::fromStdString(window.Config().settings.Copyrigth) : QString()) << c.logo;
+    window.close();
+  }
 }

@@ -203,3 +203,73 @@ constexpr size_t kCostsRecordSize = 24;
 StaffCosts LoadStaffCosts(const std::string& path);
 // Refuses values wider than their fields: the record keeps its layout.
 bool WriteStaffCosts(const std::string& path, const StaffCosts& costs, std::string& error);
+
+// ------------------------------------------------------------- lot archive
+// "bolle.dat": one 195-byte record per finished lot, the lot number being
+// the record's 1-based position; "pv6.tmp": the lot in progress at the last
+// stop, 21 lines ended by CR LF.
+constexpr size_t kLotRecordSize = 195;
+
+// One lot ("bolla"). Texts as the lot editor shows them; weights are
+// texts of whole grams, or kilograms with a decimal point that become whole
+// grams when written.
+struct rcBolla {
+  std::string NProgramma;  // 2, right-aligned
+  std::string DataBolla;   // 8, "dd-mm-yy"
+  std::string TimeBolla;   // 5, "hh:mm"
+  std::string TotalePart;  // 8, declared weight of the delivery (kilograms)
+  std::string Numero;      // 6, delivery-note number
+  std::string CodProd;     // 4, grower code
+  std::string NomeProd;    // 20, grower name
+  std::string Note;        // 30, one line
+  std::array<std::string, 12> TotC;  // 8 each, class totals
+  std::string Pesato;      // 8, "Scarto Banchi"
+  std::string NonPesato;   // 8, "Scarto Selezione"
+  bool operator==(const rcBolla&) const = default;
+};
+
+// What "pv6.tmp" holds besides the lot: the archive number of a resumed lot
+// (0 for none) and the program in work (0 for none).
+struct TemporaryLot {
+  rcBolla lot;
+  int resumedLot = 0;
+  int program = 0;
+};
+
+class cLotArchive {
+ public:
+  explicit cLotArchive(std::string dir = ".");
+
+  // The display lines of every whole record and their count; creates an
+  // empty archive when there is none. A short tail (a record cut by a power
+  // failure) is not listed.
+  bool LoadLotList(std::string& error);
+  const std::vector<std::string>& Lines() const { return lines_; }
+  int Count() const { return static_cast<int>(lines_.size()); }
+
+  // Record n into lot; false (lot unchanged) when there is no record n.
+  bool ReadLot(int n, rcBolla& lot, std::string& error) const;
+  // lot as record n, in place, touching no other record; beyond the last
+  // whole record it is appended (over a short tail).
+  bool WriteLot(int n, const rcBolla& lot, std::string& error);
+  // Removes record n through a work copy and an atomic rename; the later
+  // lots move up by one.
+  bool DeleteLot(int n, std::string& error);
+
+  static std::string BuildRecord(const rcBolla& lot);
+  static rcBolla ParseRecord(const std::string& record);
+  // One line of the lot list for record n.
+  static std::string ListLine(int n, const rcBolla& lot);
+  // The archive's path: "bolle.dat", or an existing one spelt in another case.
+  std::string Path() const;
+
+ private:
+  std::string dir_;
+  std::vector<std::string> lines_;
+};
+
+// "pv6.tmp" written through a work file and a rename.
+bool SaveCurrentLot(const std::string& path, const TemporaryLot& current, std::string& error);
+// true when the file was read to its end; a line longer than 198
+// characters ends the reading with false.
+bool LoadCurrentLot(const std::string& path, TemporaryLot& current);

@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
   SignalBridge stopOnSignal([&] {
     stopRequested = true;
     if (qtDialogs) qtDialogs->SetSilent(true);
-    main.close();
-    QCoreApplication::exit(0);
+    // The whole of "Fine": the lot in progress is kept before the end.
+    main.StopFromOutside();
   });
 
   // Maximised; without a window manager (a bare X server, VNC) nobody

@@ -72,6 +72,17 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
   // The other windows are built the first time they are shown (their
   // accessors below), so start-up builds only the main window.
   cProgramCommands::Register(commands_, [this]() -> cProgramCommands& { return *ProgramCommands(); });
+  cRunControl::Window runWindow;
+  runWindow.ShowPreviousLot = [this](const QString& text) { Frame11->LavorPrec->setText(text); };
+  runWindow.PrintLotReport = [this](const rcBolla& lot, int number, const std::string& title) {
+    lotReports_.push_back({lot, number, title});
+  };
+  runControl_ = std::make_unique<cRunControl>(*engine_, config_, programs_, dialogs_, forwardModal_, log_,
+                                              [this]() -> TListaProgrammi& { return *ListaProgrammi(); }, runWindow);
+  runControl_->Register(commands_);
+  commands_.Register("ModificaPU1Click", [this] {
+    if (State().CurrentProgram > 0) ProgramCommands()->EditNumber(State().CurrentProgram);
+  });
   WireCommands();
   SetUnitMenusEnabled(false);  // until the control unit answers
 
@@ -352,20 +363,10 @@ void TMain::FormShow() {
   Frame11->Costo->clear();
 
   // The lot in progress at the last stop.
-  if (!ProbeCurrentLot()) dialogs_.Information("Bolla temporanea non presente!");
+  if (!runControl_->LoadTemporaryLot()) dialogs_.Information("Bolla temporanea non presente!");
 
   // Base of the hourly production: the first reading takes it.
   engine_->Post(QString(), [](cEngine& e) { e.StartMeasurement(); });
-}
-
-// "pv6.tmp" counts as read when all 21 of its lines are there.
-bool TMain::ProbeCurrentLot() {
-  std::ifstream in("pv6.tmp", std::ios::binary);
-  if (!in) return false;
-  std::string line;
-  int lines = 0;
-  while (lines < 21 && std::getline(in, line)) ++lines;
-  return lines == 21;
 }
 
 void TMain::ShowTotals() {
@@ -481,8 +482,26 @@ void TMain::Informazioni1Click() {
 
 // "Fine": the totals are read one last time before the window closes.
 void TMain::FineClick() {
-  engine_->Post("Fine", [](cEngine& e) { e.FinalTotals(); }, [this] { close(); });
+  if (stopping_) return;
+  stopping_ = true;
+  runControl_->Exit([this] { close(); });
 }
+
+void TMain::StopFromOutside() {
+  if (closed_) return;
+  if (stopping_) {  // a second stop does not wait for the first
+    close();
+    QCoreApplication::exit(0);
+    return;
+  }
+  stopping_ = true;
+  runControl_->Exit([this] {
+    close();
+    QCoreApplication::exit(0);
+  });
+}
+
+void TMain::LotReloaded(int n, const rcBolla& lot) { runControl_->LotReloaded(n, lot); }
 
 void TMain::closeEvent(QCloseEvent* event) {
   FormClose();

@@ -22,6 +22,7 @@
 #include "ModalSeam.h"
 #include "OperatorDialogs.h"
 #include "PollingCycle.h"
+#include "RunControl.h"
 #include "RunState.h"
 #include "pv6arc.h"
 
@@ -95,6 +96,18 @@ class TMain : public QMainWindow, public MainView {
   const std::set<QString>& WiredHandlers() const { return wired_; }
   // The engine stops and its thread ends (after app.exec() returns).
   void ShutdownEngine();
+  // A stop from outside (SIGTERM, a shutdown of the panel PC): the whole of
+  // "Fine", then every event loop ends.
+  void StopFromOutside();
+  cRunControl* RunControl() { return runControl_.get(); }
+  // Lot reports asked for, in order (the printing itself comes with the
+  // reports): the lot, its registration number and the title.
+  struct LotReportRequest {
+    rcBolla lot;
+    int number;
+    std::string title;
+  };
+  const std::vector<LotReportRequest>& LotReports() const { return lotReports_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -114,6 +127,7 @@ class TMain : public QMainWindow, public MainView {
   void ZeroTotals() override;
   void ShowTotals(const TotalsDisplay& d) override;
   void ShowProductionAndCost(const std::string& production, const std::string& cost) override;
+  void LotReloaded(int n, const rcBolla& lot) override;
 
   void BuildStatusBar();
   void WireCommands();
@@ -126,7 +140,6 @@ class TMain : public QMainWindow, public MainView {
   // The settings changed: the engine takes a copy.
   void ConfigurationChanged();
   void SetBusy(const QString& text);
-  bool ProbeCurrentLot();
 
   Options options_;
   OperatorDialogs& dialogs_;
@@ -137,6 +150,9 @@ class TMain : public QMainWindow, public MainView {
   // editor); the engine reads the same files through its own.
   cProgramStore programs_;
   std::unique_ptr<cEngineHost> engine_;
+  std::unique_ptr<cRunControl> runControl_;
+  std::vector<LotReportRequest> lotReports_;
+  bool stopping_ = false;
 
   TFrame1* Frame11 = nullptr;
   TMainMenu* menu_ = nullptr;

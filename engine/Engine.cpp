@@ -1,7 +1,9 @@
 #include "Engine.h"
 
 #include <QThread>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "DateTime.h"
 #include "FixedWidth.h"
@@ -37,6 +39,7 @@ void cEngine::Start() {
   transfer_->OnInterrupted = [this] { TransferInterrupted(); };
   hooks.RunTransferStep = [this] { transfer_->RunTransferStep(); };
   hooks.TransferPanel = [this] { return transfer_->PanelText(); };
+  hooks.ReloadLot = [this](int lot) { ReloadLotFromFiles(lot); };
   hooks.TemporaryProgram = [this] { return temporaryProgram_; };
   hooks.SetTemporaryProgram = [this](int p) { temporaryProgram_ = p; };
   cycle_ = std::make_unique<cPollingCycle>(run_, *link_, config_, programs_, view_, hooks);
@@ -117,8 +120,7 @@ void cEngine::SetStaffCosts(double costPerMinute, std::int32_t armedLotCost) {
 
 void cEngine::SetConfiguration(const cConfiguration& config) { config_ = config; }
 
-bool cEngine::LoadProgram(int n) {
-  if (stopped_) return false;
+bool cEngine::BuildFrames(int n) {
   std::string error;
   // The unit and the lot records carry the program number in two digits.
   if (n > 99) {
@@ -137,6 +139,11 @@ bool cEngine::LoadProgram(int n) {
     return false;
   }
   transfer_->ProgramFrames = *frames;
+  return true;
+}
+
+bool cEngine::LoadProgram(int n) {
+  if (stopped_ || !transfer_ || !BuildFrames(n)) return false;
   if (run_.UnitState >= 1 && run_.UnitReady) transfer_->Start(1);
   return true;
 }
@@ -167,6 +174,70 @@ void cEngine::ResetCentralina() {
   run_.InitBoard = true;
   run_.UnitOn = false;
   run_.CurrentProgram = 9999;
+}
+
+void cEngine::Start1Click() {
+  if (stopped_) return;
+  if (!run_.UnitOn) {
+    dialogs_.Error(kUnitOff);
+    return;
+  }
+  // The waits are the unit's: the engine's thread sleeps through them.
+  constexpr auto kSettle = std::chrono::microseconds(345600);
+  run_.RichiestaServizio = 99;
+  std::this_thread::sleep_for(kSettle);
+  link_->SendLetterCommand('V', "1");
+  std::this_thread::sleep_for(kSettle);
+  run_.RichiestaServizio = 0;
+  Totali1Click();
+  run_.Totals.RestartMeasurement(NowDateTimeMinutes());
+  run_.Totals.StartTotal = 1;
+}
+
+bool cEngine::ReloadLot(int n, const rcBolla& lot, int program) {
+  if (stopped_ || !transfer_) return false;
+  // The lot of "pv6.tmp" always goes through the scale factor; a factor of
+  // 0 leaves it as it is.
+  const auto totals = BuildTotalsFrames(lot.TotC, config_.settings.Xmoltiply, n < 1);
+  if (!totals) {
+    dialogs_.Error("I totali della bolla " + std::to_string(n) + " non sono numeri: la bolla non viene ricaricata");
+    return false;
+  }
+  if (!BuildFrames(program)) return false;
+  transfer_->TotalsFrames = *totals;
+  run_.ResumedLot = n;
+  run_.LotResumed = true;
+  view_.LotReloaded(n, lot);
+  transfer_->Start(3);
+  return true;
+}
+
+void cEngine::ReloadLotFromFiles(int n) {
+  rcBolla lot;
+  int program = 0;
+  std::string error;
+  if (n < 1) {
+    TemporaryLot current;
+    if (!LoadCurrentLot("pv6.tmp", current)) {
+      Log("reload Bolla (0): pv6.tmp non leggibile\r\n");
+      return;
+    }
+    lot = current.lot;
+    program = current.program;
+  } else {
+    cLotArchive archive(".");
+    if (!archive.ReadLot(n, lot, error)) {
+      Log("reload Bolla " + std::to_string(n) + ": bolla non leggibile " + error + "\r\n");
+      return;
+    }
+    program = static_cast<int>(ParseStrictInteger(lot.NProgramma).value_or(0));
+  }
+  ReloadLot(n, lot, program);
+}
+
+void cEngine::SetResumedLot(bool resumed, int n) {
+  run_.LotResumed = resumed;
+  run_.ResumedLot = n;
 }
 
 void cEngine::FinalTotals() {

@@ -62,6 +62,20 @@ class cEngine : public QObject {
   void ResetCentralina();
   // "Fine": the totals are read one last time.
   void FinalTotals();
+  // "&Azzeramento" once the operator said Yes: the unit's totals to zero
+  // between two waits of 345.6 ms, then read; the measurement restarts with
+  // start total 1.
+  void Start1Click();
+  // A lot back into the unit: its program, then its class totals, whatever
+  // the machine state. n is its archive number (0: the lot of "pv6.tmp"),
+  // program the program it is graded with. False, with the reason told,
+  // when the program cannot be sent.
+  bool ReloadLot(int n, const rcBolla& lot, int program);
+  // The same for the polling cycle: the lot read from the archive or from
+  // "pv6.tmp", with its own program.
+  void ReloadLotFromFiles(int n);
+  // The resumed state of the lot in work.
+  void SetResumedLot(bool resumed, int n);
   // The totals display in the unit of the settings.
   void ShowTotals();
   // The settings and machine configuration changed: the engine's copy.
@@ -83,6 +97,9 @@ class cEngine : public QObject {
 
  private:
   bool ReadTotals();
+  // Program n's frames from the store into the transfer; false, told, when
+  // it cannot be sent.
+  bool BuildFrames(int n);
   void UpdateProductionAndCost();
   void TransferInterrupted();
   void PortMessage(const std::string& message);

@@ -30,6 +30,7 @@ class cEngineHost::QueuedView : public MainView {
   void ShowProductionAndCost(const std::string& production, const std::string& cost) override {
     Post([=, this] { target_.ShowProductionAndCost(production, cost); });
   }
+  void LotReloaded(int n, const rcBolla& lot) override { Post([=, this] { target_.LotReloaded(n, lot); }); }
   void ShowRunState(const RunState& state) override {
     Post([=, this] {
       host_.snapshot_ = state;

@@ -40,6 +40,9 @@ class MainView {
   virtual void ShowProductionAndCost(const std::string& /*production*/, const std::string& /*cost*/) {}
   // A copy of the run state after every tick and every operation.
   virtual void ShowRunState(const RunState&) {}
+  // A lot was put back into the unit (n: its archive number, 0 the lot of
+  // "pv6.tmp"): the window shows it as the lot in work.
+  virtual void LotReloaded(int /*n*/, const rcBolla& /*lot*/) {}
 };
 
 // Work of other parts of the main window that the cycle starts.

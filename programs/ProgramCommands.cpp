@@ -65,7 +65,11 @@ void cProgramCommands::Nuovo1Click() {
 
 void cProgramCommands::Modifica1Click() {
   const int n = Pick(TListaProgrammi::kDefaultCaption);
-  if (n == 0 || !Read(n)) return;
+  if (n != 0) EditNumber(n);
+}
+
+void cProgramCommands::EditNumber(int n) {
+  if (n < 1 || !Read(n)) return;
   const QString saved = form_.windowTitle();
   form_.setWindowTitle(kEditCaption + QString::number(n));
   form_.LoadProgram(store_.current);

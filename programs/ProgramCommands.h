@@ -37,6 +37,9 @@ class cProgramCommands {
   void Nuovo1Click();
   // Change a program chosen in the picker, written back in its place.
   void Modifica1Click();
+  // Change program n in the editor, written back in its place ("&Modifica
+  // P/U" of the program in work).
+  void EditNumber(int n);
   // Copy a program chosen in the picker, written as count + 1.
   void Copia1Click();
   // Delete a program chosen in the picker, once the operator confirms it;

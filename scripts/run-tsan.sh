@@ -13,6 +13,11 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" -j"$(nproc)"
 supp="$build/tsan.supp"
 cat > "$supp" <<'SUPP'
+# Qt allocates the functor of a queued call inside invokeMethod and hands it
+# to the other thread through its own futex-locked queue, which the
+# sanitizer cannot see: the functor's own memory looks raced. What the
+# functors share beyond themselves is annotated in engine/HandOver.h.
+race:invokeMethod<
 # Races wholly inside the uninstrumented Qt and system libraries.
 called_from_lib:libQt6Core.so.6
 called_from_lib:libQt6Gui.so.6

@@ -1,0 +1,90 @@
+// Run control, the window's side: the operator's commands that carry a lot
+// through the machine ("&Riprende Bolla", "&Azzeramento", "&Fine
+// Lavorazione"), the lot in progress kept across a restart in "pv6.tmp",
+// and the end of the program. Pickers, questions and the files are handled
+// here on the window's thread; whatever talks to the control unit is posted
+// to the engine, and the steps that need its answer go on when it comes.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <string>
+
+#include "CommandRegistry.h"
+#include "EngineHost.h"
+#include "EventLog.h"
+#include "ModalSeam.h"
+#include "OperatorDialogs.h"
+#include "pv6arc.h"
+#include "pv6slprg.h"
+
+// The four texts of the lot in work that "Dati Bolla" holds.
+struct LotData {
+  std::string Numero, Codice, Descrizione, Note;
+};
+
+class cRunControl {
+ public:
+  static constexpr const char* kNoArchiving = "Archiviazione non abilitata, operazione non consentita!";
+  static constexpr const char* kConfirmZero = "I totali verranno azzerati, vuoi continuare ?";
+  static constexpr const char* kNoProgramsStored = "Archivio Programmi Vuoto, Rilavorazione impossibile.";
+  static constexpr const char* kMissingProgram = "Programma dell'archivio INESISTENTE, selezionarne uno dalla lista.";
+  static constexpr const char* kTemporaryLot = "pv6.tmp";
+
+  // What run control needs of the window.
+  struct Window {
+    // "Lavorazione precedente n: " on the exits frame, or empty.
+    std::function<void(const QString&)> ShowPreviousLot;
+    // The lot report of a lot just ended: the lot, its registration number
+    // and the report's title.
+    std::function<void(const rcBolla&, int number, const std::string& title)> PrintLotReport;
+  };
+
+  cRunControl(cEngineHost& engine, const cConfiguration& config, cProgramStore& programs, OperatorDialogs& dialogs,
+              ModalSeam& modal, cEventLog& log, std::function<TListaProgrammi&()> picker, Window window);
+
+  // "&Riprende Bolla": an archived lot chosen in the picker goes back into
+  // the unit, program and totals.
+  void Riprende1Click();
+  // "&Azzeramento": the unit's totals to zero after a question.
+  void Start1Click();
+  // "&Fine Lavorazione": totals read, the lot archived and printed, the
+  // totals zeroed for the next lot.
+  void Partita1Click();
+  // The end of the program ("Fine", or a stop from outside): the totals are
+  // read, a resumed lot is ended without print or zeroing, and "pv6.tmp"
+  // keeps the lot in work; then `then` runs (the window closes).
+  void Exit(std::function<void()> then);
+  // Start-up: the lot in progress at the last stop, from "pv6.tmp". False
+  // when there is none ("Bolla temporanea non presente!" is the caller's).
+  bool LoadTemporaryLot();
+
+  // The texts of "Dati Bolla", the lot data of the lot in work.
+  LotData& Data() { return data_; }
+  // The engine reloaded a lot: it becomes the lot in work.
+  void LotReloaded(int n, const rcBolla& lot);
+
+  // The four handlers under their names.
+  void Register(cCommandRegistry& registry);
+
+ private:
+  // The end of the lot with the totals just read.
+  void EndOfLot(bool print, bool zero, std::function<void()> then);
+  // The lot as the main window holds it now, totals in grams.
+  rcBolla LotFromRun() const;
+  // A program for a lot whose own is not stored: 0 when none is chosen.
+  int ProgramForLot(int program);
+  void Zero();
+
+  cEngineHost& engine_;
+  const cConfiguration& config_;
+  cProgramStore& programs_;
+  OperatorDialogs& dialogs_;
+  ModalSeam& modal_;
+  cEventLog& log_;
+  std::function<TListaProgrammi&()> picker_;
+  Window window_;
+  cLotArchive archive_{"."};
+  LotData data_;
+  std::string declaredWeight_ = "       0";  // "Tot Partita" of the lot of "pv6.tmp"
+};

@@ -1,0 +1,157 @@
+// Run control against the simulated control unit: the lot in progress kept
+// across a stop, the reload of a unit that lost its program, a whole lot
+// from zeroing to its record in the archive, and a resumed lot saved over
+// its own number.
+#include <sstream>
+
+#include "MainSimFixture.h"
+#include "ProgramCommands.h"
+#include "pv6slprg.h"
+
+namespace {
+
+// A program of twelve classes from 100 g up, one exit each.
+void StoreProgram(const TempDir& dir, int number, const std::string& name) {
+  cProgramStore store(dir.path);
+  std::string error;
+  ASSERT_TRUE(store.LoadProgramList(error)) << error;
+  rcProgramma p;
+  p.NomeProgramma = name;
+  for (size_t k = 0; k < 13; ++k) p.LimiteCal[k] = std::to_string(100 + 20 * k);
+  for (size_t k = 0; k < 12; ++k) {
+    p.NomeCal[k] = "C" + std::to_string(k + 1);
+    p.Uscita[k * 4] = std::to_string(k + 1);
+  }
+  store.current = p;
+  ASSERT_TRUE(store.WriteProgram(number, error)) << error;
+}
+
+std::string Line(const std::string& text) { return text + "\r\n"; }
+
+// "pv6.tmp" of a lot of program 1: grower data, declared weight, totals.
+std::string TemporaryLotFile(int resumed, int program, const std::array<std::string, 12>& totals) {
+  std::string out = Line(FixRight(std::to_string(resumed), 4)) + Line(FixRight(std::to_string(program), 4)) +
+                    Line("R12") + Line("ROSSI MARIO") + Line("B0042") + Line("MELE DAL CAMPO 3") +
+                    Line("    2500") + Line("       0") + Line("       0");
+  for (const auto& t : totals) out += Line(FixRight(t, 8));
+  return out;
+}
+
+// The unit's class totals as its control channel reports them.
+std::array<std::string, 12> UnitTotals(pv6sim::SimProcess& sim) {
+  std::istringstream in(sim.Control("totals").substr(3));
+  std::array<std::string, 12> totals;
+  for (auto& t : totals) in >> t;
+  return totals;
+}
+
+}  // namespace
+
+TEST_F(MainAgainstSim, AStopFromOutsideKeepsTheLotInProgress) {
+  StoreProgram(dir, 1, "MELE");
+  std::array<std::string, 12> before;
+  before.fill("0");
+  dir.Write("pv6.tmp", TemporaryLotFile(0, 1, before));
+  Start({"--no-pace", "--step-ms", "50"});
+  // The grower's data typed before the restart are the lot's again.
+  EXPECT_EQ(main->RunControl()->Data().Codice, "R12");
+  EXPECT_EQ(main->RunControl()->Data().Descrizione, "ROSSI MARIO");
+  EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Information).empty());
+  ASSERT_TRUE(RunUntil([&] { return main->State().UnitReady && main->State().UnitState >= 1; }, 10000));
+  main->LoadProgram(1);
+  ASSERT_TRUE(RunUntil([&] { return main->State().CurrentProgram == 1; }, 15000));
+  // Grading for a while, then a stop from outside.
+  ASSERT_TRUE(RunUntil([&] { return std::stol(UnitTotals(sim)[0]) > 0 || std::stol(UnitTotals(sim)[5]) > 0; }, 15000));
+  Reply("rate 0");  // the chain stops: the totals stay put
+  main->Totali1Click();
+  ASSERT_TRUE(Settle());
+  const auto totals = UnitTotals(sim);
+  main->StopFromOutside();
+  ASSERT_TRUE(RunUntil([&] { return !main->isVisible(); }, 15000));
+  EXPECT_EQ(dir.Read("pv6.tmp"), TemporaryLotFile(0, 1, totals));
+  EXPECT_EQ(LogCount("Stop PV6\r\n"), 1);
+}
+
+TEST_F(MainAgainstSim, AUnitThatLostItsProgramGetsProgramAndTotalsBackOnePerTick) {
+  StoreProgram(dir, 1, "MELE");
+  std::array<std::string, 12> totals;
+  for (size_t k = 0; k < 12; ++k) totals[k] = std::to_string(1000 * (k + 1) + 7);
+  dir.Write("pv6.tmp", TemporaryLotFile(0, 1, totals));
+  Start({"--no-pace", "--step-ms", "50"});
+  // The unit comes up grading with no program: the lot goes back in.
+  ASSERT_TRUE(RunUntil([&] { return LogCount("reload Bolla (0)\r\n") == 1 && main->State().TransferMode == 0; },
+                       20000));
+  std::string expected = "F01100120140160180200220240260280300320340\r";
+  for (int i = 1; i <= 12; ++i) expected += "G" + ZeroFill(i, 2) + ZeroFill(i, 2) + "000000\r";
+  for (int i = 1; i <= 12; ++i) expected += "H" + ZeroFill(i, 2) + "0000000\r";
+  for (int i = 1; i <= 12; ++i) expected += "V8C" + ZeroFill(i, 2) + ZeroFill(1000 * i + 7, 8) + "\r";
+  const std::string got = sim.Received();
+  EXPECT_NE(got.find(expected), std::string::npos) << got;
+  // The unit counts on from the lot's totals.
+  EXPECT_EQ(UnitTotals(sim)[2], "3007");
+}
+
+TEST_F(MainAgainstSim, AWholeLotIsArchivedAndAResumedLotSavedOverItsOwnNumber) {
+  StoreProgram(dir, 1, "MELE");
+  Start({"--no-pace", "--step-ms", "50"});
+  ASSERT_TRUE(RunUntil([&] { return main->State().UnitReady && main->State().UnitState >= 1; }, 10000));
+  main->RunControl()->Data() = LotData{"B0042", "R12", "ROSSI MARIO", "PRIMA RACCOLTA"};
+  main->LoadProgram(1);
+  ASSERT_TRUE(RunUntil([&] { return main->State().CurrentProgram == 1; }, 15000));
+  dialogs.SetConfirmAnswer(true);
+  main->Menu()->Action("Start1")->trigger();  // "&Azzeramento"
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(UnitTotals(sim)[0].substr(0, 1), "0");  // zeroed (grading may add a little at once)
+  ASSERT_TRUE(RunUntil([&] { return std::stol(UnitTotals(sim)[0]) + std::stol(UnitTotals(sim)[6]) > 0; }, 15000));
+  Reply("rate 0");
+  main->Menu()->Action("Partita1")->trigger();  // "&Fine Lavorazione"
+  ASSERT_TRUE(Settle());
+  // The record holds the unit's totals and the grower's data.
+  cLotArchive archive(dir.path);
+  std::string error;
+  ASSERT_TRUE(archive.LoadLotList(error)) << error;
+  ASSERT_EQ(archive.Count(), 1);
+  rcBolla lot;
+  ASSERT_TRUE(archive.ReadLot(1, lot, error));
+  // After the end the unit was zeroed again: compare with what the report got.
+  ASSERT_EQ(main->LotReports().size(), 1u);
+  const auto& report = main->LotReports()[0];
+  EXPECT_EQ(report.number, 1);
+  EXPECT_EQ(report.title, "LAVORAZIONE");
+  const std::string record = dir.Read("bolle.dat");
+  ASSERT_EQ(record.size(), 195u);
+  EXPECT_EQ(record.substr(0, 2), " 1");
+  EXPECT_EQ(record.substr(15, 8), "       0");
+  EXPECT_EQ(record.substr(23, 6), "B0042 ");
+  EXPECT_EQ(record.substr(29, 4), "R12 ");
+  EXPECT_EQ(record.substr(33, 20), "ROSSI MARIO         ");
+  EXPECT_EQ(record.substr(53, 30), "PRIMA RACCOLTA                ");
+  for (size_t k = 0; k < 12; ++k) EXPECT_EQ(record.substr(83 + 8 * k, 8), FixRight(report.lot.TotC[k], 8)) << k;
+  EXPECT_EQ(lot.TotC, report.lot.TotC);
+  EXPECT_EQ(main->RunControl()->Data().Codice, "");  // emptied for the next lot
+  EXPECT_EQ(main->State().LotResumed, false);
+
+  // "&Riprende Bolla" of lot 1, graded on, ended again: saved over number 1.
+  ScriptedModal modal;
+  main->SetModalSeam(&modal);
+  modal.Push([](QDialog* d) {
+    auto* list = static_cast<TListaProgrammi*>(d);
+    EXPECT_EQ(list->Caption(), "Lista Bolle");
+    list->ListaBoxClick(0);
+    return list->result();
+  });
+  Reply("rate 50");
+  main->Menu()->Action("Riprende1")->trigger();
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(LogCount("Reload bolla da operatore\r\n"), 1);
+  EXPECT_EQ(main->Frame()->LavorPrec->text(), "Lavorazione precedente n:    1");
+  ASSERT_TRUE(RunUntil([&] { return main->State().LotResumed && main->State().TransferMode == 0; }, 15000));
+  Reply("rate 0");
+  main->Menu()->Action("Partita1")->trigger();
+  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(archive.LoadLotList(error));
+  EXPECT_EQ(archive.Count(), 1);
+  ASSERT_EQ(main->LotReports().size(), 2u);
+  EXPECT_EQ(main->LotReports()[1].number, 1);
+  EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Error).empty());
+}

@@ -1,0 +1,450 @@
+// The lot archive "bolle.dat" (195-byte records, the lot number being the
+// 1-based record position) and the lot in progress "pv6.tmp" (21 lines
+// ended by CR LF).
+//
+// Nothing stored is lost on a power cut: a record is written in place with
+// one positioned write of its own 195 bytes, so its neighbours are never
+// touched; a delete writes the whole remaining archive to "Bolle.new" and
+// renames it over the archive, so there is always either the old archive or
+// the new one; "pv6.tmp" is written to a work file and renamed. A part of a
+// record left at the end by a crash is not a lot: the list leaves it out,
+// reading never changes the file, and the next append writes over it.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "AtomicFile.h"
+#include "FixedWidth.h"
+#include "Latin1.h"
+#include "Numbers.h"
+#include "pv6arc.h"
+
+namespace {
+
+constexpr size_t kRecord = kLotRecordSize;
+constexpr const char* kArchiveName = "bolle.dat";
+constexpr const char* kWorkCopyName = "Bolle.new";
+// The longest line of "pv6.tmp" the lot in progress is read from: lines are
+// read in chunks of 200 bytes, CR LF included.
+constexpr size_t kLongestTmpLine = 198;
+
+std::string SystemError(const std::string& path) { return path + ": " + std::strerror(errno); }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string WithoutBlanks(const std::string& text) {
+  size_t from = 0, to = text.size();
+  while (from < to && IsBlank(text[from])) ++from;
+  while (to > from && IsBlank(text[to - 1])) --to;
+  return text.substr(from, to - from);
+}
+
+std::string WithoutLineBreaks(std::string text) {
+  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }), text.end());
+  return text;
+}
+
+// Left-aligned texts: Latin-1, padded or cut to their width in bytes.
+std::string Left(const std::string& utf8, size_t width) { return FixLeft(Utf8ToLatin1(utf8), width); }
+
+// Right-aligned values: the blanks around a value too wide for its field
+// are padding, never content, and go before it is cut (a program number
+// "   5" keeps its 5 in a field of 2).
+std::string Right(const std::string& utf8, size_t width) {
+  std::string latin1 = Utf8ToLatin1(utf8);
+  if (latin1.size() > width) latin1 = WithoutBlanks(latin1);
+  return FixRight(latin1, width);
+}
+
+// A weight: a text with a decimal mark is kilograms, stored as whole grams
+// (0 when it is not a number); any other text is stored as it is.
+std::string Weight(const std::string& utf8) {
+  if (utf8.find_first_of(".,") == std::string::npos) return Right(utf8, 8);
+  return FixRight(std::to_string(KilogramsToGrams(utf8).value_or(0)), 8);
+}
+
+// A number right-aligned in width, never cut: a wider number is written whole.
+std::string Number(long value, size_t width) {
+  const std::string digits = std::to_string(value);
+  return digits.size() >= width ? digits : FixRight(digits, width);
+}
+
+// Stored bytes as they show in the fixed-pitch list: one character per
+// byte, so the columns line up; a high byte is its Latin-1 character, a
+// control byte (which has no glyph and could break the row) shows as "?".
+void AppendShown(std::string& out, const char* bytes, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
+      out += '?';
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+}
+
+// The list line of the stored record at bytes: number, date, time,
+// program, note number, grower code and name, each as stored.
+void AppendListLine(std::string& out, int n, const char* record) {
+  out += Number(n, 4);
+  out += ' ';
+  AppendShown(out, record + 2, 8);   // DataBolla
+  out += ' ';
+  AppendShown(out, record + 10, 5);  // TimeBolla
+  out += ' ';
+  AppendShown(out, record + 0, 2);   // NProgramma
+  out += ' ';
+  AppendShown(out, record + 23, 6);  // Numero
+  out += ' ';
+  AppendShown(out, record + 29, 4);  // CodProd
+  out += ' ';
+  AppendShown(out, record + 33, 20);  // NomeProd
+}
+
+bool WriteAll(int fd, const char* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool WriteAllAt(int fd, const char* bytes, size_t size, off_t at) {
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd, bytes, size, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    at += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Up to size bytes at offset; the count read, or -1.
+ssize_t ReadAt(int fd, char* bytes, size_t size, off_t at) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(fd, bytes + done, size - done, at + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+void SyncDirectory(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+// Size of the regular file at an open descriptor; false for anything else.
+bool RegularFileSize(int fd, const std::string& path, size_t& size, std::string& error) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    error = SystemError(path);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = path + ": non è un file";
+    return false;
+  }
+  size = static_cast<size_t>(st.st_size);
+  return true;
+}
+
+}  // namespace
+
+cLotArchive::cLotArchive(std::string dir) : dir_(std::move(dir)) {}
+
+std::string cLotArchive::Path() const {
+  const std::string exact = dir_ + "/" + kArchiveName;
+  if (FileExists(exact)) return exact;
+  // An archive spelt in another case ("Bolle.dat", "BOLLE.DAT") is the same
+  // archive; of several, the first by name, so the choice never changes.
+  std::error_code ec;
+  std::string found;
+  for (std::filesystem::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (lower != kArchiveName || !FileExists(dir_ + "/" + name)) continue;
+    if (found.empty() || name < found) found = name;
+  }
+  return found.empty() ? exact : dir_ + "/" + found;
+}
+
+std::string cLotArchive::BuildRecord(const rcBolla& lot) {
+  std::string r;
+  r.reserve(kRecord);
+  r += Right(lot.NProgramma, 2);
+  r += Right(lot.DataBolla, 8);
+  r += Right(lot.TimeBolla, 5);
+  r += Right(lot.TotalePart, 8);
+  r += Left(lot.Numero, 6);
+  r += Left(lot.CodProd, 4);
+  r += Left(lot.NomeProd, 20);
+  r += Left(WithoutLineBreaks(lot.Note), 30);
+  for (const auto& total : lot.TotC) r += Weight(total);
+  r += Weight(lot.Pesato);
+  r += Weight(lot.NonPesato);
+  return r;
+}
+
+rcBolla cLotArchive::ParseRecord(const std::string& record) {
+  auto text = [&](size_t pos, size_t width) { return Latin1ToUtf8(Field(record, pos, width)); };
+  rcBolla lot;
+  lot.NProgramma = text(1, 2);
+  lot.DataBolla = text(3, 8);
+  lot.TimeBolla = text(11, 5);
+  lot.TotalePart = text(16, 8);
+  lot.Numero = text(24, 6);
+  lot.CodProd = text(30, 4);
+  lot.NomeProd = text(34, 20);
+  lot.Note = text(54, 30);
+  for (size_t k = 0; k < 12; ++k) lot.TotC[k] = text(84 + 8 * k, 8);
+  lot.Pesato = text(180, 8);
+  lot.NonPesato = text(188, 8);
+  return lot;
+}
+
+std::string cLotArchive::ListLine(int n, const rcBolla& lot) {
+  // The line of the record these texts make, so that it is the line the
+  // list shows for the stored record.
+  std::string record = Right(lot.NProgramma, 2) + Right(lot.DataBolla, 8) + Right(lot.TimeBolla, 5) +
+                       std::string(8, ' ') + Left(lot.Numero, 6) + Left(lot.CodProd, 4) + Left(lot.NomeProd, 20);
+  std::string line;
+  AppendListLine(line, n, record.data());
+  return line;
+}
+
+bool cLotArchive::LoadLotList(std::string& error) {
+  lines_.clear();
+  error.clear();
+  const std::string path = Path();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) {
+      error = SystemError(path);
+      return false;
+    }
+    // No archive yet: an empty one.
+    return ReplaceFile(path, "", error);
+  }
+  size_t size = 0;
+  if (!RegularFileSize(fd, path, size, error)) {
+    ::close(fd);
+    return false;
+  }
+  const size_t count = size / kRecord;  // a short tail is not a lot
+  lines_.reserve(count);
+  // Read in blocks of whole records; only the listed fields are looked at.
+  constexpr size_t kBlockRecords = 4096;
+  std::string block(kBlockRecords * kRecord, '\0');
+  std::string line;
+  size_t n = 0;
+  while (n < count) {
+    const size_t want = std::min(kBlockRecords, count - n);
+    const ssize_t got = ReadAt(fd, block.data(), want * kRecord, static_cast<off_t>(n * kRecord));
+    if (got < 0) {
+      error = SystemError(path);
+      ::close(fd);
+      lines_.clear();
+      return false;
+    }
+    const size_t records = static_cast<size_t>(got) / kRecord;
+    for (size_t i = 0; i < records; ++i) {
+      line.clear();
+      AppendListLine(line, static_cast<int>(n + i + 1), block.data() + i * kRecord);
+      lines_.push_back(line);
+    }
+    n += records;
+    if (records < want) break;  // the file shrank while it was read
+  }
+  ::close(fd);
+  return true;
+}
+
+bool cLotArchive::ReadLot(int n, rcBolla& lot, std::string& error) const {
+  error.clear();
+  if (n < 1) {
+    error = "bolla " + std::to_string(n) + " non presente";
+    return false;
+  }
+  const std::string path = Path();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno == ENOENT ? "bolla " + std::to_string(n) + " non presente" : SystemError(path);
+    return false;
+  }
+  std::string record(kRecord, '\0');
+  const ssize_t got = ReadAt(fd, record.data(), kRecord, static_cast<off_t>(n - 1) * static_cast<off_t>(kRecord));
+  const int readErrno = errno;
+  ::close(fd);
+  if (got < 0) {
+    errno = readErrno;
+    error = SystemError(path);
+    return false;
+  }
+  // A part of a record at the end is not a lot.
+  if (static_cast<size_t>(got) < kRecord) {
+    error = "bolla " + std::to_string(n) + " non presente";
+    return false;
+  }
+  lot = ParseRecord(record);
+  return true;
+}
+
+bool cLotArchive::WriteLot(int n, const rcBolla& lot, std::string& error) {
+  error.clear();
+  if (n < 1) {
+    error = "numero di bolla non valido: " + std::to_string(n);
+    return false;
+  }
+  const std::string record = BuildRecord(lot);
+  const std::string path = Path();
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = SystemError(path);
+    return false;
+  }
+  size_t size = 0;
+  if (!RegularFileSize(fd, path, size, error)) {
+    ::close(fd);
+    return false;
+  }
+  // Beyond the last whole record: appended, over a part of a record a
+  // crash may have left there.
+  const size_t index = std::min(static_cast<size_t>(n) - 1, size / kRecord);
+  if (!WriteAllAt(fd, record.data(), record.size(), static_cast<off_t>(index * kRecord)) || ::fsync(fd) != 0) {
+    error = SystemError(path);
+    ::close(fd);
+    return false;
+  }
+  if (::close(fd) != 0) {
+    error = SystemError(path);
+    return false;
+  }
+  if (index * kRecord >= size) SyncDirectory(dir_);  // a new file's name is on disk too
+  return true;
+}
+
+bool cLotArchive::DeleteLot(int n, std::string& error) {
+  error.clear();
+  const std::string path = Path();
+  std::string bytes;
+  const ReadOutcome read = ReadFile(path, bytes, &error);
+  if (read == ReadOutcome::Failed) return false;
+  const size_t count = bytes.size() / kRecord;
+  if (read == ReadOutcome::Missing || n < 1 || static_cast<size_t>(n) > count) {
+    error = "bolla " + std::to_string(n) + " non presente";
+    return false;
+  }
+  // The work copy: the records before n and the whole records after it.
+  // When no lot remains the archive becomes an empty file, never goes:
+  // there is no moment with no archive, and the next list finds it empty
+  // as it would find one created anew.
+  const std::string work = dir_ + "/" + kWorkCopyName;
+  const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = SystemError(work);
+    return false;
+  }
+  const size_t before = static_cast<size_t>(n - 1) * kRecord;
+  const size_t after = static_cast<size_t>(n) * kRecord;
+  const bool written = WriteAll(fd, bytes.data(), before) &&
+                       WriteAll(fd, bytes.data() + after, count * kRecord - after) && ::fsync(fd) == 0;
+  if (!written || ::close(fd) != 0) {
+    error = SystemError(work);
+    if (!written) ::close(fd);
+    ::unlink(work.c_str());
+    return false;
+  }
+  if (::rename(work.c_str(), path.c_str()) != 0) {
+    error = SystemError(path);
+    ::unlink(work.c_str());
+    return false;
+  }
+  SyncDirectory(dir_);
+  return true;
+}
+
+// ------------------------------------------------------- the lot in progress
+
+bool SaveCurrentLot(const std::string& path, const TemporaryLot& current, std::string& error) {
+  const rcBolla& lot = current.lot;
+  // Texts as they are, but each on its own line: a line break inside one
+  // would move every later line, and a line the reading refuses would lose
+  // the whole lot.
+  auto text = [](const std::string& utf8) {
+    return Utf8ToLatin1(WithoutLineBreaks(utf8)).substr(0, kLongestTmpLine);
+  };
+  const int program = current.program >= 0 && current.program <= 99 ? current.program : 0;
+  std::string bytes;
+  auto line = [&bytes](const std::string& latin1) { bytes += latin1 + "\r\n"; };
+  line(Number(current.resumedLot, 4));
+  line(Number(program, 4));
+  line(text(lot.CodProd));
+  line(text(lot.NomeProd));
+  line(text(lot.Numero));
+  line(text(lot.Note));
+  line(text(lot.TotalePart));
+  line(Weight(lot.NonPesato));
+  line(Weight(lot.Pesato));
+  for (const auto& total : lot.TotC) line(Weight(total));
+  return ReplaceFile(path, bytes, error);
+}
+
+bool LoadCurrentLot(const std::string& path, TemporaryLot& current) {
+  std::string bytes;
+  if (ReadFile(path, bytes) != ReadOutcome::Read) return false;
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < bytes.size();) {
+    size_t end = bytes.find('\n', start);
+    const size_t next = end == std::string::npos ? bytes.size() : end + 1;
+    if (end == std::string::npos) end = bytes.size();
+    size_t length = end - start;
+    if (length > 0 && bytes[end - 1] == '\r') --length;
+    if (length > kLongestTmpLine) return false;
+    // The text is what precedes the carriage return; lines after the 21st
+    // are read (a long one still fails the reading) and not used.
+    if (lines.size() < 21) {
+      const std::string raw = bytes.substr(start, length);
+      lines.push_back(Latin1ToUtf8(raw.substr(0, raw.find('\r'))));
+    }
+    start = next;
+  }
+  // A file of fewer lines is not a whole lot in progress: nothing is taken
+  // from it.
+  if (lines.size() < 21) return false;
+  TemporaryLot read;
+  read.resumedLot = static_cast<int>(std::clamp(ParseInteger(lines[0]).value_or(0), -1000000L, 1000000L));
+  read.program = static_cast<int>(std::clamp(ParseInteger(lines[1]).value_or(0), -1000000L, 1000000L));
+  rcBolla& lot = read.lot;
+  lot = current.lot;  // date and time are not in the file
+  lot.NProgramma = lines[1];
+  lot.CodProd = lines[2];
+  lot.NomeProd = lines[3];
+  lot.Numero = lines[4];
+  lot.Note = lines[5];
+  lot.TotalePart = lines[6];
+  lot.NonPesato = lines[7];
+  lot.Pesato = lines[8];
+  for (size_t k = 0; k < 12; ++k) lot.TotC[k] = lines[9 + k];
+  current = read;
+  return true;
+}

@@ -242,18 +242,25 @@ class cLotArchive {
 
   // The display lines of every whole record and their count; creates an
   // empty archive when there is none. A short tail (a record cut by a power
-  // failure) is not listed.
+  // failure) is not listed, and the file is left as it is. A line is the
+  // lot number right-aligned in 4 (a wider number is written whole), then
+  // date, time, program, note number, grower code and name as stored, one
+  // space between: one character per stored byte, a high byte shown as its
+  // Latin-1 character in UTF-8, a control byte (below 0x20, 0x7F to 0x9F)
+  // as "?", so that the columns line up and no row breaks.
   bool LoadLotList(std::string& error);
   const std::vector<std::string>& Lines() const { return lines_; }
   int Count() const { return static_cast<int>(lines_.size()); }
 
-  // Record n into lot; false (lot unchanged) when there is no record n.
+  // Record n into lot; false (lot unchanged) when there is no whole record n.
   bool ReadLot(int n, rcBolla& lot, std::string& error) const;
   // lot as record n, in place, touching no other record; beyond the last
   // whole record it is appended (over a short tail).
   bool WriteLot(int n, const rcBolla& lot, std::string& error);
-  // Removes record n through a work copy and an atomic rename; the later
-  // lots move up by one.
+  // Removes record n through the work copy "Bolle.new" and an atomic
+  // rename; the later lots move up by one and a short tail is dropped.
+  // Deleting the only lot leaves an empty archive, never none. False, with
+  // the archive as it was, when there is no record n or a write fails.
   bool DeleteLot(int n, std::string& error);
 
   static std::string BuildRecord(const rcBolla& lot);
@@ -268,8 +275,12 @@ class cLotArchive {
   std::vector<std::string> lines_;
 };
 
-// "pv6.tmp" written through a work file and a rename.
+// "pv6.tmp" written through a work file and a rename. Each text loses its
+// line breaks and is cut to 198 bytes, so that the file always reads back;
+// a program outside 0 to 99 is written as 0.
 bool SaveCurrentLot(const std::string& path, const TemporaryLot& current, std::string& error);
 // true when the file was read to its end; a line longer than 198
-// characters ends the reading with false.
+// characters ends the reading with false, and so does a file of fewer than
+// 21 lines (it is not a whole lot). current is changed only on true; the
+// date and time of its lot, not in the file, are kept.
 bool LoadCurrentLot(const std::string& path, TemporaryLot& current);

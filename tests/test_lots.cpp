@@ -226,7 +226,8 @@ TEST(LotArchive, AShortTailIsNotListedNorReadAndTheNextAppendWritesOverIt) {
   EXPECT_FALSE(a.archive.ReadLot(3, lot, a.error));
   EXPECT_EQ(lot, Named("kept"));
 
-  ASSERT_TRUE(a.archive.WriteLot(a.archive.Count() + 1, Named("Verdi"), a.error)) << a.error;
+  // Any number beyond the last whole record writes at its end.
+  ASSERT_TRUE(a.archive.WriteLot(1000, Named("Verdi"), a.error)) << a.error;
   EXPECT_EQ(a.dir.Read("bolle.dat"), Record(Named("Rossi")) + Record(Named("Bianchi")) + Record(Named("Verdi")));
   EXPECT_EQ(a.Lines().size(), 3u);
   EXPECT_EQ(a.Read(3), cLotArchive::ParseRecord(Record(Named("Verdi"))));

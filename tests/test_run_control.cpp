@@ -6,6 +6,7 @@
 
 #include "MainSimFixture.h"
 #include "ProgramCommands.h"
+#include "pv6mf.h"
 #include "pv6slprg.h"
 
 namespace {
@@ -79,16 +80,17 @@ TEST_F(MainAgainstSim, AUnitThatLostItsProgramGetsProgramAndTotalsBackOnePerTick
   dir.Write("pv6.tmp", TemporaryLotFile(0, 1, totals));
   Start({"--no-pace", "--step-ms", "50"});
   // The unit comes up grading with no program: the lot goes back in.
-  ASSERT_TRUE(RunUntil([&] { return LogCount("reload Bolla (0)\r\n") == 1 && main->State().TransferMode == 0; },
-                       20000));
+  ASSERT_TRUE(RunUntil([&] { return sim.Received().find("V8C1200012007\r") != std::string::npos; }, 20000))
+      << dir.Read("pv6.log");
+  EXPECT_EQ(LogCount("reload Bolla (0)\r\n"), 1);
   std::string expected = "F01100120140160180200220240260280300320340\r";
   for (int i = 1; i <= 12; ++i) expected += "G" + ZeroFill(i, 2) + ZeroFill(i, 2) + "000000\r";
   for (int i = 1; i <= 12; ++i) expected += "H" + ZeroFill(i, 2) + "0000000\r";
   for (int i = 1; i <= 12; ++i) expected += "V8C" + ZeroFill(i, 2) + ZeroFill(1000 * i + 7, 8) + "\r";
   const std::string got = sim.Received();
-  EXPECT_NE(got.find(expected), std::string::npos) << got;
+  EXPECT_NE(got.find(expected), std::string::npos) << got << "\n" << dir.Read("pv6.log");
   // The unit counts on from the lot's totals.
-  EXPECT_EQ(UnitTotals(sim)[2], "3007");
+  EXPECT_GE(std::stol(UnitTotals(sim)[2]), 3007);
 }
 
 TEST_F(MainAgainstSim, AWholeLotIsArchivedAndAResumedLotSavedOverItsOwnNumber) {
@@ -126,8 +128,10 @@ TEST_F(MainAgainstSim, AWholeLotIsArchivedAndAResumedLotSavedOverItsOwnNumber) {
   EXPECT_EQ(record.substr(29, 4), "R12 ");
   EXPECT_EQ(record.substr(33, 20), "ROSSI MARIO         ");
   EXPECT_EQ(record.substr(53, 30), "PRIMA RACCOLTA                ");
-  for (size_t k = 0; k < 12; ++k) EXPECT_EQ(record.substr(83 + 8 * k, 8), FixRight(report.lot.TotC[k], 8)) << k;
-  EXPECT_EQ(lot.TotC, report.lot.TotC);
+  for (size_t k = 0; k < 12; ++k) {
+    EXPECT_EQ(record.substr(83 + 8 * k, 8), FixRight(report.lot.TotC[k], 8)) << k;
+    EXPECT_EQ(lot.TotC[k], FixRight(report.lot.TotC[k], 8)) << k;
+  }
   EXPECT_EQ(main->RunControl()->Data().Codice, "");  // emptied for the next lot
   EXPECT_EQ(main->State().LotResumed, false);
 

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "MainMenu.h"
-#include "TempDir.h"
+#include "../TempDir.h"
 #include "pv6main.h"
 #include "sim_process.h"
 

@@ -9,7 +9,7 @@ build=${PV6_TSAN_DIR:-$root/build-tsan}
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DPV6_TEST_TIMEOUT=900 >/dev/null
 cmake --build "$build" -j"$(nproc)"
 supp="$build/tsan.supp"
 cat > "$supp" <<'SUPP'
@@ -28,4 +28,4 @@ SUPP
 export TSAN_OPTIONS="suppressions=$supp halt_on_error=1 second_deadlock_stack=1 report_signal_unsafe=0"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-ctest --output-on-failure --no-tests=error -j"$(nproc)" --timeout 900
+ctest --output-on-failure --no-tests=error -j"$(nproc)" --timeout 900 "$@"

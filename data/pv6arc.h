@@ -28,6 +28,7 @@ struct Pv6Settings {
   std::string PortServer = "7";
   std::string NomeClient = "Client";
   std::string DesClient = "calibratrice";
+  int TotaliAuto = 30;                   // custom/totali-auto: seconds, 0 off
 
   // Item of the tare-mode list: 0 "TARA/LINEA", 1 "TARA/TAZZA", n+1 "TARA INC.(ngr)".
   int TipTara() const;

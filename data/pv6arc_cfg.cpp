@@ -286,6 +286,12 @@ std::vector<std::string> cConfiguration::LoadConfiguration() {
   s.PortServer = get("custom", "portserver", "7");
   s.NomeClient = get("custom", "nomeclient", "Client");
   s.DesClient = get("custom", "desclient", "calibratrice");
+  // Seconds between the totals readings the engine makes by itself while
+  // the unit grades; 0 turns them off. Not a number, or negative: the default.
+  {
+    const auto seconds = ParseInteger(get("custom", "totali-auto", "30"));
+    s.TotaliAuto = seconds && *seconds >= 0 && *seconds <= 86400 ? static_cast<int>(*seconds) : 30;
+  }
 
   // The scale factor and the tare step are taken strictly: a value that is
   // not a number is reported and the keys after it keep their values.

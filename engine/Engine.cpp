@@ -68,12 +68,28 @@ void cEngine::Stop() {
 void cEngine::Timer1Timer() {
   if (!cycle_ || stopped_) return;
   cycle_->Timer1Timer();
+  ReadTotalsByItself();
   Publish();
+}
+
+void cEngine::ReadTotalsByItself() {
+  const int every = config_.settings.TotaliAuto;
+  const auto now = std::chrono::steady_clock::now();
+  const bool grading = run_.UnitOn && run_.UnitState == 4 && run_.CurrentProgram > 0 && run_.CurrentProgram < 9999;
+  if (every <= 0 || !grading || run_.TransferMode != 0 || run_.RichiestaServizio != 0) {
+    lastTotals_ = now;  // the interval counts from when grading goes on
+    return;
+  }
+  if (now - lastTotals_ < std::chrono::seconds(every)) return;
+  lastTotals_ = now;
+  if (ReadTotals()) ShowTotals();
+  UpdateProductionAndCost();
 }
 
 void cEngine::StartMeasurement() { run_.Totals.AwaitFirstReading(NowDateTimeMinutes()); }
 
 bool cEngine::ReadTotals() {
+  lastTotals_ = std::chrono::steady_clock::now();
   run_.RichiestaServizio = 99;  // no status request in between
   const bool ok = link_ && link_->ReadTotals(5000, "2");
   if (ok) run_.Totals.Take(link_->GetTotals());

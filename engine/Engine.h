@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -97,6 +98,10 @@ class cEngine : public QObject {
 
  private:
   bool ReadTotals();
+  // While the unit grades, the totals are read every "totali-auto" seconds
+  // between status requests, like any other reading; silently, since a
+  // missed reading is simply made again.
+  void ReadTotalsByItself();
   // Program n's frames from the store into the transfer; false, told, when
   // it cannot be sent.
   bool BuildFrames(int n);
@@ -120,5 +125,6 @@ class cEngine : public QObject {
   RunState run_;
   QTimer* timer_ = nullptr;
   int temporaryProgram_ = 0;
+  std::chrono::steady_clock::time_point lastTotals_{};
   bool stopped_ = false;
 };

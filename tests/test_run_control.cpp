@@ -159,3 +159,34 @@ TEST_F(MainAgainstSim, AWholeLotIsArchivedAndAResumedLotSavedOverItsOwnNumber) {
   EXPECT_EQ(main->LotReports()[1].number, 1);
   EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Error).empty());
 }
+
+TEST_F(MainAgainstSim, TotalsAreReadByThemselvesWhileTheUnitGrades) {
+  StoreProgram(dir, 1, "MELE");
+  dir.Write("pv6.ini", "[custom]\ntotali-auto=1\n");
+  Start({"--no-pace", "--step-ms", "50"});
+  ASSERT_TRUE(RunUntil([&] { return main->State().UnitReady && main->State().UnitState >= 1; }, 10000));
+  main->LoadProgram(1);
+  ASSERT_TRUE(RunUntil([&] { return main->State().CurrentProgram == 1 && main->State().TransferMode == 0; }, 15000));
+  auto readings = [&] {
+    const std::string got = sim.Received();
+    int n = 0;
+    for (size_t at = got.find("V2\r"); at != std::string::npos; at = got.find("V2\r", at + 1)) ++n;
+    return n;
+  };
+  sim.Clear();
+  QElapsedTimer t;
+  t.start();
+  RunUntil([&] { return t.elapsed() > 3500; }, 5000);
+  // One a second, between the status requests, and the window follows.
+  EXPECT_GE(readings(), 2);
+  EXPECT_LE(readings(), 4);
+  EXPECT_GT(main->Frame()->Totale->text().toLong(), 0);
+  // None while the unit is off.
+  Reply("power off");
+  ASSERT_TRUE(RunUntil([&] { return !main->State().UnitOn; }, 8000));
+  sim.Clear();
+  t.restart();
+  RunUntil([&] { return t.elapsed() > 3000; }, 5000);
+  EXPECT_EQ(readings(), 0);
+  EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Error).empty());
+}

@@ -33,8 +33,10 @@ TListaProgrammi::TListaProgrammi(QWidget* parent) : QDialog(parent) {
   Label1->setObjectName("Label1");
   layout->addWidget(Label1);
 
-  ListaBox = new QListWidget(this);
+  model_ = new TListaModel(this);
+  ListaBox = new TListaBox(this);
   ListaBox->setObjectName("ListaBox");
+  ListaBox->setModel(model_);
   ListaBox->setFont(formlook::FixedFont(formlook::kFieldFontPx));
   ListaBox->setUniformItemSizes(true);
   // A tap chooses: no row is shown as current before it.
@@ -55,7 +57,7 @@ TListaProgrammi::TListaProgrammi(QWidget* parent) : QDialog(parent) {
   NumMax->setFocusPolicy(Qt::NoFocus);
   NumMax->setFont(formlook::FixedFont(formlook::kFieldFontPx));
   NumMax->setMinimumHeight(formlook::kFinger);
-  NumMax->setFixedWidth(QFontMetrics(NumMax->font()).horizontalAdvance("00000") + 16);
+  NumMax->setFixedWidth(QFontMetrics(NumMax->font()).horizontalAdvance("000000") + 16);
   countRow->addWidget(Label2);
   countRow->addWidget(NumMax);
   countRow->addStretch(1);
@@ -84,29 +86,65 @@ TListaProgrammi::TListaProgrammi(QWidget* parent) : QDialog(parent) {
   setWindowTitle(kDefaultCaption);
   resize(560, 700);
 
-  connect(ListaBox, &QListWidget::itemClicked, this,
-          [this](QListWidgetItem* item) { ListaBoxClick(ListaBox->row(item)); });
-  connect(ListaBox, &QListWidget::itemActivated, this,
-          [this](QListWidgetItem* item) { ListaBoxClick(ListaBox->row(item)); });
+  // A tap below the last row hits no index and chooses nothing.
+  connect(ListaBox, &QListView::clicked, this, [this](const QModelIndex& index) { ListaBoxClick(index.row()); });
+  connect(ListaBox, &QListView::activated, this, [this](const QModelIndex& index) { ListaBoxClick(index.row()); });
   connect(Annulla, &QPushButton::clicked, this, &TListaProgrammi::AnnullaClick);
 }
 
 void TListaProgrammi::SetNames(const std::vector<std::string>& names) {
-  chosen_ = 0;
-  ListaBox->clear();
-  const int rowHeight = std::max(formlook::kFinger + 4, QFontMetrics(ListaBox->font()).height() + 20);
-  for (const auto& name : names) {
-    auto* item = new QListWidgetItem(QString::fromStdString(name), ListaBox);
-    item->setSizeHint(QSize(0, rowHeight));
-    // A row with a blank name would look like the empty space below the
-    // list, and a tap meant for nothing would choose it.
-    if (item->text().trimmed().isEmpty()) {
-      item->setText(kNoName);
-      item->setForeground(QColor(96, 96, 96));
-    }
-  }
-  NumMax->setText(QString("%1").arg(static_cast<int>(names.size()), 4));
+  SetNames(std::vector<std::string>(names));
 }
+
+void TListaProgrammi::SetNames(std::vector<std::string>&& names) {
+  chosen_ = 0;
+  const int count = static_cast<int>(names.size());
+  // Rows a finger can hit.
+  const int rowHeight = std::max(formlook::kFinger + 4, QFontMetrics(ListaBox->font()).height() + 20);
+  model_->SetLines(std::move(names), rowHeight);
+  ListaBox->scrollToTop();
+  NumMax->setText(QString("%1").arg(count, 4));
+}
+
+void TListaModel::SetLines(std::vector<std::string> lines, int rowHeight) {
+  beginResetModel();
+  lines_ = std::move(lines);
+  rowHeight_ = rowHeight;
+  endResetModel();
+}
+
+int TListaModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(lines_.size());
+}
+
+namespace {
+bool IsBlank(const std::string& text) {
+  return text.find_first_not_of(" \t") == std::string::npos;
+}
+}  // namespace
+
+QVariant TListaModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= static_cast<int>(lines_.size())) return {};
+  const std::string& line = lines_[static_cast<size_t>(index.row())];
+  // A row with a blank name would look like the empty space below the
+  // list, and a tap meant for nothing would choose it.
+  switch (role) {
+    case Qt::DisplayRole:
+      return IsBlank(line) ? QString(TListaProgrammi::kNoName) : QString::fromStdString(line);
+    case Qt::ForegroundRole:
+      return IsBlank(line) ? QVariant(QColor(96, 96, 96)) : QVariant();
+    case Qt::SizeHintRole:
+      return QSize(0, rowHeight_);
+    default:
+      return {};
+  }
+}
+
+QString TListaBox::RowText(int row) const {
+  return model() ? model()->index(row, 0).data().toString() : QString();
+}
+
+QRect TListaBox::RowRect(int row) const { return model() ? visualRect(model()->index(row, 0)) : QRect(); }
 
 void TListaProgrammi::ListaBoxClick(int row) {
   if (row < 0 || row >= ListaBox->count()) return;

@@ -2,17 +2,46 @@
 // fills it, sets its caption (and, for lots, its prompt, count label and
 // the "Partita"/"Scarto" boxes), shows it, reads the chosen number and
 // puts back what it changed. A tap on a row chooses it and closes the
-// picker; "Annulla" closes it without a choice.
+// picker; "Annulla" closes it without a choice. The list is a view over a
+// model of the lines as given: a row's text is made only when the row is
+// drawn, so an archive of 100 000 lots lists at once.
 #pragma once
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
+#include <QAbstractListModel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <string>
 #include <vector>
+
+// The picker's rows: the lines in file order, one row each, every row of
+// the same height.
+class TListaModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  using QAbstractListModel::QAbstractListModel;
+  void SetLines(std::vector<std::string> lines, int rowHeight);
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+ private:
+  std::vector<std::string> lines_;
+  int rowHeight_ = 48;
+};
+
+// The list of the picker, with what its users ask of a row.
+class TListaBox : public QListView {
+  Q_OBJECT
+ public:
+  using QListView::QListView;
+  int count() const { return model() ? model()->rowCount() : 0; }
+  // The text shown on row (from 0) and where it is in the viewport.
+  QString RowText(int row) const;
+  QRect RowRect(int row) const;
+};
 
 class TListaProgrammi : public QDialog {
   Q_OBJECT
@@ -27,6 +56,7 @@ class TListaProgrammi : public QDialog {
   // blank name is shown as kNoName. A tap below the last row chooses
   // nothing.
   void SetNames(const std::vector<std::string>& names);
+  void SetNames(std::vector<std::string>&& names);
   // 1-based number of the row tapped; 0 when nothing was chosen.
   int Chosen() const { return chosen_; }
 
@@ -44,7 +74,7 @@ class TListaProgrammi : public QDialog {
 
   QLabel* Titolo;  // the caption, also shown inside: the screen has no title bars
   QLabel* Label1;
-  QListWidget* ListaBox;
+  TListaBox* ListaBox;
   QLabel* Label2;
   QLineEdit* NumMax;
   QCheckBox* Part;
@@ -56,5 +86,6 @@ class TListaProgrammi : public QDialog {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  TListaModel* model_;
   int chosen_ = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QScrollBar>
 #include <QTest>
 #include <filesystem>
 #include <functional>
@@ -656,8 +657,8 @@ TEST(ListaProgrammi, ListsTheNamesAndATapChooses) {
   EXPECT_TRUE(picker.ListaBox->font().fixedPitch());
   EXPECT_FALSE(picker.Part->isVisible());
   EXPECT_FALSE(picker.Scart->isVisible());
-  for (int row = 0; row < 3; ++row) EXPECT_GE(picker.ListaBox->visualItemRect(picker.ListaBox->item(row)).height(), 41);
-  const QRect second = picker.ListaBox->visualItemRect(picker.ListaBox->item(1));
+  for (int row = 0; row < 3; ++row) EXPECT_GE(picker.ListaBox->RowRect(row).height(), 48);
+  const QRect second = picker.ListaBox->RowRect(1);
   QTest::mouseClick(picker.ListaBox->viewport(), Qt::LeftButton, {}, second.center());
   EXPECT_EQ(picker.result(), QDialog::Accepted);
   EXPECT_EQ(picker.Chosen(), 2);
@@ -684,8 +685,8 @@ TEST(ListaProgrammi, ABlankNameIsShownAndATapBelowTheLastNameChoosesNothing) {
   TListaProgrammi picker;
   picker.SetNames({"MELE GOLDEN    ", "               "});
   Activate(&picker);
-  EXPECT_EQ(picker.ListaBox->item(1)->text(), "(senza nome)");
-  const QRect last = picker.ListaBox->visualItemRect(picker.ListaBox->item(1));
+  EXPECT_EQ(picker.ListaBox->RowText(1), "(senza nome)");
+  const QRect last = picker.ListaBox->RowRect(1);
   ASSERT_LT(last.bottom() + 20, picker.ListaBox->viewport()->height());
   QTest::mouseClick(picker.ListaBox->viewport(), Qt::LeftButton, {}, QPoint(last.center().x(), last.bottom() + 20));
   EXPECT_TRUE(picker.isVisible());
@@ -694,6 +695,30 @@ TEST(ListaProgrammi, ABlankNameIsShownAndATapBelowTheLastNameChoosesNothing) {
   QTest::mouseClick(picker.ListaBox->viewport(), Qt::LeftButton, {}, last.center());
   EXPECT_EQ(picker.result(), QDialog::Accepted);
   EXPECT_EQ(picker.Chosen(), 2);
+}
+
+TEST(ListaProgrammi, ListsAHundredThousandLotsAndTheLastOneCanBeChosen) {
+  TListaProgrammi picker;
+  std::vector<std::string> lines;
+  for (int n = 1; n <= 100000; ++n)
+    lines.push_back(QString("%1 13-12-26 04:05  7 A123   G7   Rossi               ").arg(n, 4).toStdString());
+  picker.SetNames(lines);
+  Activate(&picker);
+  EXPECT_EQ(picker.NumMax->text(), "100000");
+  EXPECT_EQ(picker.ListaBox->count(), 100000);
+  EXPECT_EQ(picker.ListaBox->RowText(99999), QString::fromStdString(lines.back()));
+  picker.ListaBox->scrollToBottom();
+  QApplication::processEvents();
+  const QRect last = picker.ListaBox->RowRect(99999);
+  ASSERT_TRUE(picker.ListaBox->viewport()->rect().contains(last.center()));
+  EXPECT_GE(last.height(), 48);
+  QTest::mouseClick(picker.ListaBox->viewport(), Qt::LeftButton, {}, last.center());
+  EXPECT_EQ(picker.Chosen(), 100000);
+  // Filled again with fewer rows, from the top, nothing chosen.
+  picker.SetNames({"MELE GOLDEN    "});
+  EXPECT_EQ(picker.Chosen(), 0);
+  EXPECT_EQ(picker.ListaBox->count(), 1);
+  EXPECT_EQ(picker.ListaBox->verticalScrollBar()->value(), 0);
 }
 
 // ------------------------------------------------------- program commands

@@ -77,7 +77,11 @@ std::string Number(long value, size_t width) {
 // byte, so the columns line up; a high byte is its Latin-1 character, a
 // control byte (which has no glyph and could break the row) shows as "?".
 void AppendShown(std::string& out, const char* bytes, size_t size) {
-  for (size_t i = 0; i < size; ++i) {
+  // Plain ASCII, by far the usual case, is copied as it is.
+  size_t plain = 0;
+  while (plain < size && bytes[plain] >= 0x20 && bytes[plain] < 0x7F) ++plain;
+  out.append(bytes, plain);
+  for (size_t i = plain; i < size; ++i) {
     const unsigned char c = static_cast<unsigned char>(bytes[i]);
     if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
       out += '?';
@@ -90,10 +94,24 @@ void AppendShown(std::string& out, const char* bytes, size_t size) {
   }
 }
 
+// The lot number right-aligned in 4, or whole when it is wider.
+void AppendNumber(std::string& out, int n) {
+  char digits[16];
+  int used = 0;
+  unsigned value = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
+  do {
+    digits[used++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (n < 0) digits[used++] = '-';
+  for (int pad = used; pad < 4; ++pad) out += ' ';
+  while (used > 0) out += digits[--used];
+}
+
 // The list line of the stored record at bytes: number, date, time,
 // program, note number, grower code and name, each as stored.
 void AppendListLine(std::string& out, int n, const char* record) {
-  out += Number(n, 4);
+  AppendNumber(out, n);
   out += ' ';
   AppendShown(out, record + 2, 8);   // DataBolla
   out += ' ';
@@ -107,6 +125,9 @@ void AppendListLine(std::string& out, int n, const char* record) {
   out += ' ';
   AppendShown(out, record + 33, 20);  // NomeProd
 }
+
+// Length of a list line of plain ASCII with a number of up to 4 digits.
+constexpr size_t kListLineSize = 4 + 1 + 8 + 1 + 5 + 1 + 2 + 1 + 6 + 1 + 4 + 1 + 20;
 
 bool WriteAll(int fd, const char* bytes, size_t size) {
   while (size > 0) {
@@ -255,7 +276,6 @@ bool cLotArchive::LoadLotList(std::string& error) {
   // Read in blocks of whole records; only the listed fields are looked at.
   constexpr size_t kBlockRecords = 4096;
   std::string block(kBlockRecords * kRecord, '\0');
-  std::string line;
   size_t n = 0;
   while (n < count) {
     const size_t want = std::min(kBlockRecords, count - n);
@@ -268,9 +288,10 @@ bool cLotArchive::LoadLotList(std::string& error) {
     }
     const size_t records = static_cast<size_t>(got) / kRecord;
     for (size_t i = 0; i < records; ++i) {
-      line.clear();
+      std::string line;
+      line.reserve(kListLineSize + 8);
       AppendListLine(line, static_cast<int>(n + i + 1), block.data() + i * kRecord);
-      lines_.push_back(line);
+      lines_.push_back(std::move(line));
     }
     n += records;
     if (records < want) break;  // the file shrank while it was read

@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
       picker->ListaBox->viewport()->installEventFilter(&watch);
     }
     watch.paints = 0;
-    picker->SetNames(archive.Lines());
+    picker->SetLines(archive.List());
     picker->show();
     while (watch.paints == 0) QApplication::processEvents(QEventLoop::AllEvents, 5);
   };

@@ -5,8 +5,12 @@
 #pragma once
 
 #include <array>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "TextLines.h"
 
 // ---------------------------------------------------------------- settings
 
@@ -250,8 +254,12 @@ class cLotArchive {
   // Latin-1 character in UTF-8, a control byte (below 0x20, 0x7F to 0x9F)
   // as "?", so that the columns line up and no row breaks.
   bool LoadLotList(std::string& error);
-  const std::vector<std::string>& Lines() const { return lines_; }
-  int Count() const { return static_cast<int>(lines_.size()); }
+  const std::vector<std::string>& Lines() const;
+  int Count() const { return static_cast<int>(list_->size()); }
+  // The same lines kept in one block and shared: what the lot picker shows
+  // without copying them (Lines() makes one string per line when first
+  // asked for after a load).
+  std::shared_ptr<const cTextLines> List() const { return list_; }
 
   // Record n into lot; false (lot unchanged) when there is no whole record n.
   bool ReadLot(int n, rcBolla& lot, std::string& error) const;
@@ -273,7 +281,8 @@ class cLotArchive {
 
  private:
   std::string dir_;
-  std::vector<std::string> lines_;
+  std::shared_ptr<const cTextLines> list_ = std::make_shared<const cTextLines>();
+  mutable std::optional<std::vector<std::string>> lines_;
 };
 
 // "pv6.tmp" written through a work file and a rename. Each text loses its

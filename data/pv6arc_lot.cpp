@@ -165,6 +165,30 @@ ssize_t ReadAt(int fd, char* bytes, size_t size, off_t at) {
   return static_cast<ssize_t>(done);
 }
 
+// size bytes of from at offset, appended to to: in the kernel where the
+// file system allows it, through a buffer otherwise.
+bool CopyRange(int from, size_t offset, size_t size, int to) {
+  off_t at = static_cast<off_t>(offset);
+  while (size > 0) {
+    const ssize_t n = ::copy_file_range(from, &at, to, nullptr, size, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // not supported here, or the file shrank: the buffer says which
+    size -= static_cast<size_t>(n);
+  }
+  std::string buffer(std::min<size_t>(size, 1 << 20), '\0');
+  while (size > 0) {
+    const ssize_t got = ReadAt(from, buffer.data(), std::min(size, buffer.size()), at);
+    if (got <= 0) {
+      if (got == 0) errno = EIO;  // shorter than its size a moment ago
+      return false;
+    }
+    if (!WriteAll(to, buffer.data(), static_cast<size_t>(got))) return false;
+    at += got;
+    size -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
 void SyncDirectory(const std::string& dir) {
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
@@ -253,8 +277,15 @@ std::string cLotArchive::ListLine(int n, const rcBolla& lot) {
   return line;
 }
 
+const std::vector<std::string>& cLotArchive::Lines() const {
+  if (!lines_) lines_ = list_->ToVector();
+  return *lines_;
+}
+
 bool cLotArchive::LoadLotList(std::string& error) {
-  lines_.clear();
+  // A list handed out before (to the picker) stays as it was.
+  list_ = std::make_shared<const cTextLines>();
+  lines_.reset();
   error.clear();
   const std::string path = Path();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -272,7 +303,8 @@ bool cLotArchive::LoadLotList(std::string& error) {
     return false;
   }
   const size_t count = size / kRecord;  // a short tail is not a lot
-  lines_.reserve(count);
+  auto list = std::make_shared<cTextLines>();
+  list->Reserve(count, count * (kListLineSize + 1));
   // Read in blocks of whole records; only the listed fields are looked at.
   constexpr size_t kBlockRecords = 4096;
   std::string block(kBlockRecords * kRecord, '\0');
@@ -283,20 +315,18 @@ bool cLotArchive::LoadLotList(std::string& error) {
     if (got < 0) {
       error = SystemError(path);
       ::close(fd);
-      lines_.clear();
       return false;
     }
     const size_t records = static_cast<size_t>(got) / kRecord;
     for (size_t i = 0; i < records; ++i) {
-      std::string line;
-      line.reserve(kListLineSize + 8);
-      AppendListLine(line, static_cast<int>(n + i + 1), block.data() + i * kRecord);
-      lines_.push_back(std::move(line));
+      AppendListLine(list->Text(), static_cast<int>(n + i + 1), block.data() + i * kRecord);
+      list->EndLine();
     }
     n += records;
     if (records < want) break;  // the file shrank while it was read
   }
   ::close(fd);
+  list_ = std::move(list);
   return true;
 }
 
@@ -367,11 +397,19 @@ bool cLotArchive::WriteLot(int n, const rcBolla& lot, std::string& error) {
 bool cLotArchive::DeleteLot(int n, std::string& error) {
   error.clear();
   const std::string path = Path();
-  std::string bytes;
-  const ReadOutcome read = ReadFile(path, bytes, &error);
-  if (read == ReadOutcome::Failed) return false;
-  const size_t count = bytes.size() / kRecord;
-  if (read == ReadOutcome::Missing || n < 1 || static_cast<size_t>(n) > count) {
+  const int from = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (from < 0) {
+    error = errno == ENOENT ? "bolla " + std::to_string(n) + " non presente" : SystemError(path);
+    return false;
+  }
+  size_t size = 0;
+  if (!RegularFileSize(from, path, size, error)) {
+    ::close(from);
+    return false;
+  }
+  const size_t count = size / kRecord;
+  if (n < 1 || static_cast<size_t>(n) > count) {
+    ::close(from);
     error = "bolla " + std::to_string(n) + " non presente";
     return false;
   }
@@ -380,18 +418,21 @@ bool cLotArchive::DeleteLot(int n, std::string& error) {
   // there is no moment with no archive, and the next list finds it empty
   // as it would find one created anew.
   const std::string work = dir_ + "/" + kWorkCopyName;
-  const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
+  const int to = ::open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (to < 0) {
     error = SystemError(work);
+    ::close(from);
     return false;
   }
   const size_t before = static_cast<size_t>(n - 1) * kRecord;
   const size_t after = static_cast<size_t>(n) * kRecord;
-  const bool written = WriteAll(fd, bytes.data(), before) &&
-                       WriteAll(fd, bytes.data() + after, count * kRecord - after) && ::fsync(fd) == 0;
-  if (!written || ::close(fd) != 0) {
-    error = SystemError(work);
-    if (!written) ::close(fd);
+  bool copied = CopyRange(from, 0, before, to) && CopyRange(from, after, count * kRecord - after, to);
+  const std::string failedOn = copied ? work : path;
+  ::close(from);
+  copied = copied && ::fsync(to) == 0;
+  if (!copied || ::close(to) != 0) {
+    error = SystemError(failedOn);
+    if (!copied) ::close(to);
     ::unlink(work.c_str());
     return false;
   }

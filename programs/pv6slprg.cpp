@@ -93,20 +93,21 @@ TListaProgrammi::TListaProgrammi(QWidget* parent) : QDialog(parent) {
 }
 
 void TListaProgrammi::SetNames(const std::vector<std::string>& names) {
-  SetNames(std::vector<std::string>(names));
+  SetLines(std::make_shared<const cTextLines>(names));
 }
 
-void TListaProgrammi::SetNames(std::vector<std::string>&& names) {
+void TListaProgrammi::SetLines(std::shared_ptr<const cTextLines> lines) {
   chosen_ = 0;
-  const int count = static_cast<int>(names.size());
+  if (!lines) lines = std::make_shared<const cTextLines>();
+  const int count = static_cast<int>(lines->size());
   // Rows a finger can hit.
   const int rowHeight = std::max(formlook::kFinger + 4, QFontMetrics(ListaBox->font()).height() + 20);
-  model_->SetLines(std::move(names), rowHeight);
+  model_->SetLines(std::move(lines), rowHeight);
   ListaBox->scrollToTop();
   NumMax->setText(QString("%1").arg(count, 4));
 }
 
-void TListaModel::SetLines(std::vector<std::string> lines, int rowHeight) {
+void TListaModel::SetLines(std::shared_ptr<const cTextLines> lines, int rowHeight) {
   beginResetModel();
   lines_ = std::move(lines);
   rowHeight_ = rowHeight;
@@ -114,23 +115,24 @@ void TListaModel::SetLines(std::vector<std::string> lines, int rowHeight) {
 }
 
 int TListaModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(lines_.size());
+  return parent.isValid() ? 0 : static_cast<int>(lines_->size());
 }
 
 namespace {
-bool IsBlank(const std::string& text) {
+bool IsBlank(std::string_view text) {
   return text.find_first_not_of(" \t") == std::string::npos;
 }
 }  // namespace
 
 QVariant TListaModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= static_cast<int>(lines_.size())) return {};
-  const std::string& line = lines_[static_cast<size_t>(index.row())];
+  if (!index.isValid() || index.row() >= static_cast<int>(lines_->size())) return {};
+  const std::string_view line = (*lines_)[static_cast<size_t>(index.row())];
   // A row with a blank name would look like the empty space below the
   // list, and a tap meant for nothing would choose it.
   switch (role) {
     case Qt::DisplayRole:
-      return IsBlank(line) ? QString(TListaProgrammi::kNoName) : QString::fromStdString(line);
+      return IsBlank(line) ? QString(TListaProgrammi::kNoName)
+                           : QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
     case Qt::ForegroundRole:
       return IsBlank(line) ? QVariant(QColor(96, 96, 96)) : QVariant();
     case Qt::SizeHintRole:

@@ -14,21 +14,24 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "TextLines.h"
+
 // The picker's rows: the lines in file order, one row each, every row of
-// the same height.
+// the same height. A row's text is made when the row is drawn.
 class TListaModel : public QAbstractListModel {
   Q_OBJECT
  public:
   using QAbstractListModel::QAbstractListModel;
-  void SetLines(std::vector<std::string> lines, int rowHeight);
+  void SetLines(std::shared_ptr<const cTextLines> lines, int rowHeight);
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
  private:
-  std::vector<std::string> lines_;
+  std::shared_ptr<const cTextLines> lines_ = std::make_shared<const cTextLines>();
   int rowHeight_ = 48;
 };
 
@@ -56,7 +59,9 @@ class TListaProgrammi : public QDialog {
   // blank name is shown as kNoName. A tap below the last row chooses
   // nothing.
   void SetNames(const std::vector<std::string>& names);
-  void SetNames(std::vector<std::string>&& names);
+  // The same for lines kept in one block (the lot list of cLotArchive::List()),
+  // shown without a copy.
+  void SetLines(std::shared_ptr<const cTextLines> lines);
   // 1-based number of the row tapped; 0 when nothing was chosen.
   int Chosen() const { return chosen_; }
 

@@ -188,6 +188,26 @@ TEST(LotArchive, WritesReadsAndListsByNumber) {
   EXPECT_EQ(a.Lines().size(), 3u);
 }
 
+TEST(LotArchive, TheListInOneBlockHoldsTheSameLinesAndOneHandedOutStaysAsItWas) {
+  Archive a;
+  a.Add(Named("Rossi"));
+  a.Add(Named("Societ\xC3\xA0"));
+  ASSERT_TRUE(a.archive.LoadLotList(a.error)) << a.error;
+  const auto shown = a.archive.List();
+  ASSERT_EQ(shown->size(), 2u);
+  EXPECT_EQ((*shown)[0], a.archive.Lines()[0]);
+  EXPECT_EQ((*shown)[1], a.archive.Lines()[1]);
+  EXPECT_EQ(shown->ToVector(), a.archive.Lines());
+
+  ASSERT_TRUE(a.archive.DeleteLot(1, a.error)) << a.error;
+  ASSERT_TRUE(a.archive.LoadLotList(a.error)) << a.error;
+  EXPECT_EQ(a.archive.Count(), 1);
+  EXPECT_EQ(a.archive.Lines()[0].substr(0, 4), "   1");
+  EXPECT_EQ(a.archive.Lines()[0].substr(35), "Societ\xC3\xA0             ");
+  EXPECT_EQ(shown->size(), 2u);  // what the picker was given is not changed under it
+  EXPECT_EQ((*shown)[1].substr(0, 4), "   2");
+}
+
 TEST(LotArchive, ARecordWrittenInPlaceTouchesNoOtherByte) {
   Archive a;
   // Neighbours with bytes no write of ours would make.

@@ -155,6 +155,15 @@ int main(int argc, char** argv) {
   if (picker->ListaBox->count() != kLots) Fail("the picker does not list every lot");
   const QString lastRow = picker->ListaBox->RowText(kLots - 1);
   hide();
+  // The same through the lines as strings: the list loaded, one string per
+  // line made, copied into the picker, shown.
+  const double throughStringsMs = Time(runs, [&] {
+    if (!archive.LoadLotList(error)) Fail("lot list: " + error);
+    watch.paints = 0;
+    picker->SetNames(archive.Lines());
+    picker->show();
+    while (watch.paints == 0) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }, hide);
 
   // (d) a plain copy of the file, and one written to disk as the delete writes.
   const double copyMs = Time(runs, [&] {
@@ -185,6 +194,8 @@ int main(int argc, char** argv) {
   std::printf("  (d) plain copy of the file      %8.2f ms   (read, write and fsync: %.2f ms)\n", copyMs,
               syncedCopyMs);
   std::printf("  (e) DeleteLot(1)                %8.2f ms\n", deleteMs);
+  std::printf("  (b+c) through SetNames(Lines()) %8.2f ms   (strings made and copied: %.2f x reading the file)\n",
+              throughStringsMs, throughStringsMs / readMs);
   std::printf("  last row: %s\n", lastRow.toStdString().c_str());
   std::printf("ratios and targets\n");
   std::printf("  b+c              %8.2f ms   target at most 300 ms   %s\n", listMs + pickerMs,

@@ -10,6 +10,7 @@
 // record left at the end by a crash is not a lot: the list leaves it out,
 // reading never changes the file, and the next append writes over it.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>

@@ -129,6 +129,43 @@ void AppendListLine(std::string& out, int n, const char* record) {
 
 // Length of a list line of plain ASCII with a number of up to 4 digits.
 constexpr size_t kListLineSize = 4 + 1 + 8 + 1 + 5 + 1 + 2 + 1 + 6 + 1 + 4 + 1 + 20;
+// The listed fields all lie in the first 53 bytes of a record.
+constexpr size_t kListedBytes = 53;
+
+// The list line of a record whose listed bytes are all printable ASCII,
+// the usual case, put together with whole copies; the same line as
+// AppendListLine makes.
+void AppendPlainListLine(std::string& out, int n, const char* record) {
+  char line[kListLineSize + 16];
+  char* p = line;
+  char digits[16];
+  int used = 0;
+  unsigned value = static_cast<unsigned>(n);
+  do {
+    digits[used++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  for (int pad = used; pad < 4; ++pad) *p++ = ' ';
+  while (used > 0) *p++ = digits[--used];
+  auto field = [&p](const char* from, size_t width) {
+    *p++ = ' ';
+    std::memcpy(p, from, width);
+    p += width;
+  };
+  field(record + 2, 8);    // DataBolla
+  field(record + 10, 5);   // TimeBolla
+  field(record + 0, 2);    // NProgramma
+  field(record + 23, 6);   // Numero
+  field(record + 29, 4);   // CodProd
+  field(record + 33, 20);  // NomeProd
+  out.append(line, static_cast<size_t>(p - line));
+}
+
+bool IsPlain(const char* bytes, size_t size) {
+  bool plain = true;
+  for (size_t i = 0; i < size; ++i) plain &= bytes[i] >= 0x20 && bytes[i] < 0x7F;
+  return plain;
+}
 
 bool WriteAll(int fd, const char* bytes, size_t size) {
   while (size > 0) {
@@ -320,7 +357,12 @@ bool cLotArchive::LoadLotList(std::string& error) {
     }
     const size_t records = static_cast<size_t>(got) / kRecord;
     for (size_t i = 0; i < records; ++i) {
-      AppendListLine(list->Text(), static_cast<int>(n + i + 1), block.data() + i * kRecord);
+      const char* record = block.data() + i * kRecord;
+      const int number = static_cast<int>(n + i + 1);
+      if (IsPlain(record, kListedBytes))
+        AppendPlainListLine(list->Text(), number, record);
+      else
+        AppendListLine(list->Text(), number, record);
       list->EndLine();
     }
     n += records;

@@ -235,6 +235,18 @@ TEST(LotArchive, ListLinesShowStoredBytesOneCharacterEach) {
   EXPECT_EQ(cLotArchive::ListLine(12345, Sample()).substr(0, 6), "12345 ");
 }
 
+TEST(LotArchive, LotsAboveTheFourDigitsAreListedWithTheirWholeNumber) {
+  Archive a;
+  std::string bytes;
+  for (int n = 1; n <= 10001; ++n) bytes += Record(Named(n == 10000 ? "Societ\xC3\xA0" : "P" + std::to_string(n)));
+  a.dir.Write("bolle.dat", bytes);
+  const auto lines = a.Lines();
+  ASSERT_EQ(lines.size(), 10001u);
+  EXPECT_EQ(lines[9998], "9999 13-12-26 04:05  7 A123   G7   P9999               ");
+  EXPECT_EQ(lines[9999], "10000 13-12-26 04:05  7 A123   G7   Societ\xC3\xA0             ");
+  EXPECT_EQ(lines[10000], "10001 13-12-26 04:05  7 A123   G7   P10001              ");
+}
+
 TEST(LotArchive, AShortTailIsNotListedNorReadAndTheNextAppendWritesOverIt) {
   Archive a;
   const std::string tail = Record(Named("cut off")).substr(0, 100);

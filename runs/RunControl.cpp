@@ -142,7 +142,7 @@ void cRunControl::Riprende1Click() {
   }
   TListaProgrammi& list = picker_();
   const QString caption = list.Caption(), prompt = list.Prompt(), count = list.CountLabel();
-  list.SetNames(archive_.Lines());
+  list.SetLines(archive_.List());
   list.SetCaption("Lista Bolle");
   list.SetPrompt("selezionare la bolla");
   list.SetCountLabel("Numero bolle");

@@ -1,27 +1,49 @@
 #include "QtDialogs.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
-QString Title() { return QApplication::applicationDisplayName(); }
+constexpr const char* kTitle = "PV6 Calibratrice";
+
+// A box for fingers at two metres: 20-pixel text, buttons 120 x 64 set 24
+// pixels apart, and the answer that undoes nothing as the default.
+int Show(QWidget* parent, QMessageBox::Icon icon, const std::string& text, QMessageBox::StandardButtons buttons,
+         QMessageBox::StandardButton safe) {
+  QMessageBox box(icon, kTitle, QString::fromStdString(text), buttons, parent);
+  box.setObjectName("OperatorBox");
+  box.setStyleSheet(
+      "QMessageBox { font-size: 20px; }"
+      "QLabel { font-size: 20px; min-width: 420px; }"
+      "QPushButton { font-size: 20px; font-weight: bold; min-width: 120px; min-height: 64px; }");
+  if (auto* row = box.findChild<QDialogButtonBox*>()) {
+    if (auto* layout = row->layout()) layout->setSpacing(24);
+  }
+  box.setDefaultButton(safe);
+  box.setEscapeButton(safe);
+  return box.exec();
 }
+}  // namespace
 
 void QtOperatorDialogs::Error(const std::string& text) {
   if (silent_) return;
-  QMessageBox::critical(parent_, Title(), QString::fromStdString(text), QMessageBox::Ok);
+  Show(parent_, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void QtOperatorDialogs::Information(const std::string& text) {
   if (silent_) return;
-  QMessageBox::information(parent_, Title(), QString::fromStdString(text), QMessageBox::Ok);
+  Show(parent_, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool QtOperatorDialogs::Confirm(const std::string& text) {
   if (silent_) return false;
   // No is the default: a stray tap or Enter never confirms.
-  return QMessageBox::question(parent_, Title(), QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::No) == QMessageBox::Yes;
+  return Show(parent_, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+         QMessageBox::Yes;
 }
 
 void QtOperatorDialogs::Beep() {

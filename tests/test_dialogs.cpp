@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -42,4 +44,33 @@ bool ConfirmAnswering(bool tapYes) {
 TEST(OperatorDialogs, AConfirmationHasNoAsItsDefault) {
   EXPECT_FALSE(ConfirmAnswering(false));
   EXPECT_TRUE(ConfirmAnswering(true));
+}
+
+TEST(OperatorDialogs, BoxesAreSizedForFingers) {
+  QtOperatorDialogs dialogs;
+  QFont textFont;
+  std::vector<QRect> buttons;
+  std::function<void()> look = [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) {
+      QTimer::singleShot(10, look);
+      return;
+    }
+    box->adjustSize();
+    for (auto* label : box->findChildren<QLabel*>())
+      if (!label->text().isEmpty()) textFont = label->font();
+    for (auto* b : box->buttons()) buttons.push_back(b->geometry());
+    box->button(QMessageBox::No)->click();
+  };
+  QTimer::singleShot(0, look);
+  dialogs.Confirm("I totali verranno azzerati, vuoi continuare ?");
+  EXPECT_GE(QFontInfo(textFont).pixelSize(), 20);
+  ASSERT_EQ(buttons.size(), 2u);
+  for (const QRect& r : buttons) {
+    EXPECT_GE(r.height(), 64);
+    EXPECT_GE(r.width(), 120);
+  }
+  const QRect left = buttons[0].x() < buttons[1].x() ? buttons[0] : buttons[1];
+  const QRect right = buttons[0].x() < buttons[1].x() ? buttons[1] : buttons[0];
+  EXPECT_GE(right.left() - left.right() - 1, 24);
 }

@@ -17,6 +17,7 @@
 #include "FixedWidth.h"
 #include "HelpWindow.h"
 #include "JpegImage.h"
+#include "StateBand.h"
 #include "MainMenu.h"
 #include "Version.h"
 #include "pv6ab.h"
@@ -64,9 +65,17 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
   Label1->setStyleSheet("color: #c00000; padding-left: 24px;");
   Label1Action_ = menu_->ToolBar()->addWidget(Label1);
 
-  Frame11 = new TFrame1(this);
+  // The state band over the exits frame.
+  auto* centre = new QWidget(this);
+  auto* column = new QVBoxLayout(centre);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  StateBand = new TStateBand(centre);
+  column->addWidget(StateBand);
+  Frame11 = new TFrame1(centre);
   Frame11->setObjectName("Frame11");
-  setCentralWidget(Frame11);
+  column->addWidget(Frame11, 1);
+  setCentralWidget(centre);
   BuildStatusBar();
 
   // The other windows are built the first time they are shown (their
@@ -262,6 +271,19 @@ void TMain::SetCaption(const std::string& caption) { setWindowTitle(QString::fro
 void TMain::SetFeedBlockedVisible(bool visible) {
   Frame11->Label53->setVisible(visible);
   Label1Action_->setVisible(visible);  // a tool-bar widget shows through its action
+  feedBlocked_ = visible;
+  ShowStateBand();
+}
+
+void TMain::ShowRunState(const RunState&) { ShowStateBand(); }
+
+void TMain::ShowStateBand() {
+  const RunState& run = State();
+  std::string name;
+  if (run.CurrentProgram >= 1 && run.CurrentProgram <= programs_.Count())
+    name = programs_.Names()[static_cast<size_t>(run.CurrentProgram - 1)];
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  StateBand->Show(StateBandFor(run, name, feedBlocked_));
 }
 
 void TMain::SetCupNumber(const std::string& text) { Frame11->numtazza->setText(QString::fromStdString(text)); }

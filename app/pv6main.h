@@ -27,6 +27,7 @@
 #include "pv6arc.h"
 
 class TFrame1;
+class TStateBand;
 class TMainMenu;
 class TAboutBox;
 class TParProg;
@@ -73,6 +74,7 @@ class TMain : public QMainWindow, public MainView {
   const cConfiguration& Config() const { return config_; }
   cProgramStore& Programs() { return programs_; }
   TFrame1* Frame() { return Frame11; }
+  TStateBand* Band() { return StateBand; }
   TMainMenu* Menu() { return menu_; }
   // The forms, each built the first time it is asked for.
   TParProg* ParProg();
@@ -128,6 +130,8 @@ class TMain : public QMainWindow, public MainView {
   void ShowTotals(const TotalsDisplay& d) override;
   void ShowProductionAndCost(const std::string& production, const std::string& cost) override;
   void LotReloaded(int n, const rcBolla& lot) override;
+  void ShowRunState(const RunState& state) override;
+  void ShowStateBand();
 
   void BuildStatusBar();
   void WireCommands();
@@ -155,6 +159,8 @@ class TMain : public QMainWindow, public MainView {
   bool stopping_ = false;
 
   TFrame1* Frame11 = nullptr;
+  TStateBand* StateBand = nullptr;
+  bool feedBlocked_ = false;
   TMainMenu* menu_ = nullptr;
   QLabel* Label1 = nullptr;
   QAction* Label1Action_ = nullptr;

@@ -68,6 +68,7 @@ void cEngine::Stop() {
 void cEngine::Timer1Timer() {
   if (!cycle_ || stopped_) return;
   cycle_->Timer1Timer();
+  run_.PortProblem = link_->PortProblem();
   ReadTotalsByItself();
   Publish();
 }

@@ -37,4 +37,6 @@ struct RunState {
   std::string TransferLabel;
   // The last download ended because the unit stopped answering.
   bool TransferInterrupted = false;
+  // "<device>: <reason>" while the serial port is not open; empty when it is.
+  std::string PortProblem;
 };

@@ -29,6 +29,7 @@
 
 #include "HelpWindow.h"
 #include "MainMenu.h"
+#include "StateBand.h"
 #include "pv6ab.h"
 #include "pv6mf.h"
 
@@ -785,4 +786,46 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
+}
+
+TEST(StateBand, WordsAndLevelForEveryState) {
+  struct Case {
+    const char* what;
+    std::function<void(RunState&)> set;
+    bool feedBlocked;
+    std::string state, program, alarm;
+    StateBandView::Level level;
+  };
+  using L = StateBandView::Level;
+  const std::vector<Case> cases = {
+      {"grading", [](RunState& r) { r.UnitOn = true; r.UnitState = 4; r.CurrentProgram = 7; }, false,
+       "4 - Lavorazione", "Programma 7 - MELE", "", L::Working},
+      {"feed blocked", [](RunState& r) { r.UnitOn = true; r.UnitState = 2; r.CurrentProgram = 7; }, true,
+       "2 - Attesa Encoder", "Programma 7 - MELE", "Blocco Alimentazione", L::Warning},
+      {"unit off", [](RunState& r) { r.UnitOn = false; r.CurrentProgram = 7; }, false,
+       "Centralina spenta", "Programma 7 - MELE", "La centralina non risponde", L::Alarm},
+      {"no program", [](RunState& r) { r.UnitOn = true; r.UnitState = 4; r.CurrentProgram = 0; }, true,
+       "4 - Lavorazione", "Nessun programma", "Centralina senza programma", L::Alarm},
+      {"download", [](RunState& r) { r.UnitOn = true; r.UnitState = 1; r.TransferMode = 1; r.TransferProgress = 48; },
+       false, "1 - Stand By", "Nessun programma", "Trasferimento in corso: 48 %", L::Working},
+      {"interrupted", [](RunState& r) { r.UnitOn = true; r.UnitState = 4; r.TransferInterrupted = true; }, false,
+       "4 - Lavorazione", "Nessun programma", "Trasferimento interrotto: ricaricare il programma", L::Alarm},
+      {"port", [](RunState& r) { r.PortProblem = "/dev/ttyUSB0: No such file or directory"; }, false,
+       "Centralina non collegata", "Nessun programma", "Porta non aperta: /dev/ttyUSB0: No such file or directory",
+       L::Alarm},
+  };
+  for (const auto& c : cases) {
+    RunState run;
+    c.set(run);
+    const StateBandView v = StateBandFor(run, "MELE", c.feedBlocked);
+    EXPECT_EQ(v.state, c.state) << c.what;
+    EXPECT_EQ(v.program, c.program) << c.what;
+    EXPECT_EQ(v.alarm, c.alarm) << c.what;
+    EXPECT_EQ(v.level, c.level) << c.what;
+  }
+  // At least 28 pixels high, words at 24.
+  TStateBand band;
+  band.Show(StateBandFor(RunState{}, "", false));
+  EXPECT_GE(band.height(), 28);
+  EXPECT_EQ(band.AlarmText(), "La centralina non risponde");
 }

@@ -1,0 +1,78 @@
+#include "StateBand.h"
+
+#include <QHBoxLayout>
+
+#include "PollingCycle.h"
+
+StateBandView StateBandFor(const RunState& run, const std::string& programName, bool feedBlocked) {
+  StateBandView v;
+  const bool unknownProgram = run.CurrentProgram <= 0 || run.CurrentProgram >= 9999;
+  v.program = unknownProgram ? "Nessun programma"
+                             : "Programma " + std::to_string(run.CurrentProgram) +
+                                   (programName.empty() ? "" : " - " + programName);
+  if (!run.PortProblem.empty()) {
+    v.state = "Centralina non collegata";
+    v.alarm = "Porta non aperta: " + run.PortProblem;
+    v.level = StateBandView::Level::Alarm;
+    return v;
+  }
+  if (!run.UnitOn) {
+    v.state = "Centralina spenta";
+    v.alarm = "La centralina non risponde";
+    v.level = StateBandView::Level::Alarm;
+    return v;
+  }
+  const std::string caption = cPollingCycle::StateCaption(static_cast<char>('0' + run.UnitState));
+  v.state = caption.empty() ? "Stato " + std::to_string(run.UnitState) : caption;
+  while (!v.state.empty() && v.state.back() == ' ') v.state.pop_back();
+  if (run.TransferMode > 0) {
+    v.alarm = "Trasferimento in corso: " + std::to_string(run.TransferProgress) + " %";
+    v.level = StateBandView::Level::Working;
+  } else if (run.TransferInterrupted) {
+    v.alarm = "Trasferimento interrotto: ricaricare il programma";
+    v.level = StateBandView::Level::Alarm;
+  } else if (run.UnitState == 4 && unknownProgram) {
+    v.alarm = "Centralina senza programma";
+    v.level = StateBandView::Level::Alarm;
+  } else if (feedBlocked) {
+    v.alarm = "Blocco Alimentazione";
+    v.level = StateBandView::Level::Warning;
+  } else if (run.UnitState == 4) {
+    v.level = StateBandView::Level::Working;
+  }
+  return v;
+}
+
+TStateBand::TStateBand(QWidget* parent) : QWidget(parent) {
+  setObjectName("StateBand");
+  setFixedHeight(kHeight);
+  setAttribute(Qt::WA_StyledBackground, true);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(10, 0, 10, 0);
+  row->setSpacing(20);
+  state_ = new QLabel(this);
+  state_->setObjectName("StateText");
+  alarm_ = new QLabel(this);
+  alarm_->setObjectName("AlarmText");
+  alarm_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  QFont f("DejaVu Sans");
+  f.setPixelSize(24);
+  f.setBold(true);
+  for (QLabel* l : {state_, alarm_}) l->setFont(f);
+  row->addWidget(state_, 1);
+  row->addWidget(alarm_, 1);
+}
+
+void TStateBand::Show(const StateBandView& view) {
+  state_->setText(QString::fromStdString(view.state + "   " + view.program));
+  alarm_->setText(QString::fromStdString(view.alarm));
+  // Colour backs the words: dark text on light colours, white on dark.
+  const char* style = "background: #d9d9d9; color: #000000;";
+  switch (view.level) {
+    case StateBandView::Level::Normal: style = "background: #d9d9d9; color: #000000;"; break;
+    case StateBandView::Level::Working: style = "background: #1e7d32; color: #ffffff;"; break;
+    case StateBandView::Level::Warning: style = "background: #f2c200; color: #000000;"; break;
+    case StateBandView::Level::Alarm: style = "background: #b00020; color: #ffffff;"; break;
+  }
+  setStyleSheet(QString("QWidget#StateBand, QLabel { %1 }").arg(style));
+}

@@ -1,0 +1,132 @@
+#include "LotCommands.h"
+
+#include "FixedWidth.h"
+
+cLotCommands::cLotCommands(cLotArchive& lots, cProgramStore& programs, TListaProgrammi& picker, TNewBolla& form,
+                           OperatorDialogs& dialogs, ModalSeam& modal, std::function<bool()> totalsInGrams)
+    : lots_(lots),
+      programs_(programs),
+      picker_(picker),
+      form_(form),
+      dialogs_(dialogs),
+      modal_(modal),
+      totalsInGrams_(std::move(totalsInGrams)) {}
+
+bool cLotCommands::LoadLots() {
+  std::string error;
+  const bool loaded = lots_.LoadLotList(error);
+  if (!error.empty()) dialogs_.Error(error);
+  return loaded;
+}
+
+bool cLotCommands::LoadPrograms() {
+  std::string error;
+  const bool loaded = programs_.LoadProgramList(error);
+  if (!error.empty()) dialogs_.Error(error);
+  return loaded;
+}
+
+int cLotCommands::PickLot(const QString& caption, const QString& countLabel) {
+  const QString savedCaption = picker_.Caption(), savedPrompt = picker_.Prompt(), savedCount = picker_.CountLabel();
+  const QSize savedSize = picker_.size();
+  picker_.SetCaption(caption);
+  picker_.SetPrompt(kPrompt);
+  picker_.SetCountLabel(countLabel);
+  picker_.SetNames(lots_.Lines());
+  // A lot's line is some 55 characters: wider than a program's name.
+  picker_.resize(std::max(savedSize.width(), 820), savedSize.height());
+  const int result = modal_.Exec(&picker_);
+  const int chosen = picker_.Chosen();
+  picker_.SetCaption(savedCaption);
+  picker_.SetPrompt(savedPrompt);
+  picker_.SetCountLabel(savedCount);
+  picker_.resize(savedSize);
+  if (result != QDialog::Accepted || chosen < 1 || chosen > lots_.Count()) return 0;
+  return chosen;
+}
+
+void cLotCommands::EditAndWrite(int number) {
+  if (modal_.Exec(&form_) != QDialog::Accepted) return;
+  rcBolla lot;
+  SaveLotFromEditor(form_, lot);
+  std::string error;
+  if (!lots_.WriteLot(number, lot, error)) dialogs_.Error(error);
+}
+
+void cLotCommands::Nuova1Click() {
+  LoadPrograms();
+  if (!LoadLots()) return;
+  form_.SetTotalsInGrams(totalsInGrams_ ? totalsInGrams_() : true);
+  form_.SetProgramNames(programs_.Names());
+  form_.ReadProgram = [this](int n) -> const rcProgramma* {
+    std::string error;
+    const bool read = programs_.ReadProgram(n, error);
+    if (!error.empty()) dialogs_.Error(error);
+    return read ? &programs_.current : nullptr;
+  };
+  form_.Reset(programs_.Count() > 0 ? form_.ReadProgram(1) : nullptr);
+  const int number = lots_.Count() + 1;
+  form_.setWindowTitle(kNewCaption + QString::fromStdString(PadLeft(std::to_string(number), 3)));
+  EditAndWrite(number);
+}
+
+void cLotCommands::Modifica2Click() {
+  LoadPrograms();
+  if (!LoadLots()) return;
+  const int k = PickLot(kListCaption, kEditCountLabel);
+  if (k == 0) return;
+  rcBolla lot;
+  std::string error;
+  if (!lots_.ReadLot(k, lot, error)) {
+    if (!error.empty()) dialogs_.Error(error);
+    return;
+  }
+  form_.SetTotalsInGrams(totalsInGrams_ ? totalsInGrams_() : true);
+  form_.Corr->setChecked(false);
+  form_.Pes->setChecked(false);
+  LoadLotIntoEditor(lot, programs_, form_, picker_, modal_, dialogs_);
+  form_.setWindowTitle(kEditCaption + QString::fromStdString(PadLeft(std::to_string(k), 3)));
+  // Both recalculations where the lot has what they need: a declared
+  // weight, a weighed waste.
+  form_.Corr->setChecked(true);
+  form_.CorrClick();
+  form_.Pes->setChecked(true);
+  form_.PesClick();
+  EditAndWrite(k);
+}
+
+std::string cLotCommands::DeleteQuestion(int n, const rcBolla& lot) {
+  auto trimmed = [](const std::string& s) {
+    const size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+  };
+  std::string grower = trimmed(lot.CodProd);
+  const std::string name = trimmed(lot.NomeProd);
+  if (!name.empty()) grower += (grower.empty() ? "" : " ") + name;
+  if (grower.empty()) grower = "senza produttore";
+  std::string date = trimmed(lot.DataBolla);
+  if (date.empty()) date = "senza data";
+  return kConfirmDelete + std::to_string(n) + " del " + date + " - " + grower + "?";
+}
+
+void cLotCommands::Cancella2Click() {
+  if (!LoadLots()) return;
+  const int k = PickLot(kDeleteCaption, kDeleteCountLabel);
+  if (k == 0) return;
+  // One stray tap on the list must not be enough to lose a grower's lot.
+  rcBolla lot;
+  std::string error;
+  if (!lots_.ReadLot(k, lot, error)) {
+    dialogs_.Error(error.empty() ? "La bolla " + std::to_string(k) + " non si legge." : error);
+    return;
+  }
+  if (!dialogs_.Confirm(DeleteQuestion(k, lot))) return;
+  if (!lots_.DeleteLot(k, error)) dialogs_.Error(error);
+}
+
+void cLotCommands::Register(cCommandRegistry& registry, std::function<cLotCommands&()> made) {
+  registry.Register("Nuova1Click", [made] { made().Nuova1Click(); });
+  registry.Register("Modifica2Click", [made] { made().Modifica2Click(); });
+  registry.Register("Cancella2Click", [made] { made().Cancella2Click(); });
+}

@@ -1,0 +1,131 @@
+#include "LotTotals.h"
+
+#include "FixedWidth.h"
+#include "Numbers.h"
+
+namespace {
+
+constexpr const char* kGrams = "gr";
+constexpr const char* kKilograms = "Kg";
+
+// A whole number right-aligned in 8, never cut.
+std::string Whole8(std::int64_t value) { return PadLeft(std::to_string(value), 8); }
+
+// A share as a percentage with 2 decimals.
+std::string Percent(double share) { return FormatFixed(share * 100.0, 0, 2); }
+
+// Grams as the plain display shows them: whole grams in 8, or kilograms
+// 6 wide with one decimal.
+std::string PlainAmount(std::int64_t grams, bool inGrams) {
+  return inGrams ? Whole8(grams) : FormatFixed(static_cast<double>(grams) / 1000.0, 6, 1);
+}
+
+// Grams as the recalculated display shows them: whole grams, or whole
+// kilograms (integer division), in 8.
+std::string RecalculatedAmount(std::int64_t grams, bool inGrams) {
+  return Whole8(inGrams ? grams : grams / 1000);
+}
+
+double Share(double part, double whole) { return whole > 0 ? part / whole : 0.0; }
+
+}  // namespace
+
+std::int64_t LotGrams(const std::string& text) {
+  const auto value = ParseInteger(text);
+  return value ? *value : 0;
+}
+
+bool PartitaInEffect(const rcBolla& lot, bool corr) { return corr && LotGrams(lot.TotalePart) != 0; }
+
+LotTotalsView ComputeLotTotals(const rcBolla& lot, bool grams, bool corr, bool pes) {
+  LotTotalsView v;
+  std::array<std::int64_t, 12> klass{};
+  std::int64_t W = 0;
+  for (size_t i = 0; i < 12; ++i) {
+    klass[i] = LotGrams(lot.TotC[i]);
+    W += klass[i];
+  }
+  const std::int64_t P = LotGrams(lot.Pesato);
+  const std::int64_t NP = LotGrams(lot.NonPesato);
+  const std::int64_t T = W + NP;
+  const std::int64_t D = LotGrams(lot.TotalePart);
+  auto r = [&](size_t i) { return Share(static_cast<double>(klass[i]), static_cast<double>(W)); };
+
+  v.Partita = corr && D != 0;
+  v.Scarto = pes;
+
+  if (!v.Partita && !v.Scarto) {
+    // Plain: the measured totals. The weighed waste lies within the worked
+    // total, so the grand total adds only the waste that was never weighed.
+    v.Unit = grams ? kGrams : kKilograms;
+    for (size_t i = 0; i < 12; ++i) v.TotC[i] = PlainAmount(klass[i], grams);
+    v.Lavorato = PlainAmount(W, grams);
+    v.Pesato = ParseInteger(lot.Pesato) ? PlainAmount(P, grams) : lot.Pesato;
+    v.NonPesato = ParseInteger(lot.NonPesato) ? PlainAmount(NP, grams) : lot.NonPesato;
+    const std::int64_t total = W + NP;
+    v.Totale = PlainAmount(total, grams);
+    if (total < 1) {
+      for (auto& p : v.TotP) p = "0.00";
+      v.LavoratoP = v.PesatoP = v.NonPesatoP = "0.00";
+    } else {
+      const double t = static_cast<double>(total);
+      for (size_t i = 0; i < 12; ++i) v.TotP[i] = Percent(klass[i] / t);
+      v.LavoratoP = Percent(W / t);
+      v.NonPesatoP = Percent(NP / t);
+      v.PesatoP = "0.00";
+    }
+    return v;
+  }
+
+  v.Unit = v.Partita || !grams ? kKilograms : kGrams;
+  const double t = static_cast<double>(T);
+  // The worked total the percentages and the spread use: without the
+  // weighed waste when "Scarto" is ticked.
+  std::int64_t worked = W;
+
+  // What the field shows when neither recalculation replaces it.
+  v.NonPesato = RecalculatedAmount(NP, grams);
+  v.NonPesatoP = Percent(Share(NP, t));
+  v.Pesato = RecalculatedAmount(P, grams);
+  v.PesatoP = "0.00";
+
+  if (v.Scarto) {
+    worked = W - P;
+    std::array<std::int64_t, 12> reduced{};
+    for (size_t i = 0; i < 12; ++i) reduced[i] = RoundHalfEven(static_cast<double>(worked) * r(i));
+    for (size_t i = 0; i < 12; ++i) {
+      v.TotC[i] = RecalculatedAmount(reduced[i], grams);
+      v.TotP[i] = Percent(Share(reduced[i], t));
+    }
+    v.Pesato = RecalculatedAmount(P, grams);
+    v.PesatoP = Percent(Share(P, t));
+    v.Lavorato = RecalculatedAmount(worked, grams);
+    v.LavoratoP = Percent(Share(worked, t));
+    v.Totale = RecalculatedAmount(T, grams);
+  }
+
+  if (v.Partita) {
+    // The declared kilograms spread in the measured proportions; every
+    // amount shown in whole kilograms.
+    const double G = static_cast<double>(D) * 1000.0;
+    auto spread = [&](double share) { return Whole8(RoundHalfEven(G * share) / 1000); };
+    for (size_t i = 0; i < 12; ++i) {
+      v.TotC[i] = spread(r(i));
+      v.TotP[i] = Percent(r(i));
+    }
+    const double weighedShare = Share(static_cast<double>(worked), t);
+    v.Lavorato = spread(weighedShare);
+    v.LavoratoP = Percent(weighedShare);
+    if (v.Scarto) {
+      v.Pesato = spread(Share(P, t));
+      v.PesatoP = Percent(Share(P, t));
+    } else {
+      v.Pesato = Whole8(0);
+      v.PesatoP = "0.00";
+    }
+    v.NonPesato = spread(Share(NP, t));
+    v.NonPesatoP = Percent(Share(NP, t));
+    v.Totale = Whole8(D);
+  }
+  return v;
+}

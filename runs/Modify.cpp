@@ -1,0 +1,128 @@
+#include "Modify.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "FormLook.h"
+#include "KeypadRules.h"
+
+namespace {
+constexpr int kButtonHeight = 64;
+// The number pad's keys are 100 px square; the letter pad's 84 x 60.
+const QSize kNumberPad(300, 400);
+const QSize kLetterPad(420, 480);
+}  // namespace
+
+TModifica::TModifica(QWidget* parent) : QDialog(parent) {
+  setObjectName("Modifica");
+  setModal(true);
+  formlook::Apply(this);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(16, 10, 16, 14);
+  layout->setSpacing(12);
+
+  Titolo = new QLabel(this);
+  Titolo->setObjectName("Titolo");
+  Titolo->setFont(formlook::Font(22));
+  Titolo->setAlignment(Qt::AlignCenter);
+  layout->addWidget(Titolo);
+
+  Value = new QLineEdit(this);
+  Value->setObjectName("Value");
+  Value->setFont(formlook::FixedFont(28));
+  Value->setFixedHeight(60);
+  Value->setStyleSheet(
+      "QLineEdit { background: #ffffb0; color: black; border: 3px solid #ff8c00; border-radius: 3px; }");
+  layout->addWidget(Value);
+
+  auto* row = new QHBoxLayout;
+  row->setSpacing(16);
+  NumKeyboard1 = new TNumKeyboard(this);
+  NumKeyboard1->setObjectName("NumKeyboard1");
+  NumKeyboard1->setFont(formlook::Font(24));
+  row->addWidget(NumKeyboard1, 0, Qt::AlignTop);
+
+  // The caret arrows and the two buttons on the right, one above the other.
+  auto* side = new QGridLayout;
+  side->setSpacing(12);
+  Sinistra = new QPushButton("Sinistra", this);
+  Sinistra->setObjectName("Sinistra");
+  Destra = new QPushButton("Destra", this);
+  Destra->setObjectName("Destra");
+  Salva = new QPushButton("Salva", this);
+  Salva->setObjectName("Salva");
+  Chiudi = new QPushButton("Chiudi", this);
+  Chiudi->setObjectName("Chiudi");
+  for (QPushButton* b : {Sinistra, Destra, Salva, Chiudi}) {
+    // Taps on the buttons leave the caret and the selection of the field.
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoDefault(false);
+    b->setFont(formlook::Font(20));
+    b->setMinimumSize(140, kButtonHeight);
+  }
+  side->addWidget(Sinistra, 0, 0);
+  side->addWidget(Destra, 0, 1);
+  side->setRowStretch(1, 1);
+  side->addWidget(Salva, 2, 0);
+  side->addWidget(Chiudi, 2, 1);
+  row->addLayout(side, 1);
+  layout->addLayout(row, 1);
+
+  setWindowTitle(kCaption);
+  Setup(QString(), 0, true);
+
+  connect(NumKeyboard1, &TNumKeyboard::OnClick, this, &TModifica::NumKeyboard1Click);
+  connect(Sinistra, &QPushButton::clicked, this, &TModifica::SinistraClick);
+  connect(Destra, &QPushButton::clicked, this, &TModifica::DestraClick);
+  connect(Salva, &QPushButton::clicked, this, &TModifica::SalvaClick);
+  connect(Chiudi, &QPushButton::clicked, this, &TModifica::ChiudiClick);
+}
+
+void TModifica::Setup(const QString& text, int maxLength, bool number, int caret, int selectionStart,
+                      int selectionLength) {
+  Value->setMaxLength(maxLength > 0 ? maxLength : 32767);
+  Value->setText(text);
+  NumKeyboard1->SetTipoNumber(number);
+  NumKeyboard1->SetTipoDecimale(number && text.contains('.'));
+  FitKeypad();
+  const int length = static_cast<int>(Value->text().size());
+  if (selectionStart >= 0 && selectionLength > 0 && selectionStart < length)
+    Value->setSelection(selectionStart, std::min(selectionLength, length - selectionStart));
+  else
+    Value->setCursorPosition(caret < 0 ? length : std::min(caret, length));
+  Value->setFocus();
+}
+
+void TModifica::FitKeypad() {
+  const QSize pad = NumKeyboard1->TipoNumber() ? kNumberPad : kLetterPad;
+  NumKeyboard1->setFixedSize(pad);
+  // Room for the field, the letter pad and the buttons beside it.
+  resize(16 + kLetterPad.width() + 16 + 2 * 140 + 12 + 16 + 40,
+         10 + 34 + 12 + 60 + 12 + pad.height() + 14 + 4);
+}
+
+void TModifica::NumKeyboard1Click() {
+  ApplyKeypadKey(KeypadRule::E, *Value, NumKeyboard1->KeyPressed(), NumKeyboard1->TipoNumber());
+}
+
+void TModifica::SinistraClick() {
+  Value->deselect();
+  Value->setCursorPosition(std::max(0, Value->cursorPosition() - 1));
+}
+
+void TModifica::DestraClick() {
+  // With a selection Qt puts the caret at its end: the caret moves from
+  // where the operator sees it.
+  const int caret = Value->cursorPosition();
+  Value->deselect();
+  Value->setCursorPosition(std::min(static_cast<int>(Value->text().size()), caret + 1));
+}
+
+void TModifica::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::WindowTitleChange) Titolo->setText(windowTitle().trimmed());
+  QDialog::changeEvent(event);
+}

@@ -1,0 +1,651 @@
+#include "pv6nb.h"
+
+#include <QCalendarWidget>
+#include <QDateTime>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QListView>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "FixedWidth.h"
+#include "FormLook.h"
+#include "LotFields.h"
+#include "Numbers.h"
+#include "WeightScale.h"
+#include "pv6slprg.h"
+
+namespace {
+
+constexpr int kRow = lotfields::kRow;
+// The date picker's value while the stored date could not be read.
+const QDate kUnreadDate(1999, 12, 31);
+
+QString Trimmed(const std::string& text) { return QString::fromStdString(text).trimmed(); }
+
+// A stored left-aligned text without the blanks that pad it to its field:
+// with them the field would be full and the keypad could add nothing.
+QString WithoutTrailingBlanks(const std::string& text) {
+  QString s = QString::fromStdString(text);
+  while (s.endsWith(' ')) s.chop(1);
+  return s;
+}
+
+// Every carriage-return/line-feed pair taken out; a lone one stays.
+QString OneLine(QString text) { return text.remove(QStringLiteral("\r\n")); }
+
+bool LeavesTheField(const QEvent* event) {
+  const auto reason = static_cast<const QFocusEvent*>(event)->reason();
+  return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+         reason != Qt::MenuBarFocusReason;
+}
+
+QLabel* Caption(const QString& text, QWidget* parent, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+  auto* label = new QLabel(text, parent);
+  label->setAlignment(align);
+  label->setFont(formlook::Font(17));
+  return label;
+}
+
+}  // namespace
+
+TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, QWidget* parent)
+    : QDialog(parent), modifica_(modifica), modal_(modal) {
+  setObjectName("NewBolla");
+  setModal(true);
+  formlook::Apply(this);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(8, 6, 8, 8);
+  layout->setSpacing(6);
+
+  // Caption, program and the two buttons on one bar.
+  auto* bar = new QHBoxLayout;
+  bar->setSpacing(10);
+  Titolo = new QLabel(this);
+  Titolo->setObjectName("Titolo");
+  Titolo->setFont(formlook::Font(20));
+  bar->addWidget(Titolo, 1);
+  bar->addWidget(Caption("Programma", this));
+  NProgramma = new QLabel(this);
+  NProgramma->setObjectName("NProgramma");
+  NProgramma->setFont(formlook::FixedFont(20));
+  NProgramma->setMinimumWidth(34);
+  bar->addWidget(NProgramma);
+  Programma = new QComboBox(this);
+  Programma->setObjectName("Programma");
+  Programma->setView(new QListView(Programma));
+  Programma->setFont(formlook::Font(18));
+  Programma->setFixedHeight(kRow);
+  Programma->setMinimumWidth(250);
+  Programma->view()->setStyleSheet("QListView::item { min-height: 52px; }");
+  Programma->setStyleSheet("QComboBox::drop-down { width: 48px; }");
+  bar->addWidget(Programma);
+  bar->addSpacing(10);
+  Salva = new QPushButton("Salva", this);
+  Salva->setObjectName("Salva");
+  Annulla = new QPushButton("Annulla", this);
+  Annulla->setObjectName("Annulla");
+  for (auto* b : {Salva, Annulla}) {
+    // A tap on a button leaves the field being edited where it is.
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoDefault(false);
+    b->setMinimumSize(130, kRow + 4);
+    b->setFont(formlook::Font(18));
+    bar->addWidget(b);
+  }
+  layout->addLayout(bar);
+
+  // The 12 classes in two columns of six: number, name, range, total,
+  // unit, percentage.
+  auto* classes = new QGridLayout;
+  classes->setHorizontalSpacing(6);
+  classes->setVerticalSpacing(4);
+  for (int column = 0; column < 2; ++column) {
+    const int c = column * 7;
+    classes->addWidget(Caption("Calibro", this, Qt::AlignLeft | Qt::AlignBottom), 0, c + 1);
+    classes->addWidget(Caption("Peso", this, Qt::AlignHCenter | Qt::AlignBottom), 0, c + 2);
+    classes->addWidget(Caption("Totale", this, Qt::AlignRight | Qt::AlignBottom), 0, c + 3);
+    classes->addWidget(Caption("%", this, Qt::AlignRight | Qt::AlignBottom), 0, c + 5);
+  }
+  classes->setColumnMinimumWidth(6, 18);
+  for (int k = 0; k < kClasses; ++k) {
+    const QString n = QString::number(k + 1);
+    const int row = k % 6 + 1, c = (k / 6) * 7;
+    auto* number = Caption(n, this, Qt::AlignRight | Qt::AlignVCenter);
+    number->setMinimumWidth(24);
+    NomeCal[k] = NewValue("NomeCal" + n, 6);
+    NomeCal[k]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    PesoCal[k] = NewValue("PesoCal" + n, 9);
+    PesoCal[k]->setAlignment(Qt::AlignCenter);
+    TotC[k] = NewField("TotC" + n, 8, true);
+    Unita[k] = Caption("gr", this);
+    Unita[k]->setObjectName("Unita" + n);
+    TotP[k] = NewValue("TotP" + n, 6);
+    classes->addWidget(number, row, c);
+    classes->addWidget(NomeCal[k], row, c + 1);
+    classes->addWidget(PesoCal[k], row, c + 2);
+    classes->addWidget(TotC[k], row, c + 3);
+    classes->addWidget(Unita[k], row, c + 4);
+    classes->addWidget(TotP[k], row, c + 5);
+  }
+  layout->addLayout(classes);
+
+  // Worked, the two wastes and the total.
+  auto* totals = new QGridLayout;
+  totals->setHorizontalSpacing(6);
+  totals->setVerticalSpacing(4);
+  Lavorato = NewValue("Lavorato", 9);
+  Pesato = NewField("Pesato", 8, true);
+  NonPesato = NewField("NonPesato", 8, true);
+  Totale = NewValue("Totale", 9);
+  LavoratoP = NewValue("LavoratoP", 6);
+  PesatoP = NewValue("PesatoP", 6);
+  NonPesatoP = NewValue("NonPesatoP", 6);
+  for (QLabel* v : {Lavorato, Totale}) {
+    v->setFixedHeight(kRow);
+    v->setMinimumWidth(TotC[0]->width());
+  }
+  const char* unitNames[] = {"UnitaLavorato", "UnitaPesato", "UnitaNonPesato", "UnitaTotale"};
+  for (int i = 0; i < 4; ++i) {
+    Unita[static_cast<size_t>(kClasses + i)] = Caption("gr", this);
+    Unita[static_cast<size_t>(kClasses + i)]->setObjectName(unitNames[i]);
+  }
+  struct Line {
+    const char* caption;
+    QWidget* value;
+    QLabel* unit;
+    QLabel* share;
+  };
+  const Line lines[] = {{"Lavorato", Lavorato, Unita[12], LavoratoP},
+                        {"Scarto Banchi", Pesato, Unita[13], PesatoP},
+                        {"Scarto Selezione", NonPesato, Unita[14], NonPesatoP},
+                        {"Totale", Totale, Unita[15], nullptr}};
+  for (int i = 0; i < 4; ++i) {
+    const int row = i / 2, c = (i % 2) * 5;
+    totals->addWidget(Caption(lines[i].caption, this, Qt::AlignRight | Qt::AlignVCenter), row, c);
+    totals->addWidget(lines[i].value, row, c + 1);
+    totals->addWidget(lines[i].unit, row, c + 2);
+    if (lines[i].share) totals->addWidget(lines[i].share, row, c + 3);
+  }
+  totals->setColumnMinimumWidth(4, 18);
+  totals->setColumnStretch(9, 1);
+  layout->addLayout(totals);
+
+  // The lot's data: grower, delivery note, date, declared weight, the
+  // recalculation options and the note.
+  auto* data = new QGridLayout;
+  data->setHorizontalSpacing(8);
+  data->setVerticalSpacing(6);
+  CodProd = NewField("CodProd", 4, false);
+  NomeProd = NewField("NomeProd", 20, false);
+  Numero = NewField("Numero", 6, false);
+  TotalePart = NewField("TotalePart", 8, true);
+  Note = NewField("Note", 30, false);
+  Note->setMaxLength(31);
+
+  DataBolla = new QDateEdit(this);
+  DataBolla->setObjectName("DataBolla");
+  DataBolla->setDisplayFormat("dd/MM/yyyy");
+  DataBolla->setMinimumDate(kUnreadDate);
+  DataBolla->setSpecialValueText("--/--/----");
+  DataBolla->setCalendarPopup(true);
+  DataBolla->calendarWidget()->setMinimumSize(520, 400);
+  DataBolla->calendarWidget()->setFont(formlook::Font(20));
+  TimeBolla = new QTimeEdit(this);
+  TimeBolla->setObjectName("TimeBolla");
+  TimeBolla->setDisplayFormat("HH:mm");
+  for (QAbstractSpinBox* box : std::initializer_list<QAbstractSpinBox*>{DataBolla, TimeBolla}) {
+    box->setFont(formlook::Font(formlook::kFieldFontPx));
+    box->setFixedHeight(kRow);
+    box->setStyleSheet(
+        "QAbstractSpinBox { background: white; color: black; }"
+        "QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { width: 44px; }"
+        "QDateEdit::drop-down { width: 48px; }");
+  }
+  DataBolla->setMinimumWidth(230);
+  TimeBolla->setMinimumWidth(150);
+
+  Corr = new QCheckBox("Partita", this);
+  Corr->setObjectName("Corr");
+  Pes = new QCheckBox("Scarto", this);
+  Pes->setObjectName("Pes");
+  for (QCheckBox* b : {Corr, Pes}) {
+    b->setMinimumHeight(kRow);
+    b->setFont(formlook::Font(18));
+    b->setStyleSheet("QCheckBox::indicator { width: 36px; height: 36px; }");
+  }
+
+  auto* produttore = new QHBoxLayout;
+  produttore->setSpacing(8);
+  produttore->addWidget(Caption("Produttore", this));
+  produttore->addSpacing(6);
+  produttore->addWidget(Caption("Codice :", this));
+  produttore->addWidget(CodProd);
+  produttore->addWidget(NomeProd);
+  produttore->addSpacing(16);
+  produttore->addWidget(Caption("Numero :", this));
+  produttore->addWidget(Numero);
+  produttore->addStretch(1);
+  data->addLayout(produttore, 0, 0);
+
+  auto* when = new QHBoxLayout;
+  when->setSpacing(8);
+  when->addWidget(Caption("Data Bolla", this));
+  when->addWidget(DataBolla);
+  when->addWidget(TimeBolla);
+  when->addSpacing(16);
+  when->addWidget(Caption("Tot Partita", this));
+  when->addWidget(TotalePart);
+  when->addWidget(Caption("Kg", this));
+  when->addSpacing(16);
+  auto* ricalcolo = Caption("Ricalcolo", this);
+  when->addWidget(ricalcolo);
+  when->addWidget(Corr);
+  when->addWidget(Pes);
+  when->addStretch(1);
+  data->addLayout(when, 1, 0);
+
+  auto* note = new QHBoxLayout;
+  note->setSpacing(8);
+  note->addWidget(Caption("Note", this));
+  note->addWidget(Note);
+  note->addStretch(1);
+  data->addLayout(note, 2, 0);
+  layout->addLayout(data);
+  layout->addStretch(1);
+
+  setWindowTitle(kDefaultCaption);
+  // The whole form on the 1024 x 768 panel, with room for a title bar.
+  resize(1016, 736);
+
+  connect(Programma, &QComboBox::activated, this, &TNewBolla::ProgrammaChange);
+  connect(Corr, &QCheckBox::clicked, this, &TNewBolla::CorrClick);
+  connect(Pes, &QCheckBox::clicked, this, &TNewBolla::PesClick);
+  connect(Salva, &QPushButton::clicked, this, &TNewBolla::SalvaClick);
+  connect(Annulla, &QPushButton::clicked, this, &TNewBolla::AnnullaClick);
+  connect(DataBolla, &QDateEdit::dateChanged, this, [this] {
+    if (!filling_) keptDate_.clear();
+  });
+  connect(TimeBolla, &QTimeEdit::timeChanged, this, [this] {
+    if (!filling_) keptTime_.clear();
+  });
+
+  SetTotalsInGrams(true);
+  Reset(nullptr);
+}
+
+QLineEdit* TNewBolla::NewField(const QString& name, int width, bool number) {
+  auto* field = new QLineEdit(this);
+  field->setObjectName(name);
+  lotfields::Style(field, width, number ? lotfields::Kind::Number : lotfields::Kind::Text);
+  field->installEventFilter(this);
+  connect(field, &QLineEdit::textChanged, this, [this, field] { FieldChange(field); });
+  return field;
+}
+
+QLabel* TNewBolla::NewValue(const QString& name, int characters) {
+  auto* label = new QLabel(this);
+  label->setObjectName(name);
+  label->setFont(formlook::Font(18));
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  label->setMinimumWidth(QFontMetrics(label->font()).horizontalAdvance(QString(characters, '0')) + 8);
+  label->setMinimumHeight(kRow);
+  return label;
+}
+
+std::array<QLineEdit*, 14> TNewBolla::TotalFields() const {
+  std::array<QLineEdit*, 14> all{};
+  std::copy(TotC.begin(), TotC.end(), all.begin());
+  all[12] = Pesato;
+  all[13] = NonPesato;
+  return all;
+}
+
+bool TNewBolla::IsTotal(const QObject* o) const {
+  const auto all = TotalFields();
+  return std::find(all.begin(), all.end(), o) != all.end();
+}
+
+bool TNewBolla::Changed(const QLineEdit* field) const {
+  const auto all = TotalFields();
+  const auto it = std::find(all.begin(), all.end(), field);
+  return it != all.end() && changed_[static_cast<size_t>(it - all.begin())];
+}
+
+// ----------------------------------------------------------------- state
+
+void TNewBolla::SetTotalsInGrams(bool grams) {
+  grams_ = grams;
+  // Grams are whole; kilograms take a decimal point (or the Italian comma).
+  const QRegularExpression allowed(grams ? "[0-9 ]*" : "[0-9 .,]*");
+  for (QLineEdit* f : TotalFields()) f->setValidator(new QRegularExpressionValidator(allowed, f));
+}
+
+void TNewBolla::SetProgramNames(const std::vector<std::string>& names) {
+  const QSignalBlocker block(Programma);
+  Programma->clear();
+  for (const auto& name : names) Programma->addItem(QString::fromStdString(name).trimmed());
+  Programma->setCurrentIndex(-1);
+}
+
+void TNewBolla::ShowProgram(const QString& number, const rcProgramma* p) {
+  NProgramma->setText(number);
+  for (int k = 0; k < kClasses; ++k) {
+    if (!p) {
+      NomeCal[k]->clear();
+      PesoCal[k]->clear();
+      continue;
+    }
+    NomeCal[k]->setText(WithoutTrailingBlanks(p->NomeCal[k]));
+    const QString low = Trimmed(ShownLimit(p->LimiteCal[k], factor_));
+    const QString high = Trimmed(ShownLimit(p->LimiteCal[k + 1], factor_));
+    PesoCal[k]->setText(low + "-" + high);
+  }
+}
+
+void TNewBolla::Reset(const rcProgramma* first) {
+  filling_ = true;
+  Lot = rcBolla{};
+  Lot.NProgramma = "01";
+  for (auto& t : Lot.TotC) t = "0";
+  Lot.Pesato = Lot.NonPesato = "0";
+  if (Programma->count() > 0) {
+    const QSignalBlocker block(Programma);
+    Programma->setCurrentIndex(0);
+  }
+  ShowProgram("01", first);
+  for (int k = 0; k < kClasses; ++k) {
+    TotC[k]->setText("0");
+    TotP[k]->clear();
+  }
+  for (QLineEdit* f : {Pesato, NonPesato}) f->setText("0");
+  for (QLabel* l : {Lavorato, Totale, LavoratoP, PesatoP, NonPesatoP}) l->setText("0");
+  for (QLineEdit* f : {Numero, NomeProd, Note, TotalePart, CodProd}) f->clear();
+  const QDateTime now = QDateTime::currentDateTime();
+  DataBolla->setDate(now.date());
+  TimeBolla->setTime(now.time());
+  keptDate_.clear();
+  keptTime_.clear();
+  Corr->setChecked(false);
+  Pes->setChecked(false);
+  for (QLabel* u : Unita) u->setText(grams_ ? "gr" : "Kg");
+  changed_.fill(false);
+  filling_ = false;
+  SetTotalsEditable();
+}
+
+void TNewBolla::ShowLotTexts(const rcBolla& lot) {
+  filling_ = true;
+  for (int k = 0; k < kClasses; ++k) TotC[k]->setText(Trimmed(lot.TotC[static_cast<size_t>(k)]));
+  Pesato->setText(Trimmed(lot.Pesato));
+  NonPesato->setText(Trimmed(lot.NonPesato));
+  Numero->setText(WithoutTrailingBlanks(lot.Numero));
+
+  // The stored date "dd-mm-yy" of this century, the time "hh:mm".
+  static const QRegularExpression dateForm(R"(^\s*(\d{1,2})/(\d{1,2})/(\d{2})\s*$)");
+  const auto d = dateForm.match(QString::fromStdString(lot.DataBolla).replace('-', '/'));
+  const QDate date = d.hasMatch() ? QDate(2000 + d.captured(3).toInt(), d.captured(2).toInt(), d.captured(1).toInt())
+                                  : QDate();
+  keptDate_ = date.isValid() ? std::string() : lot.DataBolla;
+  DataBolla->setDate(date.isValid() ? date : kUnreadDate);
+  QString time = QString::fromStdString(lot.TimeBolla);
+  if (time.startsWith(' ')) time[0] = '0';
+  const QTime t = QTime::fromString(time + ":00", "hh:mm:ss");
+  keptTime_ = t.isValid() ? std::string() : lot.TimeBolla;
+  TimeBolla->setTime(t.isValid() ? t : QTime(0, 0));
+
+  Note->setText(WithoutTrailingBlanks(OneLine(QString::fromStdString(lot.Note)).toStdString()));
+  NomeProd->setText(WithoutTrailingBlanks(lot.NomeProd));
+  CodProd->setText(WithoutTrailingBlanks(lot.CodProd));
+  TotalePart->setText(Trimmed(lot.TotalePart));
+  changed_.fill(false);
+  filling_ = false;
+}
+
+std::string TNewBolla::DateText() const {
+  return keptDate_.empty() ? DataBolla->date().toString("dd-MM-yy").toStdString() : keptDate_;
+}
+
+std::string TNewBolla::TimeText() const {
+  return keptTime_.empty() ? TimeBolla->time().toString("hh:mm").toStdString() : keptTime_;
+}
+
+// --------------------------------------------------------------- totals
+
+void TNewBolla::SetShown(QLineEdit* field, const std::string& text) { field->setText(Trimmed(text)); }
+
+void TNewBolla::ShowView(const LotTotalsView& v) {
+  filling_ = true;
+  for (size_t k = 0; k < kClasses; ++k) {
+    SetShown(TotC[k], v.TotC[k]);
+    TotP[k]->setText(Trimmed(v.TotP[k]));
+  }
+  SetShown(Pesato, v.Pesato);
+  SetShown(NonPesato, v.NonPesato);
+  Lavorato->setText(Trimmed(v.Lavorato));
+  Totale->setText(Trimmed(v.Totale));
+  LavoratoP->setText(Trimmed(v.LavoratoP));
+  PesatoP->setText(Trimmed(v.PesatoP));
+  NonPesatoP->setText(Trimmed(v.NonPesatoP));
+  for (QLabel* u : Unita) u->setText(QString::fromStdString(v.Unit));
+  changed_.fill(false);
+  filling_ = false;
+}
+
+void TNewBolla::Refresh() {
+  rcBolla lot = Lot;
+  lot.TotalePart = TotalePart->text().toStdString();
+  ShowView(ComputeLotTotals(lot, grams_, Corr->isChecked(), Pes->isChecked()));
+}
+
+void TNewBolla::EditCommit() {
+  if (committing_) return;
+  committing_ = true;
+  // While a recalculation holds the fields show its view, never the lot.
+  if (!Corr->isChecked() && !Pes->isChecked()) {
+    filling_ = true;
+    for (QLineEdit* f : TotC)
+      if (f->text().isEmpty()) f->setText("0");
+    filling_ = false;
+    const auto all = TotalFields();
+    std::array<std::string*, 14> into{};
+    for (size_t k = 0; k < 12; ++k) into[k] = &Lot.TotC[k];
+    into[12] = &Lot.Pesato;
+    into[13] = &Lot.NonPesato;
+    for (size_t i = 0; i < all.size(); ++i) {
+      const std::string text = all[i]->text().toStdString();
+      if (grams_) {
+        *into[i] = text;
+      } else if (changed_[i]) {
+        // Kilograms typed, whole grams kept.
+        std::int64_t grams = 0;
+        if (const auto g = KilogramsToGrams(text))
+          grams = *g;
+        else if (const auto kg = ParseInteger(text))
+          grams = *kg * 1000;
+        *into[i] = PadLeft(std::to_string(grams), 8);
+      }
+    }
+  }
+  Refresh();
+  committing_ = false;
+}
+
+void TNewBolla::SetTotalsEditable() {
+  const bool editable = !Corr->isChecked() && !Pes->isChecked();
+  for (QLineEdit* f : TotalFields()) f->setEnabled(editable);
+}
+
+void TNewBolla::CorrClick() {
+  if (Corr->isChecked() && LotGrams(TotalePart->text().toStdString()) == 0) Corr->setChecked(false);
+  SetTotalsEditable();
+  Refresh();
+}
+
+void TNewBolla::PesClick() {
+  if (Pes->isChecked() && LotGrams(Lot.Pesato) == 0) Pes->setChecked(false);
+  SetTotalsEditable();
+  Refresh();
+}
+
+void TNewBolla::ProgrammaChange(int index) {
+  if (index < 0 || index >= Programma->count()) return;
+  const int n = index + 1;
+  ShowProgram(QString::fromStdString(ZeroFill(n, 2)), ReadProgram ? ReadProgram(n) : nullptr);
+}
+
+// --------------------------------------------------------- fields, taps
+
+void TNewBolla::FieldChange(QLineEdit* field) {
+  if (field == Note && field->text().contains(QStringLiteral("\r\n"))) {
+    field->setText(OneLine(field->text()));
+    return;
+  }
+  if (field->text().size() > Width(field)) {
+    lotfields::CutBack(field, Width(field));
+    return;
+  }
+  if (filling_) return;
+  const auto all = TotalFields();
+  const auto it = std::find(all.begin(), all.end(), field);
+  if (it != all.end()) changed_[static_cast<size_t>(it - all.begin())] = true;
+}
+
+void TNewBolla::FieldClick(QLineEdit* field) {
+  if (!field || !field->isEnabled()) return;
+  const bool total = IsTotal(field);
+  const bool number = total || field == Numero || field == TotalePart;
+  // The totals and the delivery number hand over where the finger put the
+  // caret (and what it selected).
+  const bool handOver = total || field == Numero;
+  const int selectionStart = handOver && field->hasSelectedText() ? field->selectionStart() : -1;
+  modifica_.Setup(field->text(), Width(field), number, handOver ? field->cursorPosition() : -1, selectionStart,
+                  handOver ? static_cast<int>(field->selectedText().size()) : 0);
+  if (modal_.Exec(&modifica_) != QDialog::Accepted) return;
+  if (handOver) {
+    QString text = modifica_.Text().trimmed();
+    if (text.isEmpty()) text = "0";
+    field->setText(text);
+    if (total) {
+      const auto all = TotalFields();
+      changed_[static_cast<size_t>(std::find(all.begin(), all.end(), field) - all.begin())] = true;
+      EditCommit();
+    }
+    return;
+  }
+  field->setText(modifica_.Text());
+  if (field == TotalePart) {
+    // A declared weight of 0 ends "Partita".
+    if (Corr->isChecked()) CorrClick();
+    else Refresh();
+  }
+}
+
+void TNewBolla::SalvaClick() {
+  if (!Corr->isChecked() && !Pes->isChecked()) EditCommit();
+  accept();
+}
+
+bool TNewBolla::eventFilter(QObject* watched, QEvent* event) {
+  auto* field = qobject_cast<QLineEdit*>(watched);
+  if (field) {
+    switch (event->type()) {
+      case QEvent::MouseButtonRelease:
+        FieldClick(field);
+        break;
+      case QEvent::FocusOut:
+        if (IsTotal(field) && LeavesTheField(event)) EditCommit();
+        break;
+      case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (IsTotal(field) && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+          EditCommit();
+          return true;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TNewBolla::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::WindowTitleChange) Titolo->setText(windowTitle().trimmed());
+  QDialog::changeEvent(event);
+}
+
+// ------------------------------------------------- archive and editor
+
+void LoadLotIntoEditor(const rcBolla& lot, cProgramStore& programs, TNewBolla& form, TListaProgrammi& picker,
+                       ModalSeam& modal, OperatorDialogs& dialogs) {
+  std::string error;
+  programs.LoadProgramList(error);
+  if (!error.empty()) dialogs.Error(error);
+  form.SetProgramNames(programs.Names());
+  form.ReadProgram = [&programs, &dialogs](int n) -> const rcProgramma* {
+    std::string why;
+    const bool read = programs.ReadProgram(n, why);
+    if (!why.empty()) dialogs.Error(why);
+    return read ? &programs.current : nullptr;
+  };
+  form.Lot = lot;
+
+  QString number = QString::fromStdString(lot.NProgramma);
+  const rcProgramma* program = nullptr;
+  if (const auto n = ParseInteger(lot.NProgramma)) {
+    long chosen = *n;
+    if (chosen > programs.Count()) {
+      if (programs.Count() == 0) {
+        dialogs.Information("Archivio Programmi Vuoto, Rilavorazione impossibile.");
+        chosen = 0;
+      } else {
+        // The lot's program is gone: the operator picks the one to show it
+        // with, and must pick one.
+        const QString caption = picker.Caption(), prompt = picker.Prompt(), count = picker.CountLabel();
+        picker.SetCaption(" Caricamento Programma ");
+        picker.SetPrompt("Programma dell'archivio INESISTENTE, selezionarne uno dalla lista.");
+        picker.SetCountLabel("Numero Programmi");
+        do {
+          picker.SetNames(programs.Names());
+        } while (modal.Exec(&picker) != QDialog::Accepted || picker.Chosen() < 1 ||
+                 picker.Chosen() > programs.Count());
+        chosen = picker.Chosen();
+        picker.SetCaption(caption);
+        picker.SetPrompt(prompt);
+        picker.SetCountLabel(count);
+        form.Lot.NProgramma = ZeroFill(chosen, 2);
+        number = QString::fromStdString(form.Lot.NProgramma);
+      }
+    }
+    if (chosen >= 1 && chosen <= programs.Count()) {
+      program = form.ReadProgram(static_cast<int>(chosen));
+      const QSignalBlocker block(form.Programma);
+      form.Programma->setCurrentIndex(static_cast<int>(chosen) - 1);
+    }
+  }
+  form.ShowProgram(number, program);
+  form.ShowLotTexts(form.Lot);
+  form.Refresh();
+}
+
+void SaveLotFromEditor(TNewBolla& form, rcBolla& lot) {
+  rcBolla saved = form.Lot;  // the measured totals, whatever the fields show
+  saved.NProgramma = form.NProgramma->text().toStdString();
+  saved.Numero = form.Numero->text().toStdString();
+  saved.DataBolla = form.DateText();
+  saved.TimeBolla = form.TimeText();
+  saved.Note = OneLine(form.Note->text()).toStdString();
+  saved.CodProd = form.CodProd->text().toStdString();
+  saved.NomeProd = form.NomeProd->text().toStdString();
+  saved.TotalePart = form.TotalePart->text().toStdString();
+  form.Lot = saved;
+  lot = saved;
+}

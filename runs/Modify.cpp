@@ -89,12 +89,24 @@ void TModifica::Setup(const QString& text, int maxLength, bool number, int caret
   NumKeyboard1->SetTipoNumber(number);
   NumKeyboard1->SetTipoDecimale(number && text.contains('.'));
   FitKeypad();
-  const int length = static_cast<int>(Value->text().size());
-  if (selectionStart >= 0 && selectionLength > 0 && selectionStart < length)
-    Value->setSelection(selectionStart, std::min(selectionLength, length - selectionStart));
-  else
-    Value->setCursorPosition(caret < 0 ? length : std::min(caret, length));
+  caret_ = caret;
+  selectionStart_ = selectionStart;
+  selectionLength_ = selectionLength;
+  PlaceCaret();
   Value->setFocus();
+}
+
+void TModifica::PlaceCaret() {
+  const int length = static_cast<int>(Value->text().size());
+  if (selectionStart_ >= 0 && selectionLength_ > 0 && selectionStart_ < length)
+    Value->setSelection(selectionStart_, std::min(selectionLength_, length - selectionStart_));
+  else
+    Value->setCursorPosition(caret_ < 0 ? length : std::min(caret_, length));
+}
+
+void TModifica::setVisible(bool visible) {
+  QDialog::setVisible(visible);
+  if (visible) PlaceCaret();
 }
 
 void TModifica::FitKeypad() {

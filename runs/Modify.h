@@ -45,7 +45,13 @@ class TModifica : public QDialog {
 
  protected:
   void changeEvent(QEvent* event) override;
+  // Showing the dialog focuses the field as if by the tab key, which
+  // selects the whole text: the caret and selection handed over are put
+  // back.
+  void setVisible(bool visible) override;
 
  private:
   void FitKeypad();
+  void PlaceCaret();
+  int caret_ = -1, selectionStart_ = -1, selectionLength_ = 0;
 };

@@ -104,7 +104,7 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, QWidget* parent)
   // The 12 classes in two columns of six: number, name, range, total,
   // unit, percentage.
   auto* classes = new QGridLayout;
-  classes->setHorizontalSpacing(6);
+  classes->setHorizontalSpacing(4);
   classes->setVerticalSpacing(4);
   for (int column = 0; column < 2; ++column) {
     const int c = column * 7;
@@ -113,7 +113,7 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, QWidget* parent)
     classes->addWidget(Caption("Totale", this, Qt::AlignRight | Qt::AlignBottom), 0, c + 3);
     classes->addWidget(Caption("%", this, Qt::AlignRight | Qt::AlignBottom), 0, c + 5);
   }
-  classes->setColumnMinimumWidth(6, 18);
+  classes->setColumnMinimumWidth(6, 8);
   for (int k = 0; k < kClasses; ++k) {
     const QString n = QString::number(k + 1);
     const int row = k % 6 + 1, c = (k / 6) * 7;
@@ -121,7 +121,7 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, QWidget* parent)
     number->setMinimumWidth(24);
     NomeCal[k] = NewValue("NomeCal" + n, 6);
     NomeCal[k]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    PesoCal[k] = NewValue("PesoCal" + n, 9);
+    PesoCal[k] = NewValue("PesoCal" + n, 7);
     PesoCal[k]->setAlignment(Qt::AlignCenter);
     TotC[k] = NewField("TotC" + n, 8, true);
     Unita[k] = Caption("gr", this);
@@ -200,6 +200,10 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, QWidget* parent)
   TimeBolla = new QTimeEdit(this);
   TimeBolla->setObjectName("TimeBolla");
   TimeBolla->setDisplayFormat("HH:mm");
+  // Arrows half a finger high are no use on the panel: a tap on the time
+  // types it on the keypad.
+  TimeBolla->setButtonSymbols(QAbstractSpinBox::NoButtons);
+  if (auto* line = TimeBolla->findChild<QLineEdit*>()) line->installEventFilter(this);
   for (QAbstractSpinBox* box : std::initializer_list<QAbstractSpinBox*>{DataBolla, TimeBolla}) {
     box->setFont(formlook::Font(formlook::kFieldFontPx));
     box->setFixedHeight(kRow);
@@ -209,7 +213,7 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, QWidget* parent)
         "QDateEdit::drop-down { width: 48px; }");
   }
   DataBolla->setMinimumWidth(230);
-  TimeBolla->setMinimumWidth(150);
+  TimeBolla->setMinimumWidth(110);
 
   Corr = new QCheckBox("Partita", this);
   Corr->setObjectName("Corr");
@@ -218,7 +222,7 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, QWidget* parent)
   for (QCheckBox* b : {Corr, Pes}) {
     b->setMinimumHeight(kRow);
     b->setFont(formlook::Font(18));
-    b->setStyleSheet("QCheckBox::indicator { width: 36px; height: 36px; }");
+    b->setStyleSheet("QCheckBox { color: white; } QCheckBox::indicator { width: 36px; height: 36px; }");
   }
 
   auto* produttore = new QHBoxLayout;
@@ -243,11 +247,6 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, QWidget* parent)
   when->addWidget(Caption("Tot Partita", this));
   when->addWidget(TotalePart);
   when->addWidget(Caption("Kg", this));
-  when->addSpacing(16);
-  auto* ricalcolo = Caption("Ricalcolo", this);
-  when->addWidget(ricalcolo);
-  when->addWidget(Corr);
-  when->addWidget(Pes);
   when->addStretch(1);
   data->addLayout(when, 1, 0);
 
@@ -256,6 +255,9 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, QWidget* parent)
   note->addWidget(Caption("Note", this));
   note->addWidget(Note);
   note->addStretch(1);
+  note->addWidget(Caption("Ricalcolo", this));
+  note->addWidget(Corr);
+  note->addWidget(Pes);
   data->addLayout(note, 2, 0);
   layout->addLayout(data);
   layout->addStretch(1);
@@ -522,8 +524,12 @@ void TNewBolla::FieldClick(QLineEdit* field) {
   const bool total = IsTotal(field);
   const bool number = total || field == Numero || field == TotalePart;
   // The totals and the delivery number hand over where the finger put the
-  // caret (and what it selected).
+  // caret (and what it selected); the first tap after the focus arrives
+  // hands over the whole text selected: a total showing "0" typed over
+  // with 2500 must not become 25000.
   const bool handOver = total || field == Numero;
+  if (handOver && entered_) field->selectAll();
+  entered_ = false;
   const int selectionStart = handOver && field->hasSelectedText() ? field->selectionStart() : -1;
   modifica_.Setup(field->text(), Width(field), number, handOver ? field->cursorPosition() : -1, selectionStart,
                   handOver ? static_cast<int>(field->selectedText().size()) : 0);
@@ -552,13 +558,33 @@ void TNewBolla::SalvaClick() {
   accept();
 }
 
+void TNewBolla::TimeBollaClick() {
+  // Four digits, hours and minutes, the whole of them selected.
+  const QString digits = TimeBolla->time().toString("HHmm");
+  modifica_.Setup(digits, 4, true, -1, 0, 4);
+  if (modal_.Exec(&modifica_) != QDialog::Accepted) return;
+  const QString typed = modifica_.Text().trimmed().rightJustified(4, '0');
+  const QTime t = QTime::fromString(typed, "HHmm");
+  if (t.isValid()) TimeBolla->setTime(t);
+}
+
 bool TNewBolla::eventFilter(QObject* watched, QEvent* event) {
+  if (watched->parent() == TimeBolla) {
+    if (event->type() == QEvent::MouseButtonRelease) TimeBollaClick();
+    return QDialog::eventFilter(watched, event);
+  }
   auto* field = qobject_cast<QLineEdit*>(watched);
   if (field) {
     switch (event->type()) {
       case QEvent::MouseButtonRelease:
         FieldClick(field);
         break;
+      case QEvent::FocusIn: {
+        // Coming back from the value dialog or a pop-up is not arriving.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        entered_ = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        break;
+      }
       case QEvent::FocusOut:
         if (IsTotal(field) && LeavesTheField(event)) EditCommit();
         break;

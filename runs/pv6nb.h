@@ -80,6 +80,9 @@ class TNewBolla : public QDialog {
   void FieldClick(QLineEdit* field);
   // "Salva": the edit commit of a change not yet committed, then OK.
   void SalvaClick();
+  // A tap on the time: its four digits typed on the keypad of "Modifica
+  // valore"; a time that does not exist leaves it as it was.
+  void TimeBollaClick();
   void AnnullaClick() { reject(); }
 
   // Whether the operator changed a total field since it was last committed.
@@ -144,6 +147,9 @@ class TNewBolla : public QDialog {
   std::array<bool, 14> changed_{};       // total fields typed since the last commit
   std::string keptDate_, keptTime_;      // stored texts that could not be read
   bool committing_ = false;
+  // The focus came to a total field or the delivery number: the first tap
+  // hands over the whole text selected, so that the keys replace it.
+  bool entered_ = false;
 };
 
 // Archive lot (already read) into the editor: the program list refilled,

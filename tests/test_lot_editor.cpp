@@ -1,0 +1,843 @@
+// The lot editor, the lot data window, the value dialog and the lot
+// commands, offscreen, driven through the forms' own handlers: taps on the
+// fields, presses on the keypads, the modal seam answering for the
+// operator. The totals view is checked first as plain tables.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTest>
+#include <functional>
+
+#include "LotCommands.h"
+#include "LotTotals.h"
+#include "Modify.h"
+#include "TempDir.h"
+#include "pv6dat.h"
+#include "pv6nb.h"
+#include "pv6slprg.h"
+
+namespace {
+
+const QChar kCanc(TNumKeyboard::kCanc);
+
+void Tap(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+
+void Press(TNumKeyboard* pad, QChar key) {
+  for (int row = 0; row < pad->Rows(); ++row)
+    for (int column = 0; column < pad->Columns(); ++column)
+      if (TNumKeyboard::KeyChar(pad->TipoNumber(), pad->TipoDecimale(), row * pad->Columns() + column + 1) == key) {
+        QTest::mouseClick(pad, Qt::LeftButton, {}, pad->KeyRect(row, column).center());
+        return;
+      }
+  ADD_FAILURE() << "no key " << QString(key).toStdString() << " on the pad";
+}
+
+void PressAll(TNumKeyboard* pad, const QString& keys) {
+  for (QChar k : keys) Press(pad, k);
+}
+
+void Activate(QWidget* window) {
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+// A lot of the given class totals (the rest 0) and wastes.
+rcBolla Lot(std::vector<std::string> classes, std::string pesato = "0", std::string nonPesato = "0",
+            std::string totalePart = "") {
+  rcBolla lot;
+  lot.TotC.fill("0");
+  for (size_t i = 0; i < classes.size(); ++i) lot.TotC[i] = classes[i];
+  lot.Pesato = std::move(pesato);
+  lot.NonPesato = std::move(nonPesato);
+  lot.TotalePart = std::move(totalePart);
+  return lot;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ the view
+
+TEST(LotTotals, PlainRecalculatedAndSpreadFigures) {
+  struct Case {
+    const char* name;
+    rcBolla lot;
+    bool grams, corr, pes;
+    // Expected texts exactly; classes 1 to 3 only.
+    std::array<const char*, 3> totC, totP;
+    const char *lavorato, *lavoratoP, *pesato, *pesatoP, *nonPesato, *nonPesatoP, *totale, *unit;
+  };
+  const rcBolla first = Lot({"3000", "1000"}, "0", "1000", "10");
+  const rcBolla withWaste = Lot({"3000", "1000"}, "1000", "1000", "10");
+  const Case cases[] = {
+      {"plain grams", first, true, false, false,
+       {"    3000", "    1000", "       0"}, {"60.00", "20.00", "0.00"},
+       "    4000", "80.00", "       0", "0.00", "    1000", "20.00", "    5000", "gr"},
+      {"plain kilograms", first, false, false, false,
+       {"   3.0", "   1.0", "   0.0"}, {"60.00", "20.00", "0.00"},
+       "   4.0", "80.00", "   0.0", "0.00", "   1.0", "20.00", "   5.0", "Kg"},
+      {"Scarto in grams", withWaste, true, false, true,
+       {"    2250", "     750", "       0"}, {"45.00", "15.00", "0.00"},
+       "    3000", "60.00", "    1000", "20.00", "    1000", "20.00", "    5000", "gr"},
+      {"Scarto in kilograms: whole kilograms", withWaste, false, false, true,
+       {"       2", "       0", "       0"}, {"45.00", "15.00", "0.00"},
+       "       3", "60.00", "       1", "20.00", "       1", "20.00", "       5", "Kg"},
+      {"Partita over 10 kg", first, true, true, false,
+       {"       7", "       2", "       0"}, {"75.00", "25.00", "0.00"},
+       "       8", "80.00", "       0", "0.00", "       2", "20.00", "      10", "Kg"},
+      {"Partita and Scarto", withWaste, true, true, true,
+       {"       7", "       2", "       0"}, {"75.00", "25.00", "0.00"},
+       "       6", "60.00", "       2", "20.00", "       2", "20.00", "      10", "Kg"},
+      {"Partita without a declared weight is plain", Lot({"3000", "1000"}, "0", "1000", "       0"), true, true,
+       false, {"    3000", "    1000", "       0"}, {"60.00", "20.00", "0.00"},
+       "    4000", "80.00", "       0", "0.00", "    1000", "20.00", "    5000", "gr"},
+      {"totals that are not integers count as 0", Lot({"3000", "12a", "1.5"}, "x", "1000"), true, false, false,
+       {"    3000", "       0", "       0"}, {"75.00", "0.00", "0.00"},
+       "    3000", "75.00", "x", "0.00", "    1000", "25.00", "    4000", "gr"},
+      {"an empty lot", Lot({}), true, false, false,
+       {"       0", "       0", "       0"}, {"0.00", "0.00", "0.00"},
+       "       0", "0.00", "       0", "0.00", "       0", "0.00", "       0", "gr"},
+      // 2.5 and 2.5 grams: both go to the even 2, never up to 3.
+      {"Scarto rounds ties to even", Lot({"5", "5"}, "5"), true, false, true,
+       {"       2", "       2", "       0"}, {"20.00", "20.00", "0.00"},
+       "       5", "50.00", "       5", "50.00", "       0", "0.00", "      10", "gr"},
+      {"and 3.5 goes up to 4", Lot({"7", "7"}, "7"), true, false, true,
+       {"       4", "       4", "       0"}, {"28.57", "28.57", "0.00"},
+       "       7", "50.00", "       7", "50.00", "       0", "0.00", "      14", "gr"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LotTotalsView v = ComputeLotTotals(c.lot, c.grams, c.corr, c.pes);
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(v.TotC[i], c.totC[i]) << "class " << i + 1;
+      EXPECT_EQ(v.TotP[i], c.totP[i]) << "class " << i + 1;
+    }
+    EXPECT_EQ(v.Lavorato, c.lavorato);
+    EXPECT_EQ(v.LavoratoP, c.lavoratoP);
+    EXPECT_EQ(v.Pesato, c.pesato);
+    EXPECT_EQ(v.PesatoP, c.pesatoP);
+    EXPECT_EQ(v.NonPesato, c.nonPesato);
+    EXPECT_EQ(v.NonPesatoP, c.nonPesatoP);
+    EXPECT_EQ(v.Totale, c.totale);
+    EXPECT_EQ(v.Unit, c.unit);
+  }
+}
+
+TEST(LotTotals, SpreadKilogramsAreRoundedGramsCutToWholeKilograms) {
+  // 999.5 g of 1 kg: rounded to 1000 g, then 1 whole kilogram; 0.5 g is 0.
+  const LotTotalsView v = ComputeLotTotals(Lot({"1999", "1"}, "0", "0", "1"), true, true, false);
+  EXPECT_EQ(v.TotC[0], "       1");
+  EXPECT_EQ(v.TotC[1], "       0");
+  EXPECT_EQ(v.TotP[0], "99.95");
+  // A large delivery: 99 999 999 kg over classes near the 8-digit limit.
+  const LotTotalsView big =
+      ComputeLotTotals(Lot({"99999999", "99999999"}, "0", "0", "99999999"), true, true, false);
+  EXPECT_EQ(big.TotC[0], "49999999");  // 49 999 999 500 g
+  EXPECT_EQ(big.Totale, "99999999");
+}
+
+// -------------------------------------------------------- the value dialog
+
+TEST(Modifica, KeysFollowRuleEAndTheArrowsMoveTheCaret) {
+  struct Case {
+    const char* name;
+    QString text;
+    int max;
+    bool number;
+    int caret, selStart, selLength;
+    QString keys;  // 'L' Sinistra, 'R' Destra, 'C' Canc, else a key
+    QString result;
+    int caretAfter;
+  };
+  const Case cases[] = {
+      {"a digit at the caret", "3000", 8, true, 1, -1, 0, "5", "35000", 2},
+      {"a full field takes nothing", "12345678", 8, true, 8, -1, 0, "9", "12345678", 8},
+      {"the selection is replaced", "12345678", 8, true, 8, 2, 3, "9", "129678", 3},
+      {"Canc deletes after the caret", "3000", 8, true, 0, -1, 0, "C", "000", 0},
+      {"Canc at the end deletes nothing", "3000", 8, true, 4, -1, 0, "C", "3000", 4},
+      {"Sinistra stops at the start", "30", 8, true, 1, -1, 0, "LLL7", "730", 1},
+      {"Destra stops at the end", "30", 8, true, 1, -1, 0, "RRR7", "307", 3},
+      {"Sinistra clears the selection", "123456", 8, true, 6, 0, 6, "L9", "1234596", 6},
+      {"the decimal point once only", "3.0", 8, true, 3, -1, 0, ".", "3.0", 3},
+      {"the point typed again after Canc", "3.0", 8, true, 1, -1, 0, "C.", "3.0", 2},
+      {"letters in text mode", "ROSSI", 20, false, 5, -1, 0, " M", "ROSSI M", 7},
+  };
+  TModifica m;
+  Activate(&m);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m.Setup(c.text, c.max, c.number, c.caret, c.selStart, c.selLength);
+    for (QChar k : c.keys) {
+      if (k == 'L') Tap(m.Sinistra);
+      else if (k == 'R') Tap(m.Destra);
+      else if (k == 'C') Press(m.NumKeyboard1, kCanc);
+      else Press(m.NumKeyboard1, k);
+    }
+    EXPECT_EQ(m.Text(), c.result);
+    EXPECT_EQ(m.Value->cursorPosition(), c.caretAfter);
+  }
+}
+
+TEST(Modifica, TheDecimalKeyOnlyForATextWithAPoint) {
+  TModifica m;
+  m.Setup("3.0", 8, true);
+  EXPECT_TRUE(m.NumKeyboard1->TipoDecimale());
+  m.Setup("3000", 8, true);
+  EXPECT_FALSE(m.NumKeyboard1->TipoDecimale());
+  m.Setup("A.B", 8, false);
+  EXPECT_FALSE(m.NumKeyboard1->TipoNumber());
+  EXPECT_EQ(m.windowTitle(), "Modifica valore");
+  EXPECT_EQ(m.Salva->text(), "Salva");
+  EXPECT_EQ(m.Chiudi->text(), "Chiudi");
+}
+
+// ------------------------------------------------------ the lot data window
+
+TEST(ModDati, KeypadTypesIntoTheTappedFieldAndAnnullaGivesTheTextsBack) {
+  TModDati d;
+  d.Numero->setText("123456");
+  d.Codice->setText("G7");
+  d.Descrizione->setText("ROSSI");
+  d.Note->setText("prima");
+  ScriptedModal modal;
+  bool numberPad = false, letterPad = false;
+  auto type = [&](QDialog* w) {
+    Activate(w);
+    Tap(d.Numero);
+    numberPad = d.NumKeyboard1->TipoNumber();
+    Press(d.NumKeyboard1, '7');  // rule A: full, the first digit leaves
+    Tap(d.Descrizione);
+    letterPad = !d.NumKeyboard1->TipoNumber();
+    PressAll(d.NumKeyboard1, " M");
+    EXPECT_EQ(d.Numero->text(), "234567");
+    EXPECT_EQ(d.Descrizione->text(), "ROSSI M");
+  };
+  modal.Push([&](QDialog* w) {
+    type(w);
+    d.AnnullaClick();
+    return w->result();
+  });
+  EXPECT_EQ(d.Edit(modal), QDialog::Rejected);
+  EXPECT_TRUE(numberPad);
+  EXPECT_TRUE(letterPad);
+  EXPECT_EQ(d.Numero->text(), "123456");
+  EXPECT_EQ(d.Descrizione->text(), "ROSSI");
+
+  modal.Push([&](QDialog* w) {
+    type(w);
+    d.SalvaClick();
+    return w->result();
+  });
+  EXPECT_EQ(d.Edit(modal), QDialog::Accepted);
+  EXPECT_EQ(d.Numero->text(), "234567");
+  EXPECT_EQ(d.Descrizione->text(), "ROSSI M");
+  EXPECT_EQ(d.Codice->text(), "G7");
+}
+
+TEST(ModDati, FieldsKeepTheirWidthWhateverIsTyped) {
+  TModDati d;
+  struct Case {
+    QLineEdit* field;
+    int width;
+  };
+  for (const Case& c : {Case{d.Numero, 6}, Case{d.Codice, 4}, Case{d.Descrizione, 20}, Case{d.Note, 30}}) {
+    c.field->setText(QString(40, 'X'));
+    EXPECT_EQ(c.field->text().size(), c.width) << c.field->objectName().toStdString();
+  }
+  // The caret stays where it was when a text in the middle overflows it.
+  d.Codice->setText("ABCD");
+  d.Codice->setCursorPosition(1);
+  d.Codice->insert("Z");
+  EXPECT_EQ(d.Codice->text(), "AZBC");
+  EXPECT_EQ(d.Codice->cursorPosition(), 2);
+}
+
+// ---------------------------------------------------------- the lot editor
+
+namespace {
+
+// The editor with its own value dialog, store and picker.
+struct Editor {
+  TempDir dir;
+  cProgramStore programs{dir.path};
+  TListaProgrammi picker;
+  ScriptedDialogs dialogs;
+  ScriptedModal modal;
+  TModifica modifica;
+  TNewBolla form{modifica, modal};
+
+  void AddProgram(const std::string& name, std::vector<std::string> classes) {
+    std::string error;
+    ASSERT_TRUE(programs.LoadProgramList(error)) << error;
+    rcProgramma p;
+    p.NomeProgramma = name;
+    for (size_t k = 0; k < classes.size(); ++k) p.NomeCal[k] = classes[k];
+    for (int k = 0; k < 13; ++k) p.LimiteCal[static_cast<size_t>(k)] = std::to_string(100 + 20 * k);
+    programs.current = p;
+    ASSERT_TRUE(programs.WriteProgram(programs.Count() + 1, error)) << error;
+  }
+  void Load(const rcBolla& lot, bool grams = true) {
+    form.SetTotalsInGrams(grams);
+    LoadLotIntoEditor(lot, programs, form, picker, modal, dialogs);
+  }
+  // "Modifica valore" answers: keys typed ('L' Sinistra, 'C' Canc), then Salva.
+  void Value(const QString& keys, bool save = true) {
+    modal.Push([this, keys, save](QDialog* d) {
+      Activate(d);
+      for (QChar k : keys) {
+        if (k == 'L') Tap(modifica.Sinistra);
+        else if (k == 'C') Press(modifica.NumKeyboard1, kCanc);
+        else Press(modifica.NumKeyboard1, k);
+      }
+      if (save) modifica.SalvaClick();
+      else modifica.ChiudiClick();
+      return d->result();
+    });
+  }
+};
+
+}  // namespace
+
+TEST(LotEditor, LoadedLotShowsItsProgramTotalsAndData) {
+  Editor e;
+  e.AddProgram("MELE", {"AA", "A"});
+  e.AddProgram("PERE", {"EXTRA", "I"});
+  rcBolla lot = Lot({"    3000", "    1000"}, "       0", "    1000", "      10");
+  lot.NProgramma = " 2";
+  lot.DataBolla = "05-03-26";
+  lot.TimeBolla = " 9:07";
+  lot.Numero = "A12   ";
+  lot.CodProd = "G7  ";
+  lot.NomeProd = "ROSSI MARIO         ";
+  lot.Note = "BIO\r\nCAT I";
+  e.Load(lot);
+  EXPECT_EQ(e.form.NProgramma->text(), " 2");
+  EXPECT_EQ(e.form.Programma->currentIndex(), 1);
+  EXPECT_EQ(e.form.NomeCal[0]->text(), "EXTRA");
+  EXPECT_EQ(e.form.PesoCal[0]->text(), "100-120");
+  EXPECT_EQ(e.form.PesoCal[1]->text(), "120-140");
+  EXPECT_EQ(e.form.TotC[0]->text(), "3000");
+  EXPECT_EQ(e.form.TotP[0]->text(), "60.00");
+  EXPECT_EQ(e.form.Lavorato->text(), "4000");
+  EXPECT_EQ(e.form.Totale->text(), "5000");
+  EXPECT_EQ(e.form.NonPesatoP->text(), "20.00");
+  EXPECT_EQ(e.form.Unita[0]->text(), "gr");
+  EXPECT_EQ(e.form.Numero->text(), "A12");
+  EXPECT_EQ(e.form.NomeProd->text(), "ROSSI MARIO");
+  EXPECT_EQ(e.form.Note->text(), "BIOCAT I");
+  EXPECT_EQ(e.form.DataBolla->date(), QDate(2026, 3, 5));
+  EXPECT_EQ(e.form.TimeBolla->time(), QTime(9, 7));
+  EXPECT_EQ(e.form.DateText(), "05-03-26");
+  EXPECT_EQ(e.form.TimeText(), "09:07");
+  EXPECT_TRUE(e.dialogs.Entries().empty());
+
+  // Kilograms: the same lot in tenths of a kilogram.
+  e.Load(lot, false);
+  EXPECT_EQ(e.form.TotC[0]->text(), "3.0");
+  EXPECT_EQ(e.form.Totale->text(), "5.0");
+  EXPECT_EQ(e.form.Unita[15]->text(), "Kg");
+}
+
+TEST(LotEditor, ADateOrTimeThatDoesNotReadIsKeptUntilChanged) {
+  Editor e;
+  rcBolla lot = Lot({"1"});
+  lot.DataBolla = "31-02-26";  // no such day
+  lot.TimeBolla = "xx:yy";
+  e.Load(lot);
+  EXPECT_EQ(e.form.DateText(), "31-02-26");
+  EXPECT_EQ(e.form.TimeText(), "xx:yy");
+  e.form.DataBolla->setDate(QDate(2026, 12, 13));
+  e.form.TimeBolla->setTime(QTime(4, 5));
+  EXPECT_EQ(e.form.DateText(), "13-12-26");
+  EXPECT_EQ(e.form.TimeText(), "04:05");
+}
+
+TEST(LotEditor, ProgramGoneIsChosenAgainAndNoProgramsIsSaid) {
+  Editor e;
+  e.AddProgram("MELE", {"AA"});
+  e.AddProgram("PERE", {"EXTRA"});
+  e.picker.SetCaption("Lista Programmi");
+  e.picker.SetPrompt("prima");
+  e.picker.SetCountLabel("conta");
+  std::vector<QString> shown;
+  auto answer = [&](int row) {
+    e.modal.Push([&, row](QDialog* d) {
+      shown.push_back(d->windowTitle() + "|" + e.picker.Prompt() + "|" + e.picker.CountLabel());
+      if (row < 0) e.picker.AnnullaClick();
+      else e.picker.ListaBoxClick(row);
+      return d->result();
+    });
+  };
+  answer(-1);  // "Annulla" does not get away: the picker comes back
+  answer(1);
+  rcBolla lot = Lot({"1"});
+  lot.NProgramma = " 7";
+  e.Load(lot);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1], " Caricamento Programma |Programma dell'archivio INESISTENTE, selezionarne uno dalla "
+                      "lista.|Numero Programmi");
+  EXPECT_EQ(e.form.NProgramma->text(), "02");
+  EXPECT_EQ(e.form.Lot.NProgramma, "02");
+  EXPECT_EQ(e.form.NomeCal[0]->text(), "EXTRA");
+  EXPECT_EQ(e.picker.Caption(), "Lista Programmi");
+  EXPECT_EQ(e.picker.Prompt(), "prima");
+  EXPECT_EQ(e.picker.CountLabel(), "conta");
+
+  Editor empty;
+  empty.Load(lot);
+  EXPECT_EQ(empty.dialogs.Texts(ScriptedDialogs::Kind::Information),
+            std::vector<std::string>{"Archivio Programmi Vuoto, Rilavorazione impossibile."});
+  EXPECT_EQ(empty.modal.Shown(), 0);
+  EXPECT_EQ(empty.form.NomeCal[0]->text(), "");
+  EXPECT_EQ(empty.form.Programma->currentIndex(), -1);
+}
+
+TEST(LotEditor, RecalculationOptionsHoldOnlyWithTheirFiguresAndMakeTheTotalsYellow) {
+  Editor e;
+  Activate(&e.form);
+  e.Load(Lot({"3000", "1000"}, "0", "1000", ""));
+  // No declared weight: "Partita" unticks itself at once.
+  Tap(e.form.Corr);
+  EXPECT_FALSE(e.form.Corr->isChecked());
+  EXPECT_TRUE(e.form.TotC[0]->isEnabled());
+  // No weighed waste: nor does "Scarto" hold.
+  Tap(e.form.Pes);
+  EXPECT_FALSE(e.form.Pes->isChecked());
+
+  e.Value("10");  // "Tot Partita" from the keypad
+  Tap(e.form.TotalePart);
+  EXPECT_EQ(e.form.TotalePart->text(), "10");
+  Tap(e.form.Corr);
+  ASSERT_TRUE(e.form.Corr->isChecked());
+  for (QLineEdit* f : e.form.TotalFields()) EXPECT_FALSE(f->isEnabled()) << f->objectName().toStdString();
+  EXPECT_EQ(e.form.TotC[0]->text(), "7");
+  EXPECT_EQ(e.form.TotC[1]->text(), "2");
+  EXPECT_EQ(e.form.Lavorato->text(), "8");
+  EXPECT_EQ(e.form.NonPesato->text(), "2");
+  EXPECT_EQ(e.form.Totale->text(), "10");
+  EXPECT_EQ(e.form.Unita[0]->text(), "Kg");
+  const QImage yellow = e.form.TotC[5]->grab().toImage();
+  EXPECT_EQ(yellow.pixelColor(6, yellow.height() / 2), QColor(Qt::yellow));
+  // A tap on a yellow field opens nothing.
+  Tap(e.form.TotC[0]);
+  EXPECT_EQ(e.modal.Shown(), 1);
+
+  Tap(e.form.Corr);  // off again: the measured grams come back
+  EXPECT_TRUE(e.form.TotC[0]->isEnabled());
+  EXPECT_EQ(e.form.TotC[0]->text(), "3000");
+  EXPECT_EQ(e.form.Unita[0]->text(), "gr");
+  const QImage white = e.form.TotC[5]->grab().toImage();
+  EXPECT_EQ(white.pixelColor(6, white.height() / 2), QColor(Qt::white));
+}
+
+TEST(LotEditor, SavingWhileARecalculationHoldsStoresTheMeasuredTotals) {
+  // Shown in whole kilograms or reduced, the totals would be stored a
+  // thousand times too small: the lot keeps its grams.
+  for (const auto& [corr, pes] : {std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
+    SCOPED_TRACE(std::to_string(corr) + std::to_string(pes));
+    Editor e;
+    const rcBolla lot = Lot({"    3000", "    1000"}, "    1000", "    1000", "      10");
+    e.Load(lot);
+    e.form.Corr->setChecked(corr);
+    e.form.CorrClick();
+    e.form.Pes->setChecked(pes);
+    e.form.PesClick();
+    ASSERT_NE(e.form.TotC[0]->text(), "3000");  // the fields show the view
+    e.form.SalvaClick();
+    EXPECT_EQ(e.form.result(), QDialog::Accepted);
+    rcBolla saved;
+    SaveLotFromEditor(e.form, saved);
+    EXPECT_EQ(saved.TotC, lot.TotC);
+    EXPECT_EQ(saved.Pesato, lot.Pesato);
+    EXPECT_EQ(saved.NonPesato, lot.NonPesato);
+    EXPECT_EQ(saved.TotalePart, "10");
+  }
+}
+
+TEST(LotEditor, ATotalTypedIsCommittedAndTheOthersKeepTheirGrams) {
+  // Kilograms: the changed field is read as kilograms and kept in grams;
+  // 1234 g shown as 1.2 is not touched.
+  Editor e;
+  Activate(&e.form);
+  e.Load(Lot({"3000", "1234"}, "0", "1000"), false);
+  EXPECT_EQ(e.form.TotC[1]->text(), "1.2");
+  e.Value("LLLLLCCC1.5");  // "3.0": to the start, deleted, 1.5 typed with the decimal key
+  Tap(e.form.TotC[0]);
+  EXPECT_EQ(e.form.Lot.TotC[0], "    1500");
+  EXPECT_EQ(e.form.Lot.TotC[1], "1234");
+  EXPECT_EQ(e.form.TotC[0]->text(), "1.5");
+  EXPECT_EQ(e.form.Lavorato->text(), "2.7");
+
+  // Grams: the texts as they stand; a class total emptied and left reads 0.
+  Editor g;
+  Activate(&g.form);
+  g.Load(Lot({"3000", "1000"}, "0", "1000"));
+  g.form.TotC[1]->setFocus();
+  g.form.TotC[1]->selectAll();
+  QTest::keyClick(g.form.TotC[1], Qt::Key_Backspace);
+  EXPECT_EQ(g.form.TotC[1]->text(), "");
+  QTest::keyClick(g.form.TotC[1], Qt::Key_Tab);  // leaves the field
+  EXPECT_EQ(g.form.TotC[1]->text(), "0");
+  EXPECT_EQ(g.form.Lot.TotC[1], "0");
+  EXPECT_EQ(g.form.Lavorato->text(), "3000");
+  EXPECT_EQ(g.form.TotP[0]->text(), "75.00");
+
+  // "Modifica valore" emptied: the total reads 0.
+  g.Value("LLLLLCCCC");
+  Tap(g.form.TotC[0]);
+  EXPECT_EQ(g.form.TotC[0]->text(), "0");
+  EXPECT_EQ(g.form.Lot.TotC[0], "0");
+  EXPECT_EQ(g.form.Totale->text(), "1000");
+}
+
+TEST(LotEditor, EveryFieldTakesItsWidthAndTheNoteOneLine) {
+  Editor e;
+  struct Case {
+    QLineEdit* field;
+    int width;
+  };
+  const Case cases[] = {{e.form.TotC[0], 8}, {e.form.Pesato, 8},    {e.form.NonPesato, 8}, {e.form.Numero, 6},
+                        {e.form.CodProd, 4}, {e.form.NomeProd, 20}, {e.form.TotalePart, 8}, {e.form.Note, 30}};
+  for (const auto& c : cases) {
+    c.field->setText(QString(40, '1'));
+    EXPECT_EQ(c.field->text(), QString(c.width, '1')) << c.field->objectName().toStdString();
+  }
+  e.form.Note->setText("PRIMA\r\nSECONDA\rTERZA");
+  EXPECT_EQ(e.form.Note->text(), "PRIMASECONDA\rTERZA");
+}
+
+TEST(LotEditor, TapsOpenTheValueDialogInTheModeOfTheField) {
+  Editor e;
+  Activate(&e.form);
+  e.Load(Lot({"3000"}));
+  struct Case {
+    QLineEdit* field;
+    bool number;
+    int max;
+  };
+  const Case cases[] = {{e.form.TotC[3], true, 8},  {e.form.Pesato, true, 8},   {e.form.Numero, true, 6},
+                        {e.form.TotalePart, true, 8}, {e.form.CodProd, false, 4}, {e.form.NomeProd, false, 20},
+                        {e.form.Note, false, 30}};
+  for (const auto& c : cases) {
+    bool number = !c.number;
+    int max = 0;
+    e.modal.Push([&](QDialog*) {
+      number = e.modifica.NumKeyboard1->TipoNumber();
+      max = e.modifica.Value->maxLength();
+      return QDialog::Rejected;
+    });
+    Tap(c.field);
+    EXPECT_EQ(number, c.number) << c.field->objectName().toStdString();
+    EXPECT_EQ(max, c.max) << c.field->objectName().toStdString();
+  }
+  // Texts go back as typed; the delivery number is trimmed.
+  e.Value(" B", true);
+  e.form.NomeProd->setText("ROSSI");
+  Tap(e.form.NomeProd);
+  EXPECT_EQ(e.form.NomeProd->text(), "ROSSI B");
+}
+
+TEST(LotEditor, ProgramChosenInTheListShowsItsClasses) {
+  Editor e;
+  e.AddProgram("MELE", {"AA"});
+  e.AddProgram("PERE", {"EXTRA"});
+  e.Load(Lot({"1"}));
+  EXPECT_EQ(e.form.Programma->count(), 2);
+  EXPECT_EQ(e.form.Programma->itemText(1), "PERE");
+  e.form.Programma->setCurrentIndex(1);
+  e.form.ProgrammaChange(1);
+  EXPECT_EQ(e.form.NProgramma->text(), "02");
+  EXPECT_EQ(e.form.NomeCal[0]->text(), "EXTRA");
+  rcBolla saved;
+  SaveLotFromEditor(e.form, saved);
+  EXPECT_EQ(saved.NProgramma, "02");
+}
+
+namespace {
+// With PV6_SCREENSHOTS set to a folder, the forms are saved there as PNGs
+// to be looked at.
+void Shot(QWidget* form, const QString& name) {
+  const QString dir = qEnvironmentVariable("PV6_SCREENSHOTS");
+  if (dir.isEmpty()) return;
+  QApplication::processEvents();
+  form->grab().save(dir + "/" + name + ".png");
+}
+}  // namespace
+
+TEST(LotEditor, EveryFieldKeyAndRowIsAFingerHighAndTheFormsFitTheScreen) {
+  Editor e;
+  e.AddProgram("MELE GOLDEN", {"EXTRA", "AAA", "AA", "A", "B", "C", "D", "E", "F", "G", "MINI", "SCARTO"});
+  rcBolla lot = Lot({"12345678", "2500000", "1800000", "950000", "720000", "510000", "330000", "210000", "150000",
+                     "90000", "45000", "12000"},
+                    "250000", "180000", "20000");
+  lot.NProgramma = " 1";
+  lot.DataBolla = "13-12-26";
+  lot.TimeBolla = "04:05";
+  lot.Numero = "A12345";
+  lot.CodProd = "G777";
+  lot.NomeProd = "AZIENDA AGRICOLA MMM";
+  lot.Note = "CONSEGNA DEL MATTINO, CAT. I  ";
+  e.Load(lot);
+  TModDati dati;
+  dati.Numero->setText("123456");
+  dati.Codice->setText("G777");
+  dati.Descrizione->setText("AZIENDA AGRICOLA MMM");
+  dati.Note->setText("CONSEGNA DEL MATTINO, CAT. I");
+  e.modifica.Setup("2500000", 8, true, 7);
+  for (QWidget* form : std::initializer_list<QWidget*>{&e.form, &dati, &e.modifica}) {
+    form->show();
+    QApplication::processEvents();
+    Shot(form, form->objectName());
+    SCOPED_TRACE(form->objectName().toStdString());
+    EXPECT_LE(form->width(), 1024);
+    EXPECT_LE(form->height(), 768);
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+      if (!w->isVisible()) continue;
+      if (auto* pad = qobject_cast<TNumKeyboard*>(w)) {
+        EXPECT_GE(pad->CellSize().height(), 48) << pad->objectName().toStdString();
+        EXPECT_GE(pad->CellSize().width(), 48) << pad->objectName().toStdString();
+      } else if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPushButton*>(w) || qobject_cast<QComboBox*>(w) ||
+                 qobject_cast<QCheckBox*>(w) || qobject_cast<QAbstractSpinBox*>(w)) {
+        if (qobject_cast<QLineEdit*>(w) && qobject_cast<QAbstractSpinBox*>(w->parentWidget())) continue;
+        EXPECT_GE(w->height(), 48) << w->objectName().toStdString();
+      }
+      // Every widget lies inside its form.
+      const QRect r(w->mapTo(form, QPoint(0, 0)), w->size());
+      EXPECT_TRUE(form->rect().contains(r)) << w->objectName().toStdString();
+    }
+    form->hide();
+  }
+  e.modifica.Setup("ROSSI", 20, false);  // the letter pad
+  EXPECT_GE(e.modifica.NumKeyboard1->CellSize().height(), 48);
+  EXPECT_LE(e.modifica.height(), 768);
+  e.modifica.show();
+  Shot(&e.modifica, "ModificaLettere");
+  e.modifica.hide();
+  e.form.show();
+  for (const auto& [corr, pes, name] : {std::tuple{true, false, "NewBollaPartita"},
+                                        std::tuple{false, true, "NewBollaScarto"}}) {
+    e.form.Corr->setChecked(corr);
+    e.form.CorrClick();
+    e.form.Pes->setChecked(pes);
+    e.form.PesClick();
+    ASSERT_EQ(e.form.Corr->isChecked(), corr);
+    ASSERT_EQ(e.form.Pes->isChecked(), pes);
+    Shot(&e.form, name);
+  }
+}
+
+// ------------------------------------------------------------ the commands
+
+namespace {
+
+struct Commands {
+  TempDir dir;
+  cLotArchive lots{dir.path};
+  cProgramStore programs{dir.path};
+  TListaProgrammi picker;
+  ScriptedDialogs dialogs;
+  ScriptedModal modal;
+  TModifica modifica;
+  TNewBolla form{modifica, modal};
+  bool grams = true;
+  cLotCommands commands{lots, programs, picker, form, dialogs, modal, [this] { return grams; }};
+  std::vector<QString> shown;  // caption, prompt and count label of each picker, caption of each form
+
+  Commands() {
+    rcProgramma p;
+    p.NomeProgramma = "MELE";
+    p.NomeCal[0] = "AA";
+    std::string error;
+    programs.LoadProgramList(error);
+    programs.current = p;
+    EXPECT_TRUE(programs.WriteProgram(1, error)) << error;
+  }
+  void AddLot(rcBolla lot) {
+    std::string error;
+    ASSERT_TRUE(lots.LoadLotList(error)) << error;
+    ASSERT_TRUE(lots.WriteLot(lots.Count() + 1, lot, error)) << error;
+  }
+  void Choose(int row) {
+    modal.Push([this, row](QDialog* d) {
+      shown.push_back(d->windowTitle() + "|" + picker.Prompt() + "|" + picker.CountLabel());
+      if (row < 0) picker.AnnullaClick();
+      else picker.ListaBoxClick(row);
+      return d->result();
+    });
+  }
+  void Edit(std::function<void()> fill, bool save = true) {
+    modal.Push([this, fill, save](QDialog* d) {
+      shown.push_back(d->windowTitle());
+      Activate(d);
+      if (fill) fill();
+      if (save) form.SalvaClick();
+      else form.AnnullaClick();
+      return d->result();
+    });
+  }
+  void Value(const QString& keys) {
+    modal.Push([this, keys](QDialog* d) {
+      Activate(d);
+      PressAll(modifica.NumKeyboard1, keys);
+      modifica.SalvaClick();
+      return d->result();
+    });
+  }
+  std::string Archive() const { return dir.Read("bolle.dat"); }
+};
+
+rcBolla Grower(const std::string& name, const std::string& date, std::vector<std::string> classes) {
+  rcBolla lot = Lot(std::move(classes), "1000", "1000", "10");
+  lot.NProgramma = " 1";
+  lot.DataBolla = date;
+  lot.TimeBolla = "08:30";
+  lot.NomeProd = name;
+  lot.CodProd = "G7";
+  return lot;
+}
+
+}  // namespace
+
+TEST(LotCommands, NuovaFromTheKeypadIsWrittenAsTheNextLot) {
+  Commands c;
+  c.AddLot(Grower("ROSSI", "01-12-26", {"500"}));
+  c.Edit([&] {
+    EXPECT_EQ(c.form.NProgramma->text(), "01");
+    EXPECT_EQ(c.form.NomeCal[0]->text(), "AA");
+    EXPECT_EQ(c.form.Programma->currentIndex(), 0);
+    EXPECT_EQ(c.form.TotC[0]->text(), "0");
+    EXPECT_EQ(c.form.TotP[0]->text(), "");
+    EXPECT_EQ(c.form.DataBolla->date(), QDate::currentDate());
+    c.Value("2500");
+    Tap(c.form.TotC[0]);
+    c.Value("BIANCHI");
+    Tap(c.form.NomeProd);
+    c.Value("42");
+    Tap(c.form.Numero);
+    c.form.DataBolla->setDate(QDate(2026, 12, 13));
+    c.form.TimeBolla->setTime(QTime(4, 5));
+    EXPECT_EQ(c.form.Lavorato->text(), "2500");
+    EXPECT_EQ(c.form.TotP[0]->text(), "100.00");
+  });
+  c.commands.Nuova1Click();
+  ASSERT_EQ(c.shown.size(), 1u);
+  EXPECT_EQ(c.shown[0], "Nuova Bolla N:  2");
+  rcBolla written;
+  std::string error;
+  ASSERT_TRUE(c.lots.LoadLotList(error));
+  ASSERT_EQ(c.lots.Count(), 2);
+  ASSERT_TRUE(c.lots.ReadLot(2, written, error));
+  EXPECT_EQ(cLotArchive::BuildRecord(written).substr(0, 83),
+            "0113-12-2604:05        42        BIANCHI                                           ");
+  EXPECT_EQ(written.TotC[0], "    2500");
+  EXPECT_EQ(written.TotC[1], "       0");
+  EXPECT_EQ(written.Pesato, "       0");
+}
+
+TEST(LotCommands, ModificaShowsTheLotRecalculatedAndWritesItsMeasuredTotalsBack) {
+  Commands c;
+  c.AddLot(Grower("ROSSI", "01-12-26", {"500"}));
+  c.AddLot(Grower("VERDI", "02-12-26", {"3000", "1000"}));
+  c.AddLot(Grower("NERI", "03-12-26", {"700"}));
+  const std::string before = c.Archive();
+  c.picker.SetCaption("Lista Programmi");
+  c.Choose(1);
+  c.Edit([&] {
+    EXPECT_TRUE(c.form.Corr->isChecked());
+    EXPECT_TRUE(c.form.Pes->isChecked());
+    EXPECT_FALSE(c.form.TotC[0]->isEnabled());
+    EXPECT_EQ(c.form.TotC[0]->text(), "7");
+    EXPECT_EQ(c.form.Pesato->text(), "2");
+    c.Value("77");
+    Tap(c.form.Numero);
+  });
+  c.commands.Modifica2Click();
+  ASSERT_EQ(c.shown.size(), 2u);
+  EXPECT_EQ(c.shown[0], "Lista Bolle|selezionare la bolla|Numero bolle");
+  EXPECT_EQ(c.shown[1], "Modifica Bolla N:  2");
+  EXPECT_EQ(c.picker.Caption(), "Lista Programmi");
+  // Only the note number changed, in record 2 only.
+  std::string expected = before;
+  expected.replace(195 + 23, 6, "77    ");
+  EXPECT_EQ(c.Archive(), expected);
+}
+
+TEST(LotCommands, ModificaLeavesTheRecalculationsOffWithoutTheirFigures) {
+  Commands c;
+  rcBolla lot = Grower("ROSSI", "01-12-26", {"500"});
+  lot.TotalePart = "       0";
+  lot.Pesato = "       0";
+  c.AddLot(lot);
+  c.Choose(0);
+  c.Edit([&] {
+    EXPECT_FALSE(c.form.Corr->isChecked());
+    EXPECT_FALSE(c.form.Pes->isChecked());
+    EXPECT_TRUE(c.form.TotC[0]->isEnabled());
+  }, false);
+  const std::string before = c.Archive();
+  c.commands.Modifica2Click();
+  EXPECT_EQ(c.Archive(), before);  // "Annulla" writes nothing
+}
+
+TEST(LotCommands, CancellaAsksNamingTheLotAndNoKeepsIt) {
+  struct Case {
+    bool yes;
+    int lotsAfter;
+  };
+  for (const Case& k : {Case{false, 3}, Case{true, 2}}) {
+    SCOPED_TRACE(k.yes);
+    Commands c;
+    c.AddLot(Grower("ROSSI", "01-12-26", {"500"}));
+    c.AddLot(Grower("VERDI", "02-12-26", {"600"}));
+    c.AddLot(Grower("NERI", "03-12-26", {"700"}));
+    const std::string before = c.Archive();
+    c.dialogs.SetConfirmAnswer(k.yes);
+    c.Choose(1);
+    c.commands.Cancella2Click();
+    ASSERT_EQ(c.shown.size(), 1u);
+    EXPECT_EQ(c.shown[0], " Cancella Bolla |selezionare la bolla|Numero Bolle");
+    EXPECT_EQ(c.dialogs.Texts(ScriptedDialogs::Kind::Confirmation),
+              std::vector<std::string>{"Cancellare la bolla 2 del 02-12-26 - G7 VERDI?"});
+    std::string error;
+    ASSERT_TRUE(c.lots.LoadLotList(error));
+    EXPECT_EQ(c.lots.Count(), k.lotsAfter);
+    if (!k.yes) EXPECT_EQ(c.Archive(), before);
+    else EXPECT_EQ(c.Archive(), before.substr(0, 195) + before.substr(390));
+  }
+}
+
+TEST(LotCommands, CancellaWithNothingChosenAsksNothing) {
+  Commands c;
+  c.AddLot(Grower("ROSSI", "01-12-26", {"500"}));
+  const std::string before = c.Archive();
+  c.Choose(-1);
+  c.commands.Cancella2Click();
+  EXPECT_TRUE(c.dialogs.Entries().empty());
+  EXPECT_EQ(c.Archive(), before);
+}
+
+TEST(LotCommands, DeleteQuestionNamesWhatThereIs) {
+  rcBolla lot;
+  lot.DataBolla = "01-12-26";
+  lot.NomeProd = "ROSSI MARIO         ";
+  EXPECT_EQ(cLotCommands::DeleteQuestion(12, lot), "Cancellare la bolla 12 del 01-12-26 - ROSSI MARIO?");
+  EXPECT_EQ(cLotCommands::DeleteQuestion(1, rcBolla{}), "Cancellare la bolla 1 del senza data - senza produttore?");
+}
+
+TEST(LotCommands, RegisteredUnderTheirHandlerNames) {
+  Commands c;
+  cCommandRegistry registry;
+  int made = 0;
+  cLotCommands::Register(registry, [&]() -> cLotCommands& {
+    ++made;
+    return c.commands;
+  });
+  EXPECT_EQ(registry.Handlers(), (std::set<QString>{"Nuova1Click", "Modifica2Click", "Cancella2Click"}));
+  EXPECT_EQ(made, 0);  // nothing is built before a command runs
+  c.Choose(-1);
+  EXPECT_TRUE(registry.Run("Cancella2Click"));
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(c.modal.Shown(), 1);
+}

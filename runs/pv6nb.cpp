@@ -222,7 +222,11 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, QWidget* parent)
   for (QCheckBox* b : {Corr, Pes}) {
     b->setMinimumHeight(kRow);
     b->setFont(formlook::Font(18));
-    b->setStyleSheet("QCheckBox { color: white; } QCheckBox::indicator { width: 36px; height: 36px; }");
+    // Ticked reads from across the line: a filled orange box.
+    b->setStyleSheet(
+        "QCheckBox { color: white; spacing: 8px; }"
+        "QCheckBox::indicator { width: 36px; height: 36px; background: white; border: 2px solid #004848; }"
+        "QCheckBox::indicator:checked { background: #ff8c00; border: 4px solid white; }");
   }
 
   auto* produttore = new QHBoxLayout;

@@ -92,6 +92,7 @@ void TModifica::Setup(const QString& text, int maxLength, bool number, int caret
   caret_ = caret;
   selectionStart_ = selectionStart;
   selectionLength_ = selectionLength;
+  placePending_ = true;
   PlaceCaret();
   Value->setFocus();
 }
@@ -107,6 +108,17 @@ void TModifica::PlaceCaret() {
 void TModifica::setVisible(bool visible) {
   QDialog::setVisible(visible);
   if (visible) PlaceCaret();
+}
+
+bool TModifica::event(QEvent* event) {
+  const bool done = QDialog::event(event);
+  // Activation moves the focus again (and a field shown a second time
+  // loses its selection then).
+  if (event->type() == QEvent::WindowActivate && placePending_) {
+    placePending_ = false;
+    PlaceCaret();
+  }
+  return done;
 }
 
 void TModifica::FitKeypad() {

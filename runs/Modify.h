@@ -49,9 +49,11 @@ class TModifica : public QDialog {
   // selects the whole text: the caret and selection handed over are put
   // back.
   void setVisible(bool visible) override;
+  bool event(QEvent* event) override;
 
  private:
   void FitKeypad();
   void PlaceCaret();
   int caret_ = -1, selectionStart_ = -1, selectionLength_ = 0;
+  bool placePending_ = false;  // until the window is active after a Setup
 };

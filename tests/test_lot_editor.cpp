@@ -539,6 +539,25 @@ TEST(LotEditor, TapsOpenTheValueDialogInTheModeOfTheField) {
   EXPECT_EQ(e.form.NomeProd->text(), "ROSSI B");
 }
 
+TEST(LotEditor, TheTimeIsTypedAsFourDigitsAndAnImpossibleOneIsRefused) {
+  Editor e;
+  Activate(&e.form);
+  e.form.TimeBolla->setTime(QTime(4, 5));
+  struct Case {
+    QString keys;
+    QTime after;
+  };
+  const Case cases[] = {{"0930", QTime(9, 30)}, {"2599", QTime(9, 30)}, {"745", QTime(7, 45)}};
+  QLineEdit* line = e.form.TimeBolla->findChild<QLineEdit*>();
+  ASSERT_NE(line, nullptr);
+  for (const auto& c : cases) {
+    e.Value(c.keys);  // the four digits are selected: the keys replace them
+    Tap(line);
+    EXPECT_EQ(e.form.TimeBolla->time(), c.after) << c.keys.toStdString();
+  }
+  EXPECT_EQ(e.form.TimeText(), "07:45");
+}
+
 TEST(LotEditor, ProgramChosenInTheListShowsItsClasses) {
   Editor e;
   e.AddProgram("MELE", {"AA"});

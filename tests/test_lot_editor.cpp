@@ -532,11 +532,19 @@ TEST(LotEditor, TapsOpenTheValueDialogInTheModeOfTheField) {
     EXPECT_EQ(number, c.number) << c.field->objectName().toStdString();
     EXPECT_EQ(max, c.max) << c.field->objectName().toStdString();
   }
-  // Texts go back as typed; the delivery number is trimmed.
+  // Texts go back as typed; the delivery number loses its blanks, and
+  // reads "0" when nothing is left.
   e.Value(" B", true);
   e.form.NomeProd->setText("ROSSI");
   Tap(e.form.NomeProd);
   EXPECT_EQ(e.form.NomeProd->text(), "ROSSI B");
+  e.form.Numero->setText(" 42 ");  // typed on a keyboard
+  e.Value("", true);
+  Tap(e.form.Numero);
+  EXPECT_EQ(e.form.Numero->text(), "42");
+  e.Value("LLCC", true);
+  Tap(e.form.Numero);
+  EXPECT_EQ(e.form.Numero->text(), "0");
 }
 
 TEST(LotEditor, TheTimeIsTypedAsFourDigitsAndAnImpossibleOneIsRefused) {

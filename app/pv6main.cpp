@@ -17,6 +17,10 @@
 #include "FixedWidth.h"
 #include "HelpWindow.h"
 #include "JpegImage.h"
+#include "LotCommands.h"
+#include "Modify.h"
+#include "pv6dat.h"
+#include "pv6nb.h"
 #include "StateBand.h"
 #include "MainMenu.h"
 #include "Version.h"
@@ -89,6 +93,8 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
   runControl_ = std::make_unique<cRunControl>(*engine_, config_, programs_, dialogs_, forwardModal_, log_,
                                               [this]() -> TListaProgrammi& { return *ListaProgrammi(); }, runWindow);
   runControl_->Register(commands_);
+  cLotCommands::Register(commands_, [this]() -> cLotCommands& { return *LotCommands(); });
+  commands_.Register("Dati1Click", [this] { Dati1Click(); });
   commands_.Register("ModificaPU1Click", [this] {
     if (State().CurrentProgram > 0) ProgramCommands()->EditNumber(State().CurrentProgram);
   });
@@ -235,6 +241,43 @@ TParProg* TMain::ParProg() {
 TAboutBox* TMain::AboutBox() {
   if (!aboutBox_) aboutBox_ = new TAboutBox(PV6_PRODUCT_NAME, PV6_FILE_VERSION, PV6_COPYRIGHT, PV6_COMMENTS, this);
   return aboutBox_;
+}
+
+TModifica* TMain::Modifica() {
+  if (!modifica_) modifica_ = new TModifica(this);
+  return modifica_;
+}
+
+TNewBolla* TMain::NewBolla() {
+  if (!newBolla_) {
+    newBolla_ = new TNewBolla(*Modifica(), forwardModal_, this);
+    newBolla_->SetScaleFactor(config_.settings.Xmoltiply);
+  }
+  return newBolla_;
+}
+
+TModDati* TMain::ModDati() {
+  if (!modDati_) modDati_ = new TModDati(this);
+  return modDati_;
+}
+
+cLotCommands* TMain::LotCommands() {
+  if (!lotCommands_)
+    lotCommands_ = std::make_unique<cLotCommands>(lots_, programs_, *ListaProgrammi(), *NewBolla(), dialogs_,
+                                                  forwardModal_, [this] { return config_.machine.TotaliGrammi == 1; });
+  return lotCommands_.get();
+}
+
+void TMain::Dati1Click() {
+  TModDati* form = ModDati();
+  LotData& data = runControl_->Data();
+  form->Numero->setText(QString::fromStdString(data.Numero));
+  form->Codice->setText(QString::fromStdString(data.Codice));
+  form->Descrizione->setText(QString::fromStdString(data.Descrizione));
+  form->Note->setText(QString::fromStdString(data.Note));
+  if (form->Edit(forwardModal_) != QDialog::Accepted) return;
+  data = LotData{form->Numero->text().toStdString(), form->Codice->text().toStdString(),
+                 form->Descrizione->text().toStdString(), form->Note->text().toStdString()};
 }
 
 THelpWindow* TMain::Help() {

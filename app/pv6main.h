@@ -27,6 +27,10 @@
 #include "pv6arc.h"
 
 class TFrame1;
+class TNewBolla;
+class TModifica;
+class TModDati;
+class cLotCommands;
 class TStateBand;
 class TMainMenu;
 class TAboutBox;
@@ -65,6 +69,8 @@ class TMain : public QMainWindow, public MainView {
   void Costi2Click();
   void Aiuto1Click();
   void Informazioni1Click();
+  // "&Dati": the delivery number, grower and note of the lot in work.
+  void Dati1Click();
 
   void WriteEventLog(const std::string& message);
 
@@ -84,6 +90,10 @@ class TMain : public QMainWindow, public MainView {
   cProgramCommands* ProgramCommands();
   TImpCosti* ImpCosti();
   TAboutBox* AboutBox();
+  TModifica* Modifica();
+  TNewBolla* NewBolla();
+  TModDati* ModDati();
+  cLotCommands* LotCommands();
   THelpWindow* Help();
   const CompanyHeading& Heading() const { return heading_; }
   // Modal windows go through this seam; tests put a scripted one in.
@@ -171,6 +181,11 @@ class TMain : public QMainWindow, public MainView {
   TNewProgram* newProgram_ = nullptr;
   TListaProgrammi* listaProgrammi_ = nullptr;
   std::unique_ptr<cProgramCommands> programCommands_;
+  cLotArchive lots_{"."};
+  TModifica* modifica_ = nullptr;
+  TNewBolla* newBolla_ = nullptr;
+  TModDati* modDati_ = nullptr;
+  std::unique_ptr<cLotCommands> lotCommands_;
   TImpAzienda* impAzienda_ = nullptr;
   TImpCosti* impCosti_ = nullptr;
   TAboutBox* aboutBox_ = nullptr;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prints the project's own libraries and what each links, from CMake's
 # dependency graph of build/ (or $PV6_BUILD_DIR): every arrow must point to a
-# lower layer (link, data, widgets, engine, subsystems, app).
+# lower layer (data, link, widgets, engine, subsystems, app).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PV6_BUILD_DIR:-$root/build}
@@ -13,7 +13,8 @@ import re, sys
 from collections import defaultdict
 text = open(sys.argv[1]).read()
 names = dict(re.findall(r'"(node\d+)" \[ label = "([^"]+)"', text))
-order = ["pv6", "pv6app", "pv6settings", "pv6programs", "pv6engine", "pv6widgets", "pv6data", "pv6link"]
+order = ["pv6", "pv6app", "pv6reports", "pv6runs", "pv6settings", "pv6programs", "pv6engine", "pv6widgets",
+         "pv6link", "pv6data"]
 links = defaultdict(set)
 for a, b in re.findall(r'"(node\d+)" -> "(node\d+)"', text):
     if names[a] in order and names[b] in order:

@@ -6,6 +6,7 @@
 
 #include "MainSimFixture.h"
 #include "ProgramCommands.h"
+#include "pv6dat.h"
 #include "pv6mf.h"
 #include "pv6slprg.h"
 
@@ -189,4 +190,28 @@ TEST_F(MainAgainstSim, TotalsAreReadByThemselvesWhileTheUnitGrades) {
   RunUntil([&] { return t.elapsed() > 3000; }, 5000);
   EXPECT_EQ(readings(), 0);
   EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Error).empty());
+}
+
+TEST_F(MainAgainstSim, DatiKeepsTheLotDataAndChiudiPutsThemBack) {
+  Start();
+  ScriptedModal modal;
+  main->SetModalSeam(&modal);
+  modal.Push([](QDialog* d) {
+    auto* f = static_cast<TModDati*>(d);
+    f->Numero->setText("B0042");
+    f->Descrizione->setText("ROSSI MARIO");
+    f->SalvaClick();
+    return f->result();
+  });
+  main->Dati1Click();
+  EXPECT_EQ(main->RunControl()->Data().Numero, "B0042");
+  EXPECT_EQ(main->RunControl()->Data().Descrizione, "ROSSI MARIO");
+  modal.Push([](QDialog* d) {
+    auto* f = static_cast<TModDati*>(d);
+    f->Numero->setText("X");
+    f->AnnullaClick();
+    return f->result();
+  });
+  main->Dati1Click();
+  EXPECT_EQ(main->RunControl()->Data().Numero, "B0042");
 }

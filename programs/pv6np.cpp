@@ -91,19 +91,7 @@ TNewProgram::TNewProgram(OperatorDialogs& dialogs, QWidget* parent) : QDialog(pa
   NomeProgramma->setFixedWidth(NameWidth(NomeProgramma, 13));
   bar->addWidget(NomeProgramma);
   bar->addSpacing(12);
-  Salva = new QPushButton("Salva", this);
-  Salva->setObjectName("Salva");
-  Annulla = new QPushButton("Annulla", this);
-  Annulla->setObjectName("Annulla");
-  for (auto* b : {Salva, Annulla}) {
-    // The buttons take no focus: a tap on them does not leave the field
-    // being edited, and "Annulla" never stops on a half-typed weight.
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setAutoDefault(false);
-    b->setMinimumSize(130, kFieldHeight + 4);
-    b->setFont(formlook::Font(18));
-    bar->addWidget(b);
-  }
+  formlook::AddSaveCancel(this, bar, Salva, Annulla, kFieldHeight + 4);
   layout->addLayout(bar);
 
   PageControl1 = new QTabWidget(this);

@@ -87,18 +87,7 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, QWidget* parent)
   Programma->setStyleSheet("QComboBox::drop-down { width: 48px; }");
   bar->addWidget(Programma);
   bar->addSpacing(10);
-  Salva = new QPushButton("Salva", this);
-  Salva->setObjectName("Salva");
-  Annulla = new QPushButton("Annulla", this);
-  Annulla->setObjectName("Annulla");
-  for (auto* b : {Salva, Annulla}) {
-    // A tap on a button leaves the field being edited where it is.
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setAutoDefault(false);
-    b->setMinimumSize(130, kRow + 4);
-    b->setFont(formlook::Font(18));
-    bar->addWidget(b);
-  }
+  formlook::AddSaveCancel(this, bar, Salva, Annulla, kRow + 4);
   layout->addLayout(bar);
 
   // The 12 classes in two columns of six: number, name, range, total,

@@ -14,6 +14,7 @@
 #include "LotTotals.h"
 #include "Modify.h"
 #include "TempDir.h"
+#include "support/KeypadTaps.h"
 #include "pv6dat.h"
 #include "pv6nb.h"
 #include "pv6slprg.h"
@@ -21,28 +22,6 @@
 namespace {
 
 const QChar kCanc(TNumKeyboard::kCanc);
-
-void Tap(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
-
-void Press(TNumKeyboard* pad, QChar key) {
-  for (int row = 0; row < pad->Rows(); ++row)
-    for (int column = 0; column < pad->Columns(); ++column)
-      if (TNumKeyboard::KeyChar(pad->TipoNumber(), pad->TipoDecimale(), row * pad->Columns() + column + 1) == key) {
-        QTest::mouseClick(pad, Qt::LeftButton, {}, pad->KeyRect(row, column).center());
-        return;
-      }
-  ADD_FAILURE() << "no key " << QString(key).toStdString() << " on the pad";
-}
-
-void PressAll(TNumKeyboard* pad, const QString& keys) {
-  for (QChar k : keys) Press(pad, k);
-}
-
-void Activate(QWidget* window) {
-  window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-}
 
 // A lot of the given class totals (the rest 0) and wastes.
 rcBolla Lot(std::vector<std::string> classes, std::string pesato = "0", std::string nonPesato = "0",

@@ -13,6 +13,7 @@
 
 #include "ProgramCommands.h"
 #include "TempDir.h"
+#include "support/KeypadTaps.h"
 #include "WeightScale.h"
 #include "pv6np.h"
 #include "pv6slprg.h"
@@ -21,31 +22,6 @@ namespace {
 
 const QChar kCanc(TNumKeyboard::kCanc);
 const QChar kInvio(TNumKeyboard::kInvio);
-
-// A tap of the finger: press and release in the middle of widget.
-void Tap(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
-
-// Presses the key that types key on pad, in the layout it shows.
-void Press(TNumKeyboard* pad, QChar key) {
-  for (int row = 0; row < pad->Rows(); ++row)
-    for (int column = 0; column < pad->Columns(); ++column)
-      if (TNumKeyboard::KeyChar(pad->TipoNumber(), pad->TipoDecimale(), row * pad->Columns() + column + 1) == key) {
-        QTest::mouseClick(pad, Qt::LeftButton, {}, pad->KeyRect(row, column).center());
-        return;
-      }
-  ADD_FAILURE() << "no key " << QString(key).toStdString() << " on the pad";
-}
-
-void PressAll(TNumKeyboard* pad, const QString& keys) {
-  for (QChar k : keys) Press(pad, k);
-}
-
-// Shows the form and makes it the active window, so that taps move the focus.
-void Activate(QWidget* window) {
-  window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-}
 
 struct Editor {
   ScriptedDialogs dialogs;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QColor>
+#include <QBoxLayout>
 #include <QFont>
+#include <QPushButton>
 #include <QPalette>
 #include <QWidget>
 
@@ -41,6 +43,23 @@ inline void Apply(QWidget* window) {
   window->setPalette(pal);
   window->setAutoFillBackground(true);
   window->setFont(Font(16));
+}
+
+// "Salva" and "Annulla" of an editing form, side by side in row. They take
+// no focus: a tap on them leaves the field being edited where it is, and
+// "Annulla" never stops on a half-typed value.
+inline void AddSaveCancel(QWidget* form, QBoxLayout* row, QPushButton*& salva, QPushButton*& annulla, int height) {
+  salva = new QPushButton("Salva", form);
+  salva->setObjectName("Salva");
+  annulla = new QPushButton("Annulla", form);
+  annulla->setObjectName("Annulla");
+  for (auto* b : {salva, annulla}) {
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoDefault(false);
+    b->setMinimumSize(130, height);
+    b->setFont(Font(18));
+    row->addWidget(b);
+  }
 }
 
 }  // namespace formlook

@@ -107,6 +107,11 @@ TEST_F(MainAgainstSim, AWholeLotIsArchivedAndAResumedLotSavedOverItsOwnNumber) {
   EXPECT_EQ(UnitTotals(sim)[0].substr(0, 1), "0");  // zeroed (grading may add a little at once)
   ASSERT_TRUE(RunUntil([&] { return std::stol(UnitTotals(sim)[0]) + std::stol(UnitTotals(sim)[6]) > 0; }, 15000));
   Reply("rate 0");
+  // The chain has stopped: what the unit counted is what the lot must hold.
+  QElapsedTimer still;
+  still.start();
+  RunUntil([&] { return still.elapsed() > 500; }, 1000);
+  const auto counted = UnitTotals(sim);
   main->Menu()->Action("Partita1")->trigger();  // "&Fine Lavorazione"
   ASSERT_TRUE(Settle());
   // The record holds the unit's totals and the grower's data.
@@ -130,6 +135,7 @@ TEST_F(MainAgainstSim, AWholeLotIsArchivedAndAResumedLotSavedOverItsOwnNumber) {
   EXPECT_EQ(record.substr(33, 20), "ROSSI MARIO         ");
   EXPECT_EQ(record.substr(53, 30), "PRIMA RACCOLTA                ");
   for (size_t k = 0; k < 12; ++k) {
+    EXPECT_EQ(record.substr(83 + 8 * k, 8), FixRight(counted[k], 8)) << k;
     EXPECT_EQ(record.substr(83 + 8 * k, 8), FixRight(report.lot.TotC[k], 8)) << k;
     EXPECT_EQ(lot.TotC[k], FixRight(report.lot.TotC[k], 8)) << k;
   }
@@ -151,6 +157,14 @@ TEST_F(MainAgainstSim, AWholeLotIsArchivedAndAResumedLotSavedOverItsOwnNumber) {
   EXPECT_EQ(LogCount("Reload bolla da operatore\r\n"), 1);
   EXPECT_EQ(main->Frame()->LavorPrec->text(), "Lavorazione precedente n:    1");
   ASSERT_TRUE(RunUntil([&] { return main->State().LotResumed && main->State().TransferMode == 0; }, 15000));
+  // The unit loses its program: the resumed lot goes back in by itself,
+  // program and totals, and grading goes on from the lot's totals.
+  sim.Clear();
+  Reply("lose-program");
+  ASSERT_TRUE(RunUntil([&] { return LogCount("Reload Bolla x \r\n") == 1; }, 15000));
+  ASSERT_TRUE(RunUntil([&] { return sim.Received().find("V8C12") != std::string::npos; }, 15000));
+  EXPECT_GE(std::stol(UnitTotals(sim)[0]), std::stol(counted[0]));
+  ASSERT_TRUE(RunUntil([&] { return main->State().TransferMode == 0 && main->State().CurrentProgram == 1; }, 15000));
   Reply("rate 0");
   main->Menu()->Action("Partita1")->trigger();
   ASSERT_TRUE(Settle());

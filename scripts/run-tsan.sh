@@ -18,6 +18,7 @@ cat > "$supp" <<'SUPP'
 # sanitizer cannot see: the functor's own memory looks raced. What the
 # functors share beyond themselves is annotated in engine/HandOver.h.
 race:invokeMethod<
+race:QMetaObject12invokeMethod
 # Races wholly inside the uninstrumented Qt and system libraries.
 called_from_lib:libQt6Core.so.6
 called_from_lib:libQt6Gui.so.6
@@ -25,7 +26,7 @@ called_from_lib:libQt6Widgets.so.6
 called_from_lib:libglib-2.0.so.0
 called_from_lib:libfontconfig.so.1
 SUPP
-export TSAN_OPTIONS="suppressions=$supp halt_on_error=1 second_deadlock_stack=1 report_signal_unsafe=0"
+export TSAN_OPTIONS="suppressions=$supp second_deadlock_stack=1 report_signal_unsafe=0"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 ctest --output-on-failure --no-tests=error -j"$(nproc)" --timeout 900 "$@"

@@ -34,6 +34,8 @@ class TImpAzienda;
 class TNewProgram;
 class TListaProgrammi;
 class cProgramCommands;
+class cReportCommands;
+class cReportOutput;
 class TImpCosti;
 class THelpWindow;
 
@@ -80,6 +82,9 @@ class TMain : public QMainWindow, public MainView {
   TNewProgram* NewProgram();
   TListaProgrammi* ListaProgrammi();
   cProgramCommands* ProgramCommands();
+  // The report commands and where their pages go (--print-to-pdf, or the
+  // printer), built when first used.
+  cReportCommands* ReportCommands();
   TImpCosti* ImpCosti();
   TAboutBox* AboutBox();
   THelpWindow* Help();
@@ -165,6 +170,8 @@ class TMain : public QMainWindow, public MainView {
   TNewProgram* newProgram_ = nullptr;
   TListaProgrammi* listaProgrammi_ = nullptr;
   std::unique_ptr<cProgramCommands> programCommands_;
+  std::unique_ptr<cReportOutput> reportOutput_;
+  std::unique_ptr<cReportCommands> reportCommands_;
   TImpAzienda* impAzienda_ = nullptr;
   TImpCosti* impCosti_ = nullptr;
   TAboutBox* aboutBox_ = nullptr;

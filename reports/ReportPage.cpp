@@ -1,5 +1,6 @@
 #include "ReportPage.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPaintDevice>
 #include <QPen>
@@ -38,6 +39,7 @@ class Page {
     font_.setFixedPitch(true);
     p_.setPen(QPen(Qt::black));
     SetSize(Body());
+    fixed_ = QFontInfo(font_).fixedPitch() && Width(QStringLiteral("i")) == Width(QStringLiteral("W"));
   }
 
   static int Body() { return kPrinterFontSize * 14 / 10; }
@@ -47,15 +49,18 @@ class Page {
   void SetSize(int points) {
     font_.setPointSize(points);
     p_.setFont(font_);
+    metrics_ = p_.fontMetrics();
   }
   int Col(int percent) const { return X_ + L_ * percent / 100; }
   int Left() const { return X_; }
-  int Width(const QString& text) const { return p_.fontMetrics().horizontalAdvance(text); }
-  int LineHeight() const { return p_.fontMetrics().height(); }
+  int Width(const QString& text) const { return metrics_.horizontalAdvance(text); }
+  int LineHeight() const { return metrics_.height(); }
+  // Every character as wide as the next: the font found is fixed-pitch.
+  bool FixedPitch() const { return fixed_; }
 
   // A text with its top-left corner at (x, y); y stays.
   void At(int x, const QString& text) {
-    if (!text.isEmpty()) p_.drawText(x, y_ + p_.fontMetrics().ascent(), text);
+    if (!text.isEmpty()) p_.drawText(x, y_ + metrics_.ascent(), text);
   }
   void RightAligned(const QString& text) { At(X_ + L_ - Width(text), text); }
   void Centred(const QString& text) { At(X_ + L_ / 2 - Width(text) / 2, text); }
@@ -90,13 +95,25 @@ class Page {
   int y_;
   int P_ = 0, X_ = 0, L_ = 0;
   QFont font_;
+  QFontMetrics metrics_{QFont()};
+  bool fixed_ = false;
 };
 
 // The four exits of a class, each followed by a space, the k-th at the
-// exits column plus k times its own printed width.
+// exits column plus k times its own printed width. Four texts of one
+// length in a fixed-pitch font fall exactly where one text of the four
+// would: they are drawn in one go (a quarter of the PDF's text runs).
 void Exits(Page& page, const std::array<std::string, 4>& exits) {
+  std::array<QString, 4> texts;
+  for (size_t k = 0; k < 4; ++k) texts[k] = Shown(exits[k]) + QLatin1Char(' ');
+  const bool even = texts[1].size() == texts[0].size() && texts[2].size() == texts[0].size() &&
+                    texts[3].size() == texts[0].size();
+  if (even && page.FixedPitch()) {
+    page.At(page.Col(42), texts[0] + texts[1] + texts[2] + texts[3]);
+    return;
+  }
   for (int k = 0; k < 4; ++k) {
-    const QString text = Shown(exits[static_cast<size_t>(k)]) + QLatin1Char(' ');
+    const QString& text = texts[static_cast<size_t>(k)];
     page.At(page.Col(42) + k * page.Width(text), text);
   }
 }

@@ -19,6 +19,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "AtomicFile.h"
@@ -30,7 +32,12 @@
 
 namespace {
 
-double MedianMs(int runs, const std::function<void()>& work) {
+// Median and best of several runs, in milliseconds: on a machine shared
+// with other work the best run is the steadier figure.
+struct Timing {
+  double median, best;
+};
+Timing Time(int runs, const std::function<void()>& work) {
   std::vector<double> ms;
   for (int i = 0; i < runs; ++i) {
     QElapsedTimer t;
@@ -39,7 +46,14 @@ double MedianMs(int runs, const std::function<void()>& work) {
     ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
   }
   std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
+  return {ms[ms.size() / 2], ms.front()};
+}
+
+void Compare(const char* what, Timing ours, const char* floorName, Timing floor, double target) {
+  std::printf("%s: median %.2f ms, best %.2f ms\n", what, ours.median, ours.best);
+  std::printf("  %s: median %.2f ms, best %.2f ms\n", floorName, floor.median, floor.best);
+  std::printf("  ratio: median %.2f, best %.2f (target at most %.0f)\n", ours.median / floor.median,
+              ours.best / floor.best, target);
 }
 
 ReportInput SampleReport() {
@@ -88,9 +102,9 @@ void PlainPage(QPainter& p) {
                QStringLiteral("   %1 CAL%1      120-140     5  6  7  8      1000 gr     20.00 %").arg(i));
 }
 
-double RenderMs(int runs, const std::string& dir, const std::function<void(QPainter&)>& draw) {
+Timing RenderMs(int runs, const std::string& dir, const std::function<void(QPainter&)>& draw) {
   int n = 0;
-  return MedianMs(runs, [&] {
+  return Time(runs, [&] {
     const QString path = QString::fromStdString(dir + "/r" + std::to_string(n++) + ".pdf");
     std::ofstream(path.toStdString()).close();
     cReportOutput::Job job;
@@ -113,10 +127,10 @@ int main(int argc, char** argv) {
   // Warm up fonts and the PDF writer once for both.
   RenderMs(2, dir, PlainPage);
   const ReportInput in = SampleReport();
-  const double plain = RenderMs(runs, dir, PlainPage);
-  const double report = RenderMs(runs, dir, [&](QPainter& p) { report::DrawLotReport(p, in); });
-  std::printf("lot report to PDF: %.2f ms; plain page of %d text lines: %.2f ms; ratio %.2f (target at most 2)\n",
-              report, kReportLines, plain, report / plain);
+  const Timing plain = RenderMs(runs, dir, PlainPage);
+  const Timing report = RenderMs(runs, dir, [&](QPainter& p) { report::DrawLotReport(p, in); });
+  const std::string floorName = "a plain page of " + std::to_string(kReportLines) + " text lines";
+  Compare("lot report to PDF", report, floorName.c_str(), plain, 2);
 
   // A 100 000-lot archive.
   rcBolla lot;
@@ -141,22 +155,49 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  const double read = MedianMs(runs, [&] {
+  const Timing read = Time(runs, [&] {
     std::string whole;
     ReadFile(archive, whole);
     if (whole.size() != bytes.size()) std::fprintf(stderr, "short read\n");
   });
+  // The fastest way to have the file whole: one read of its size.
+  const Timing readOnce = Time(runs, [&] {
+    std::string whole;
+    const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0) {
+      whole.resize(static_cast<size_t>(st.st_size));
+      size_t done = 0;
+      for (ssize_t n; done < whole.size() && (n = ::read(fd, whole.data() + done, whole.size() - done)) > 0;)
+        done += static_cast<size_t>(n);
+      if (done != bytes.size()) std::fprintf(stderr, "short read\n");
+    }
+    if (fd >= 0) ::close(fd);
+  });
   int n = 0;
-  const double csv = MedianMs(runs, [&] {
+  const Timing csv = Time(runs, [&] {
     const std::string path = dir + "/bolle" + std::to_string(n++) + ".csv";
+    std::ofstream(path).close();  // the command makes the file under a name of its own first
     int rows = 0;
     std::string why;
     if (!lotcsv::Export(archive, path, rows, why) || rows != 100000) std::fprintf(stderr, "export: %s\n", why.c_str());
     std::filesystem::remove(path);
   });
-  std::printf("CSV export of 100000 lots (%.1f MB): %.2f ms; reading the archive whole: %.2f ms; ratio %.2f (target at "
-              "most 3)\n",
-              bytes.size() / 1e6, csv, read, csv / read);
+  std::string converted;
+  const Timing convert = Time(runs, [&] { converted = lotcsv::FromArchive(bytes); });
+  const Timing write = Time(runs, [&] {
+    std::FILE* f = std::fopen((dir + "/w.csv").c_str(), "wb");
+    if (f) {
+      std::fwrite(converted.data(), 1, converted.size(), f);
+      std::fclose(f);
+    }
+    std::filesystem::remove(dir + "/w.csv");
+  });
+  const std::string what = "CSV export of 100000 lots (" + std::to_string(bytes.size() / 1000000) + " MB archive)";
+  Compare(what.c_str(), csv, "reading the archive whole (the data layer's ReadFile, 8 KB reads)", read, 3);
+  Compare(what.c_str(), csv, "reading the archive whole (one read of its size)", readOnce, 3);
+  std::printf("  of which converting in memory: median %.2f ms; writing the %.1f MB of CSV: median %.2f ms\n",
+              convert.median, converted.size() / 1e6, write.median);
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -1,10 +1,12 @@
 #include "LotCsv.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "AtomicFile.h"
 #include "pv6arc.h"
 
 namespace lotcsv {
@@ -22,6 +24,16 @@ constexpr size_t kFirstWeight = 83;  // 12 class totals, then Pesato and NonPesa
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
 
+// The longest row a record can give: every text byte doubled (UTF-8 or a
+// doubled quote) and quoted, 14 weights of 10 characters, the lot number,
+// separators and the line end.
+constexpr size_t kLongestRow = 20 + 2 * 75 + 2 * 7 + 8 + 14 * 10 + 22 + 2;
+
+// The writers below put their text at p and give back the end of it. The
+// position travels as a value, never through memory: a store through a
+// char pointer may alias anything, and a position kept in memory would be
+// read again after every character.
+
 // The field without the blanks that pad it.
 void Trim(const char*& from, const char*& to) {
   while (from < to && Blank(*from)) ++from;
@@ -30,62 +42,77 @@ void Trim(const char*& from, const char*& to) {
 
 // A text field: Latin-1 bytes as UTF-8, a control byte as "?", quoted
 // when it holds the separator or a quote.
-void AppendText(std::string& out, const char* record, Span span) {
+char* PutText(char* p, const char* record, Span span) {
   const char* from = record + span.at;
   const char* to = from + span.width;
   Trim(from, to);
-  bool quote = false;
-  for (const char* c = from; c < to; ++c)
-    if (*c == ';' || *c == '"') quote = true;
-  if (quote) out += '"';
+  bool plain = true, quote = false;
+  for (const char* c = from; c < to; ++c) {
+    const unsigned char b = static_cast<unsigned char>(*c);
+    plain &= b >= 0x20 && b < 0x7F;
+    quote |= b == ';' || b == '"';
+  }
+  // Printable ASCII with nothing to quote, the common case, goes in one piece.
+  if (plain && !quote) {
+    const size_t n = static_cast<size_t>(to - from);
+    std::memcpy(p, from, n);
+    return p + n;
+  }
+  if (quote) *p++ = '"';
   for (const char* c = from; c < to; ++c) {
     const unsigned char b = static_cast<unsigned char>(*c);
     if (b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0)) {
-      out += '?';
+      *p++ = '?';
     } else if (b < 0x80) {
-      if (b == '"') out += '"';
-      out += static_cast<char>(b);
+      if (b == '"') *p++ = '"';
+      *p++ = static_cast<char>(b);
     } else {
-      out += static_cast<char>(0xC0 | (b >> 6));
-      out += static_cast<char>(0x80 | (b & 0x3F));
+      *p++ = static_cast<char>(0xC0 | (b >> 6));
+      *p++ = static_cast<char>(0x80 | (b & 0x3F));
     }
   }
-  if (quote) out += '"';
+  if (quote) *p++ = '"';
+  return p;
+}
+
+char* PutNumber(char* p, unsigned long n) {
+  char digits[24];
+  int k = 0;
+  do {
+    digits[k++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (k > 0) *p++ = digits[--k];
+  return p;
 }
 
 // Whole grams as kilograms with three decimals and a decimal comma; an
 // empty cell when the text is not a whole number.
-void AppendKilograms(std::string& out, const char* record, size_t at) {
+char* PutKilograms(char* p, const char* record, size_t at) {
   const char* from = record + at;
   const char* to = from + 8;
   Trim(from, to);
   bool negative = false;
   if (from < to && (*from == '-' || *from == '+')) negative = *from++ == '-';
-  if (from == to) return;
+  if (from == to) return p;
   unsigned long grams = 0;
   for (const char* c = from; c < to; ++c) {
-    if (*c < '0' || *c > '9') return;
+    if (*c < '0' || *c > '9') return p;
     grams = grams * 10 + static_cast<unsigned long>(*c - '0');
   }
-  char digits[32];
-  int n = 0;
-  unsigned long kilos = grams / 1000;
-  do {
-    digits[n++] = static_cast<char>('0' + kilos % 10);
-    kilos /= 10;
-  } while (kilos > 0);
-  if (negative && grams != 0) out += '-';
-  while (n > 0) out += digits[--n];
+  if (negative && grams != 0) *p++ = '-';
+  p = PutNumber(p, grams / 1000);
   const unsigned long rest = grams % 1000;
-  out += ',';
-  out += static_cast<char>('0' + rest / 100);
-  out += static_cast<char>('0' + rest / 10 % 10);
-  out += static_cast<char>('0' + rest % 10);
+  p[0] = ',';
+  p[1] = static_cast<char>('0' + rest / 100);
+  p[2] = static_cast<char>('0' + rest / 10 % 10);
+  p[3] = static_cast<char>('0' + rest % 10);
+  return p + 4;
 }
 
 // The declared weight as entered, kilograms with a point or a comma: the
 // same number with a comma; an empty cell when it is not a number.
-void AppendDeclared(std::string& out, const char* record) {
+char* PutDeclared(char* p, const char* record) {
   const char* from = record + kDeclared.at;
   const char* to = from + kDeclared.width;
   Trim(from, to);
@@ -95,20 +122,48 @@ void AppendDeclared(std::string& out, const char* record) {
   for (const char* d = c; d < to; ++d) {
     if (*d >= '0' && *d <= '9') ++digits;
     else if (*d == '.' || *d == ',') ++marks;
-    else return;
+    else return p;
   }
-  if (digits == 0 || marks > 1) return;
-  for (const char* d = from; d < to; ++d) out += *d == '.' ? ',' : *d;
+  if (digits == 0 || marks > 1) return p;
+  for (const char* d = from; d < to; ++d) *p++ = *d == '.' ? ',' : *d;
+  return p;
 }
 
-void AppendNumber(std::string& out, int n) {
-  char digits[16];
-  int k = 0;
-  do {
-    digits[k++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  while (k > 0) out += digits[--k];
+// The rows of count records at bytes, the first being lot first + 1, into
+// out; the end of what was written.
+char* PutRows(const char* bytes, size_t count, size_t first, char* p) {
+  static constexpr Span kTexts[] = {kDate, kTime, kProgram, kNumero, kCode, kName, kNote};
+  for (size_t i = 0; i < count; ++i) {
+    const char* r = bytes + i * kRecord;
+    p = PutNumber(p, first + i + 1);
+    for (const Span& span : kTexts) {
+      *p++ = ';';
+      p = PutText(p, r, span);
+    }
+    *p++ = ';';
+    p = PutDeclared(p, r);
+    for (size_t k = 0; k < 14; ++k) {
+      *p++ = ';';
+      p = PutKilograms(p, r, kFirstWeight + 8 * k);
+    }
+    p[0] = '\r';
+    p[1] = '\n';
+    p += 2;
+  }
+  return p;
+}
+
+std::string Preamble() { return "\xEF\xBB\xBF" + Header() + "\r\n"; }
+
+bool WriteAll(int fd, const char* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
 }
 
 }  // namespace
@@ -122,46 +177,72 @@ std::string Header() {
 
 std::string FromArchive(const std::string& bytes, int* rows) {
   const size_t count = bytes.size() / kRecord;
-  std::string out;
-  out.reserve(count * 240 + 512);
-  out += "\xEF\xBB\xBF";
-  out += Header();
-  out += "\r\n";
-  for (size_t i = 0; i < count; ++i) {
-    const char* r = bytes.data() + i * kRecord;
-    AppendNumber(out, static_cast<int>(i + 1));
-    for (Span span : {kDate, kTime, kProgram, kNumero, kCode, kName, kNote}) {
-      out += ';';
-      AppendText(out, r, span);
-    }
-    out += ';';
-    AppendDeclared(out, r);
-    for (size_t k = 0; k < 14; ++k) {
-      out += ';';
-      AppendKilograms(out, r, kFirstWeight + 8 * k);
-    }
-    out += "\r\n";
-  }
+  const std::string preamble = Preamble();
+  std::string out(preamble.size() + count * kLongestRow, '\0');
+  std::memcpy(out.data(), preamble.data(), preamble.size());
+  char* end = PutRows(bytes.data(), count, 0, out.data() + preamble.size());
+  out.resize(static_cast<size_t>(end - out.data()));
   if (rows) *rows = static_cast<int>(count);
   return out;
 }
 
 bool Export(const std::string& archivePath, const std::string& csvPath, int& rows, std::string& error) {
-  std::string bytes;
-  if (ReadFile(archivePath, bytes, &error) == ReadOutcome::Failed) return false;
-  const std::string csv = FromArchive(bytes, &rows);
-  std::FILE* f = std::fopen(csvPath.c_str(), "wb");
-  if (!f) {
+  rows = 0;
+  const int in = ::open(archivePath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0 && errno != ENOENT) {
+    error = archivePath + ": " + std::strerror(errno);
+    return false;
+  }
+  const int out = ::open(csvPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (out < 0) {
     error = csvPath + ": " + std::strerror(errno);
+    if (in >= 0) ::close(in);
     return false;
   }
-  const bool written = std::fwrite(csv.data(), 1, csv.size(), f) == csv.size();
-  const int writeErrno = errno;
-  if (std::fclose(f) != 0 || !written) {
-    error = csvPath + ": " + std::strerror(written ? errno : writeErrno);
-    std::remove(csvPath.c_str());
+  // The archive goes through in blocks of records, each written out as
+  // soon as it is converted: two small buffers, used again and again, for
+  // an archive of any size.
+  constexpr size_t kBlock = 2048;
+  std::unique_ptr<char[]> records(new char[kBlock * kRecord]);
+  std::unique_ptr<char[]> text(new char[kBlock * kLongestRow]);
+  const std::string preamble = Preamble();
+  bool ok = WriteAll(out, preamble.data(), preamble.size());
+  size_t held = 0;  // bytes of records read and not yet converted
+  size_t first = 0;  // the number of the next lot, less one
+  while (ok && in >= 0) {
+    const ssize_t n = ::read(in, records.get() + held, kBlock * kRecord - held);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = archivePath + ": " + std::strerror(errno);
+      ok = false;
+      break;
+    }
+    held += static_cast<size_t>(n);
+    const size_t whole = held / kRecord;
+    if (n == 0 || whole == kBlock) {
+      char* end = PutRows(records.get(), whole, first, text.get());
+      first += whole;
+      // A part of a record at the end of the file is not a lot.
+      const size_t rest = held - whole * kRecord;
+      std::memmove(records.get(), records.get() + whole * kRecord, rest);
+      held = rest;
+      if (!WriteAll(out, text.get(), static_cast<size_t>(end - text.get()))) {
+        error = csvPath + ": " + std::strerror(errno);
+        ok = false;
+      }
+    }
+    if (n == 0) break;
+  }
+  if (in >= 0) ::close(in);
+  if (::close(out) != 0 && ok) {
+    error = csvPath + ": " + std::strerror(errno);
+    ok = false;
+  }
+  if (!ok) {
+    ::unlink(csvPath.c_str());
     return false;
   }
+  rows = static_cast<int>(first);
   return true;
 }
 

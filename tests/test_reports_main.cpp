@@ -139,3 +139,29 @@ TEST_F(ReportsAgainstSim, SamplingEndOfLotReprintAndExportGoToThePdfFolder) {
   EXPECT_EQ(infos.back().rfind("Archivio bolle esportato in ", 0), 0u);
   EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Error).empty());
 }
+
+// --print-to-pdf takes a folder, named from where the program was started
+// (before --workdir moves it).
+TEST(PrintToPdfOption, TakesAFolderMadeAbsolute) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    std::string folder;  // empty: the option is not given
+  };
+  const std::string here = std::filesystem::current_path().string();
+  const Case cases[] = {
+      {{"--print-to-pdf", "/tmp/out"}, true, "/tmp/out"},
+      {{"--print-to-pdf=/tmp/out"}, true, "/tmp/out"},
+      {{"--print-to-pdf", "pdf", "--workdir", "/tmp"}, true, here + "/pdf"},
+      {{"--print-to-pdf"}, false, ""},
+      {{"--print-to-pdf="}, false, ""},
+      {{}, true, ""},
+  };
+  for (const Case& c : cases) {
+    Options options;
+    std::string error;
+    EXPECT_EQ(ParseOptions(c.args, options, error), c.ok) << error;
+    if (c.ok) EXPECT_EQ(options.printToPdf, c.folder);
+    else EXPECT_EQ(error, "--print-to-pdf needs a value");
+  }
+}

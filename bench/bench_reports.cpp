@@ -37,16 +37,30 @@ namespace {
 struct Timing {
   double median, best;
 };
-Timing Time(int runs, const std::function<void()>& work) {
-  std::vector<double> ms;
-  for (int i = 0; i < runs; ++i) {
-    QElapsedTimer t;
-    t.start();
-    work();
-    ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-  }
+Timing Summary(std::vector<double> ms) {
   std::sort(ms.begin(), ms.end());
   return {ms[ms.size() / 2], ms.front()};
+}
+double Once(const std::function<void()>& work) {
+  QElapsedTimer t;
+  t.start();
+  work();
+  return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+Timing Time(int runs, const std::function<void()>& work) {
+  std::vector<double> ms;
+  for (int i = 0; i < runs; ++i) ms.push_back(Once(work));
+  return Summary(ms);
+}
+// Pieces of work timed in turns, so that all meet the same load of a
+// shared machine.
+std::vector<Timing> TimeInTurns(int runs, const std::vector<std::function<void()>>& works) {
+  std::vector<std::vector<double>> ms(works.size());
+  for (int i = 0; i < runs; ++i)
+    for (size_t w = 0; w < works.size(); ++w) ms[w].push_back(Once(works[w]));
+  std::vector<Timing> out;
+  for (auto& m : ms) out.push_back(Summary(m));
+  return out;
 }
 
 void Compare(const char* what, Timing ours, const char* floorName, Timing floor, double target) {
@@ -102,9 +116,10 @@ void PlainPage(QPainter& p) {
                QStringLiteral("   %1 CAL%1      120-140     5  6  7  8      1000 gr     20.00 %").arg(i));
 }
 
-Timing RenderMs(int runs, const std::string& dir, const std::function<void(QPainter&)>& draw) {
-  int n = 0;
-  return Time(runs, [&] {
+// One PDF of a page drawn by draw.
+void Render(const std::string& dir, const std::function<void(QPainter&)>& draw) {
+  static int n = 0;
+  {
     const QString path = QString::fromStdString(dir + "/r" + std::to_string(n++) + ".pdf");
     std::ofstream(path.toStdString()).close();
     cReportOutput::Job job;
@@ -112,7 +127,7 @@ Timing RenderMs(int runs, const std::string& dir, const std::function<void(QPain
     job.draw = draw;
     QString error;
     if (!cReportOutput::WritePdf(path, job, error)) std::fprintf(stderr, "%s\n", error.toStdString().c_str());
-  });
+  }
 }
 
 }  // namespace
@@ -124,11 +139,13 @@ int main(int argc, char** argv) {
   char tmpl[] = "/tmp/pv6benchXXXXXX";
   const std::string dir = ::mkdtemp(tmpl);
 
-  // Warm up fonts and the PDF writer once for both.
-  RenderMs(2, dir, PlainPage);
   const ReportInput in = SampleReport();
-  const Timing plain = RenderMs(runs, dir, PlainPage);
-  const Timing report = RenderMs(runs, dir, [&](QPainter& p) { report::DrawLotReport(p, in); });
+  auto drawReport = [&](QPainter& p) { report::DrawLotReport(p, in); };
+  // Fonts and the PDF writer warmed up once for both.
+  Render(dir, PlainPage);
+  Render(dir, drawReport);
+  const auto page = TimeInTurns(runs, {[&] { Render(dir, drawReport); }, [&] { Render(dir, PlainPage); }});
+  const Timing report = page[0], plain = page[1];
   const std::string floorName = "a plain page of " + std::to_string(kReportLines) + " text lines";
   Compare("lot report to PDF", report, floorName.c_str(), plain, 2);
 
@@ -155,13 +172,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  const Timing read = Time(runs, [&] {
+  auto read = [&] {
     std::string whole;
     ReadFile(archive, whole);
     if (whole.size() != bytes.size()) std::fprintf(stderr, "short read\n");
-  });
+  };
   // The fastest way to have the file whole: one read of its size.
-  const Timing readOnce = Time(runs, [&] {
+  auto readOnce = [&] {
     std::string whole;
     const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
@@ -173,16 +190,18 @@ int main(int argc, char** argv) {
       if (done != bytes.size()) std::fprintf(stderr, "short read\n");
     }
     if (fd >= 0) ::close(fd);
-  });
+  };
   int n = 0;
-  const Timing csv = Time(runs, [&] {
+  auto exportCsv = [&] {
     const std::string path = dir + "/bolle" + std::to_string(n++) + ".csv";
     std::ofstream(path).close();  // the command makes the file under a name of its own first
     int rows = 0;
     std::string why;
     if (!lotcsv::Export(archive, path, rows, why) || rows != 100000) std::fprintf(stderr, "export: %s\n", why.c_str());
     std::filesystem::remove(path);
-  });
+  };
+  const auto csvTimes = TimeInTurns(runs, {exportCsv, read, readOnce});
+  const Timing csv = csvTimes[0], whole = csvTimes[1], wholeOnce = csvTimes[2];
   std::string converted;
   const Timing convert = Time(runs, [&] { converted = lotcsv::FromArchive(bytes); });
   const Timing write = Time(runs, [&] {
@@ -194,8 +213,8 @@ int main(int argc, char** argv) {
     std::filesystem::remove(dir + "/w.csv");
   });
   const std::string what = "CSV export of 100000 lots (" + std::to_string(bytes.size() / 1000000) + " MB archive)";
-  Compare(what.c_str(), csv, "reading the archive whole (the data layer's ReadFile, 8 KB reads)", read, 3);
-  Compare(what.c_str(), csv, "reading the archive whole (one read of its size)", readOnce, 3);
+  Compare(what.c_str(), csv, "reading the archive whole (the data layer's ReadFile, 8 KB reads)", whole, 3);
+  Compare(what.c_str(), csv, "reading the archive whole (one read of its size)", wholeOnce, 3);
   std::printf("  of which converting in memory: median %.2f ms; writing the %.1f MB of CSV: median %.2f ms\n",
               convert.median, converted.size() / 1e6, write.median);
   std::filesystem::remove_all(dir);

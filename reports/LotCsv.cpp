@@ -87,7 +87,8 @@ char* PutNumber(char* p, unsigned long n) {
 }
 
 // Whole grams as kilograms with three decimals and a decimal comma; an
-// empty cell when the text is not a whole number.
+// empty cell when the text is not a whole number. Done on the digits
+// themselves: the comma goes three digits from the right.
 char* PutKilograms(char* p, const char* record, size_t at) {
   const char* from = record + at;
   const char* to = from + 8;
@@ -95,19 +96,27 @@ char* PutKilograms(char* p, const char* record, size_t at) {
   bool negative = false;
   if (from < to && (*from == '-' || *from == '+')) negative = *from++ == '-';
   if (from == to) return p;
-  unsigned long grams = 0;
+  bool zero = true;
   for (const char* c = from; c < to; ++c) {
     if (*c < '0' || *c > '9') return p;
-    grams = grams * 10 + static_cast<unsigned long>(*c - '0');
+    zero &= *c == '0';
   }
-  if (negative && grams != 0) *p++ = '-';
-  p = PutNumber(p, grams / 1000);
-  const unsigned long rest = grams % 1000;
-  p[0] = ',';
-  p[1] = static_cast<char>('0' + rest / 100);
-  p[2] = static_cast<char>('0' + rest / 10 % 10);
-  p[3] = static_cast<char>('0' + rest % 10);
-  return p + 4;
+  while (to - from > 4 && *from == '0') ++from;  // leading zeros of the whole kilograms
+  const size_t n = static_cast<size_t>(to - from);
+  if (negative && !zero) *p++ = '-';
+  if (n <= 3) {
+    // Less than a kilogram: "0," and the grams on three digits.
+    p[0] = '0';
+    p[1] = ',';
+    p[2] = p[3] = p[4] = '0';
+    std::memcpy(p + 5 - n, from, n);
+    return p + 5;
+  }
+  std::memcpy(p, from, n - 3);
+  p += n - 3;
+  *p++ = ',';
+  std::memcpy(p, to - 3, 3);
+  return p + 3;
 }
 
 // The declared weight as entered, kilograms with a point or a comma: the

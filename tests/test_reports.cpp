@@ -950,7 +950,10 @@ TEST(LotCsv, OneRowPerLotWithTheArchivesValues) {
   odd.TotalePart = "12.5";
   odd.TotC[0] = "12.5";    // kilograms: stored as 12500 grams
   odd.TotC[1] = "abc";     // not a number: stored as it is, an empty cell
+  odd.TotC[2] = "999";     // below a kilogram
+  odd.TotC[3] = "-0";
   odd.Pesato = "     -50";
+  odd.NonPesato = "00012500";  // leading zeros
   c.Archive(2, odd);
   c.commands->EsportaCSV1Click();
   const auto infos = c.dialogs.Texts(ScriptedDialogs::Kind::Information);
@@ -971,8 +974,8 @@ TEST(LotCsv, OneRowPerLotWithTheArchivesValues) {
                                       "0,000", "0,000", "0,000", "0,000", "1,000"}));
   EXPECT_EQ(Cells(lines[2]),
             (std::vector<std::string>{"2", "13-12-26", "8:05", "3", "", "R12", "CAFFÈ \"BUONO\";SRL", "Però è già così",
-                                      "12,5", "12,500", "", "0,000", "0,000", "0,000", "0,000", "0,000", "0,000", "0,000",
-                                      "0,000", "0,000", "0,000", "-0,050", "1,000"}));
+                                      "12,5", "12,500", "", "0,999", "0,000", "0,000", "0,000", "0,000", "0,000", "0,000",
+                                      "0,000", "0,000", "0,000", "-0,050", "12,500"}));
 }
 
 // No PDF folder: the export goes to the reports folder, made if needed; an

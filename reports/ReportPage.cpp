@@ -27,11 +27,12 @@ QString RightIn(const QString& text, int width) { return text.rightJustified(wid
 QString RightIn(const std::string& utf8, int width) { return RightIn(Shown(utf8), width); }
 
 // Draws the page line by line from the top: the printer canvas of the
-// report with its pen position y.
+// report with its pen position y, on a page `width` units wide. A dry page
+// draws nothing and only finds where the lines end.
 class Page {
  public:
-  Page(QPainter& painter, int firstY) : p_(painter), y_(firstY) {
-    P_ = p_.device() ? p_.device()->width() : 0;
+  Page(QPainter& painter, int firstY, int width, bool dry) : p_(painter), y_(firstY), dry_(dry) {
+    P_ = width;
     X_ = P_ / 10;
     L_ = 16 * P_ / 20;
     font_ = QFont(QStringLiteral("DejaVu Sans Mono"));
@@ -60,14 +61,17 @@ class Page {
 
   // A text with its top-left corner at (x, y); y stays.
   void At(int x, const QString& text) {
-    if (!text.isEmpty()) p_.drawText(x, y_ + metrics_.ascent(), text);
+    if (!dry_ && !text.isEmpty()) p_.drawText(x, y_ + metrics_.ascent(), text);
   }
   void RightAligned(const QString& text) { At(X_ + L_ - Width(text), text); }
   void Centred(const QString& text) { At(X_ + L_ / 2 - Width(text) / 2, text); }
   // One line down, by the height of the text just printed.
   void NewLine() { y_ += LineHeight(); }
   void Down(int units) { y_ += units; }
+  int Y() const { return y_; }
+  bool Dry() const { return dry_; }
   void Rule() {
+    if (dry_) return;
     const QPen pen = p_.pen();
     p_.setPen(QPen(Qt::black, 3));
     p_.drawLine(X_ + 1, y_, X_ + L_, y_);
@@ -93,6 +97,7 @@ class Page {
  private:
   QPainter& p_;
   int y_;
+  bool dry_;
   int P_ = 0, X_ = 0, L_ = 0;
   QFont font_;
   QFontMetrics metrics_{QFont()};
@@ -133,11 +138,31 @@ std::string ProgressText(int stage) {
   return "Stampa Bolla " + FixRight(std::to_string(stage * 100 / kStages), 3) + " %";
 }
 
-void DrawLotReport(QPainter& painter, const ReportInput& in, const std::function<void(int)>& stage) {
+// The page as it should be on a sheet tall enough: on a shorter one it is
+// drawn smaller, all of it, rather than cut at the bottom or carried over
+// to a second sheet. On A4 and Letter it fits as it is.
+template <typename Content>
+void OnOnePage(QPainter& painter, int firstY, const Content& content) {
+  const int width = painter.device() ? painter.device()->width() : 0;
+  const int height = painter.device() ? painter.device()->height() : 0;
+  Page measure(painter, firstY, width, true);
+  content(measure);
+  painter.save();
+  int pageWidth = width;
+  if (height > 0 && measure.Y() > height) {
+    const double scale = static_cast<double>(height) / measure.Y();
+    painter.scale(scale, scale);
+    pageWidth = static_cast<int>(width / scale);
+  }
+  Page page(painter, firstY, pageWidth, false);
+  content(page);
+  painter.restore();
+}
+
+void LotPage(Page& page, const ReportInput& in, const std::function<void(int)>& stage) {
   auto done = [&](int k) {
     if (stage) stage(k);
   };
-  Page page(painter, 240);
 
   // Company heading, a gap, the lot's date and time on the right.
   page.CompanyLines(in.heading);
@@ -251,8 +276,7 @@ void DrawLotReport(QPainter& painter, const ReportInput& in, const std::function
   done(20);
 }
 
-void DrawProgramReport(QPainter& painter, const ProgramReportInput& in) {
-  Page page(painter, 260);
+void ProgramPage(Page& page, const ProgramReportInput& in) {
   page.CompanyLines(in.heading);
   page.RightAligned(Shown(" " + in.date + "  " + in.time + " "));
   page.NewLine();
@@ -291,6 +315,14 @@ void DrawProgramReport(QPainter& painter, const ProgramReportInput& in) {
   }
   page.NewLine();
   page.Rule();
+}
+
+void DrawLotReport(QPainter& painter, const ReportInput& in, const std::function<void(int)>& stage) {
+  OnOnePage(painter, 240, [&](Page& page) { LotPage(page, in, page.Dry() ? std::function<void(int)>() : stage); });
+}
+
+void DrawProgramReport(QPainter& painter, const ProgramReportInput& in) {
+  OnOnePage(painter, 260, [&](Page& page) { ProgramPage(page, in); });
 }
 
 // ------------------------------------------------------------ figures

@@ -12,7 +12,8 @@
 // to X + L with a 3-unit pen. The font is fixed-pitch and black: body size
 // B = S0 * 14 / 10, the company heading B * 15 / 10 and the section titles
 // B * 12 / 10, S0 being the printer font's size as found (8 points).
-// The page never goes on to a second sheet.
+// The page never goes on to a second sheet: on a sheet too short for it
+// (shorter than A4 or Letter) the whole page is drawn smaller to fit.
 #pragma once
 
 #include <QPainter>

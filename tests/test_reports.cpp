@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPrintDialog>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <gtest/gtest.h>
 
@@ -996,4 +998,32 @@ TEST(LotCsv, IntoTheReportsFolderWhenNoPdfFolder) {
   ASSERT_EQ(files.size(), 1);
   const std::string csv = dir.Read("reports/" + files[0].toStdString());
   EXPECT_EQ(csv, "\xEF\xBB\xBF" + lotcsv::Header() + "\r\n");
+}
+
+// A sheet too short for the page (A6): all of it still on one sheet,
+// drawn smaller, nothing below the bottom edge.
+TEST(LotReport, AShortSheetGetsThePageSmallerNeverASecondSheet) {
+  TempDir dir;
+  const ReportInput in = LotInput(SampleLot());
+  const std::string path = dir / "a6.pdf";
+  {
+    QPdfWriter writer(QString::fromStdString(path));
+    writer.setResolution(300);
+    writer.setPageSize(QPageSize(QPageSize::A6));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&writer);
+    report::DrawLotReport(painter, in);
+  }
+  EXPECT_EQ(PdfPages(path), 1);
+  const auto lines = Lines(PdfText(path));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "KWO elettronica snc");
+  EXPECT_EQ(lines.back(), "TOTALE : 5000 gr");
+  const double bottom = QPageSize(QPageSize::A6).size(QPageSize::Point).height();
+  for (const Word& w : Words(path)) EXPECT_LT(w.yMin, bottom) << w.text;
+  // The columns keep their places across the width of the sheet.
+  const Word* totali = Find(Words(path), "Totali");
+  ASSERT_NE(totali, nullptr);
+  const double width = QPageSize(QPageSize::A6).size(QPageSize::Point).width();
+  EXPECT_NEAR(totali->xMin, (width / 10 + 0.8 * width * 0.70), 2.0);
 }

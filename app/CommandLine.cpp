@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <filesystem>
+
 namespace {
 bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& name,
                std::string& value, std::string& error) {
@@ -30,6 +32,7 @@ std::string OptionsUsage() {
          "  --ini FILE         settings file (default: pv6.ini in the user's configuration directory)\n"
          "  --com N=PATH       device of COMn (default /dev/ttyS<N-1>); repeatable\n"
          "  --unattended[=no]  answer every box by itself (OK/Yes, or No) and write it to stderr\n"
+         "  --print-to-pdf DIR every report as a PDF file in DIR, no print dialog\n"
          "  --help             this text\n";
 }
 
@@ -43,6 +46,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
       if (!TakeValue(args, i, "--workdir", out.workdir, error)) return false;
     } else if (Is(a, "--ini")) {
       if (!TakeValue(args, i, "--ini", out.ini, error)) return false;
+    } else if (Is(a, "--print-to-pdf")) {
+      if (!TakeValue(args, i, "--print-to-pdf", out.printToPdf, error)) return false;
+      // Named from where the program was started, before --workdir moves it.
+      std::error_code ec;
+      const std::filesystem::path absolute = std::filesystem::absolute(out.printToPdf, ec);
+      if (!ec) out.printToPdf = absolute.string();
     } else if (Is(a, "--com")) {
       if (!TakeValue(args, i, "--com", value, error)) return false;
       const auto eq = value.find('=');

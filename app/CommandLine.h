@@ -11,6 +11,7 @@ struct Options {
   std::map<int, std::string> com;      // --com N=PATH: device of COMn
   bool unattended = false;             // --unattended[=yes|no]
   bool unattendedAnswer = true;        //   what confirmations answer
+  std::string printToPdf;              // --print-to-pdf DIR: reports as PDF files there, no dialog
   bool help = false;
 };
 

@@ -29,6 +29,8 @@
 #include "pv6ic.h"
 #include "pv6mf.h"
 #include "ProgramCommands.h"
+#include "ReportCommands.h"
+#include "ReportOutput.h"
 #include "pv6np.h"
 #include "pv6slprg.h"
 #include "pv6pprog.h"
@@ -85,10 +87,12 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
   // The other windows are built the first time they are shown (their
   // accessors below), so start-up builds only the main window.
   cProgramCommands::Register(commands_, [this]() -> cProgramCommands& { return *ProgramCommands(); });
+  cReportCommands::Register(commands_, [this]() -> cReportCommands& { return *ReportCommands(); });
   cRunControl::Window runWindow;
   runWindow.ShowPreviousLot = [this](const QString& text) { Frame11->LavorPrec->setText(text); };
   runWindow.PrintLotReport = [this](const rcBolla& lot, int number, const std::string& title) {
     lotReports_.push_back({lot, number, title});
+    ReportCommands()->PrintEndOfLot(lot, number, title);
   };
   runControl_ = std::make_unique<cRunControl>(*engine_, config_, programs_, dialogs_, forwardModal_, log_,
                                               [this]() -> TListaProgrammi& { return *ListaProgrammi(); }, runWindow);
@@ -211,6 +215,29 @@ cProgramCommands* TMain::ProgramCommands() {
         programs_, *ListaProgrammi(), *NewProgram(), dialogs_, forwardModal_, [this] { return State().CurrentProgram; },
         [this] { engine_->Post("Modifica", [](cEngine& e) { e.ProgramEdited(); }); });
   return programCommands_.get();
+}
+
+cReportCommands* TMain::ReportCommands() {
+  if (!reportCommands_) {
+    reportOutput_ = std::make_unique<cReportOutput>(dialogs_, forwardModal_, QString::fromStdString(options_.printToPdf),
+                                                    QString::fromLatin1(cReportOutput::kCopiesFolder), this);
+    cReportCommands::Sources sources = cReportCommands::EngineSources(*engine_);
+    sources.heading = [this] { return heading_; };
+    sources.lotData = [this] {
+      const LotData& data = runControl_->Data();
+      rcBolla lot;
+      lot.Numero = data.Numero;
+      lot.CodProd = data.Codice;
+      lot.NomeProd = data.Descrizione;
+      lot.Note = data.Note;
+      return lot;
+    };
+    sources.progress = [this](const std::string& text) { SetPanel(2, text); };
+    reportCommands_ = std::make_unique<cReportCommands>(config_, programs_, dialogs_, forwardModal_,
+                                                        [this]() -> TListaProgrammi& { return *ListaProgrammi(); },
+                                                        *reportOutput_, std::move(sources));
+  }
+  return reportCommands_.get();
 }
 
 TImpAzienda* TMain::ImpAzienda() {

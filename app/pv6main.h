@@ -39,6 +39,8 @@ class TImpAzienda;
 class TNewProgram;
 class TListaProgrammi;
 class cProgramCommands;
+class cReportCommands;
+class cReportOutput;
 class TImpCosti;
 class THelpWindow;
 
@@ -88,6 +90,9 @@ class TMain : public QMainWindow, public MainView {
   TNewProgram* NewProgram();
   TListaProgrammi* ListaProgrammi();
   cProgramCommands* ProgramCommands();
+  // The report commands and where their pages go (--print-to-pdf, or the
+  // printer), built when first used.
+  cReportCommands* ReportCommands();
   TImpCosti* ImpCosti();
   TAboutBox* AboutBox();
   TModifica* Modifica();
@@ -186,6 +191,8 @@ class TMain : public QMainWindow, public MainView {
   TNewBolla* newBolla_ = nullptr;
   TModDati* modDati_ = nullptr;
   std::unique_ptr<cLotCommands> lotCommands_;
+  std::unique_ptr<cReportOutput> reportOutput_;
+  std::unique_ptr<cReportCommands> reportCommands_;
   TImpAzienda* impAzienda_ = nullptr;
   TImpCosti* impCosti_ = nullptr;
   TAboutBox* aboutBox_ = nullptr;

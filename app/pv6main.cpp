@@ -18,6 +18,7 @@
 #include "HelpWindow.h"
 #include "JpegImage.h"
 #include "LotCommands.h"
+#include "LotTotals.h"
 #include "Modify.h"
 #include "pv6dat.h"
 #include "pv6nb.h"
@@ -236,6 +237,24 @@ cReportCommands* TMain::ReportCommands() {
     reportCommands_ = std::make_unique<cReportCommands>(config_, programs_, dialogs_, forwardModal_,
                                                         [this]() -> TListaProgrammi& { return *ListaProgrammi(); },
                                                         *reportOutput_, std::move(sources));
+    // A reprint with "Partita" or "Scarto" shows the figures as the lot
+    // editor recalculates them.
+    reportCommands_->SetRecalculation([](const rcBolla& lot, bool partita, bool scarto,
+                                         bool grams) -> std::optional<LotFigures> {
+      const LotTotalsView v = ComputeLotTotals(lot, grams, partita, scarto);
+      LotFigures f;
+      f.unitLabel = v.Unit;
+      f.classTotals = v.TotC;
+      f.classShares = v.TotP;
+      f.worked = v.Lavorato;
+      f.workedShare = v.LavoratoP;
+      f.waste1 = v.Pesato;
+      f.waste1Share = v.PesatoP;
+      f.waste2 = v.NonPesato;
+      f.waste2Share = v.NonPesatoP;
+      f.grand = v.Totale;
+      return f;
+    });
   }
   return reportCommands_.get();
 }

@@ -2,10 +2,15 @@
 // across a stop, the reload of a unit that lost its program, a whole lot
 // from zeroing to its record in the archive, and a resumed lot saved over
 // its own number.
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <sstream>
 
 #include "MainSimFixture.h"
 #include "ProgramCommands.h"
+#include "LotTotals.h"
+#include "ReportCommands.h"
 #include "pv6dat.h"
 #include "pv6mf.h"
 #include "pv6slprg.h"
@@ -228,4 +233,48 @@ TEST_F(MainAgainstSim, DatiKeepsTheLotDataAndChiudiPutsThemBack) {
   });
   main->Dati1Click();
   EXPECT_EQ(main->RunControl()->Data().Numero, "B0042");
+}
+
+TEST_F(MainAgainstSim, AReprintWithPartitaShowsTheLotEditorsFigures) {
+  StoreProgram(dir, 1, "MELE");
+  rcBolla lot;
+  lot.NProgramma = " 1";
+  lot.DataBolla = "13-12-26";
+  lot.TimeBolla = "08:05";
+  lot.TotalePart = "10";
+  for (auto& t : lot.TotC) t = "0";
+  lot.TotC[0] = "7500";
+  lot.TotC[1] = "2500";
+  lot.Pesato = lot.NonPesato = "0";
+  cLotArchive archive(dir.path);
+  std::string error;
+  ASSERT_TRUE(archive.WriteLot(1, lot, error)) << error;
+  ::mkdir((dir / "pdf").c_str(), 0755);
+  Options options;
+  options.ini = dir / "pv6.ini";
+  options.printToPdf = dir / "pdf";
+  main = std::make_unique<TMain>(options, dialogs);
+  main->show();
+  ScriptedModal modal;
+  main->SetModalSeam(&modal);
+  modal.Push([](QDialog* d) {
+    auto* list = static_cast<TListaProgrammi*>(d);
+    list->Scart->setChecked(false);  // "Partita" alone
+    list->ListaBoxClick(0);
+    return list->result();
+  });
+  main->ReportCommands()->Stampa2Click();
+  const std::string pdf = main->ReportCommands()->LastOutcome().pdf.toStdString();
+  ASSERT_FALSE(pdf.empty());
+  FILE* p = ::popen(("pdftotext -layout '" + pdf + "' - 2>&1").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string text;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+  ::pclose(p);
+  // The declared 10 kg spread as the lot editor does: whole kilograms 7 and
+  // 2, never the measured grams.
+  EXPECT_EQ(ComputeLotTotals(lot, true, true, false).TotC[0], "       7");
+  EXPECT_EQ(text.find("7500"), std::string::npos) << text;
+  EXPECT_NE(text.find(" 7 "), std::string::npos) << text;
 }

@@ -7,12 +7,17 @@
 
 #include "DateTime.h"
 #include "FixedWidth.h"
+#include "HandOver.h"
 
 cEngine::cEngine(MainView& view, OperatorDialogs& dialogs, cEventLog& log, const cConfiguration& config,
                  LinkFactory makeLink)
     : view_(view), dialogs_(dialogs), log_(log), config_(config), programs_("."), makeLink_(std::move(makeLink)) {}
 
-cEngine::~cEngine() = default;
+cEngine::~cEngine() {
+  // The last thing the engine's thread does: what it wrote is the window's
+  // to read and free once the thread has ended.
+  handover::Release();
+}
 
 void cEngine::Start() {
   if (link_ || stopped_) return;

@@ -173,5 +173,6 @@ void cEngineHost::Shutdown() {
       Qt::QueuedConnection);
   // Boxes the engine raises before it ends are still shown (or answered).
   while (!thread_.wait(10)) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  handover::Acquire();  // the thread has ended: all it wrote is visible here
   engine_ = nullptr;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QMetaObject>
+#include <mutex>
 #include <utility>
 
 #if defined(__SANITIZE_THREAD__)
@@ -38,13 +39,27 @@ inline void Acquire() {
 #endif
 }
 
+#ifdef PV6_TSAN
+// Qt builds the functor of a queued call inside invokeMethod, after the
+// poster's release: under the sanitizer the poster holds this gate through
+// the call and the functor passes it before it reads what it carries.
+inline std::mutex gate;
+#endif
+
 // Posts f to the thread of `to`; a blocking post returns when f has run.
 template <typename F>
 void Post(QObject* to, F&& f, Qt::ConnectionType type) {
   Release();
+#ifdef PV6_TSAN
+  std::unique_lock<std::mutex> hold(gate, std::defer_lock);
+  if (type != Qt::BlockingQueuedConnection) hold.lock();  // a blocking call waits for the functor
+#endif
   QMetaObject::invokeMethod(
       to,
       [f = std::forward<F>(f)]() mutable {
+#ifdef PV6_TSAN
+        { std::lock_guard<std::mutex> pass(gate); }
+#endif
         Acquire();
         f();
         Release();

@@ -124,7 +124,7 @@ char* PutNumber(char* p, unsigned long n) {
 static_assert(std::endian::native == std::endian::little, "fields are read as little-endian words");
 using Word = std::uint64_t;
 constexpr Word kOnes = 0x0101010101010101, kHigh = 0x8080808080808080, kLow = ~kHigh;
-constexpr Word kZeros = kOnes * '0';
+constexpr Word kZeros = kOnes * '0', kSpaces = kOnes * ' ';
 
 Word Load(const char* at) {
   Word w;
@@ -147,23 +147,10 @@ Word Bytes(unsigned first, unsigned last) { return (kHigh >> 8 * (7 - last)) & (
 unsigned First(Word bytes) { return static_cast<unsigned>(std::countr_zero(bytes)) / 8; }
 unsigned Last(Word bytes) { return static_cast<unsigned>(63 - std::countl_zero(bytes)) / 8; }
 
-// Whole grams as kilograms with three decimals and a decimal comma; an
-// empty cell when the text is not a whole number. Done on the digits
-// themselves: right-aligned in eight with zeros in front, the leading
-// zeros dropped down to four digits, the comma three from the right.
-char* PutKilograms(char* p, const char* field) {
-  const Word w = Load(field);
-  const Word filled = ~(Equal(w, ' ') | Equal(w, '\t')) & kHigh;
-  if (filled == 0) return p;
-  const unsigned first = First(filled), last = Last(filled);
-  const char lead = field[first];
-  const unsigned from = first + (lead == '-' || lead == '+');
-  if (from > last) return p;  // a sign alone
-  const Word digitsNeeded = Bytes(from, last);
-  if ((Digits(w) & digitsNeeded) != digitsNeeded) return p;
-  const unsigned n = last - from + 1;
-  const Word digits = ((w >> 8 * from) << 8 * (8 - n)) | (kZeros & ~(~Word{0} << 8 * (8 - n)));
-  if (lead == '-' && digits != kZeros) *p++ = '-';
+// Eight digits of whole grams, zeros in front, as kilograms with three
+// decimals and a decimal comma: the leading zeros dropped down to four
+// digits, the comma three from the right.
+char* PutGrams(char* p, Word digits) {
   const unsigned zeros = std::min(First((digits ^ kZeros) | Word{1} << 63), 4u);
   const unsigned size = 8 - zeros;
   // The whole kilograms, then the comma and the three digits of the grams
@@ -173,6 +160,32 @@ char* PutKilograms(char* p, const char* field) {
   const std::uint32_t grams = ',' | static_cast<std::uint32_t>(digits >> 40) << 8;
   std::memcpy(p + size - 3, &grams, sizeof grams);
   return p + size + 1;
+}
+
+// Whole grams as kilograms; an empty cell when the text is not a whole
+// number.
+char* PutKilograms(char* p, const char* field) {
+  const Word w = Load(field);
+  // As the archive writes a weight: blanks, then digits to the end of the
+  // field. The blanks become zeros.
+  const Word digits = Digits(w);
+  const int blanks = std::countr_zero(digits) & ~7;  // bits, a byte's worth each
+  const Word front = (Word{1} << (blanks & 63)) - 1;
+  if (digits == (kHigh & ~front) && (w & front) == (kSpaces & front)) return PutGrams(p, (w & ~front) | (kZeros & front));
+  // Anything else: blanks (spaces or tabs) on either side, a sign, then
+  // nothing but digits.
+  const Word filled = ~(Equal(w, ' ') | Equal(w, '\t')) & kHigh;
+  if (filled == 0) return p;
+  const unsigned first = First(filled), last = Last(filled);
+  const char lead = field[first];
+  const unsigned from = first + (lead == '-' || lead == '+');
+  if (from > last) return p;  // a sign alone
+  const Word needed = Bytes(from, last);
+  if ((digits & needed) != needed) return p;
+  const unsigned n = last - from + 1;
+  const Word value = ((w >> 8 * from) << 8 * (8 - n)) | (kZeros & ~(~Word{0} << 8 * (8 - n)));
+  if (lead == '-' && value != kZeros) *p++ = '-';
+  return PutGrams(p, value);
 }
 
 // The declared weight as entered, kilograms with a point or a comma: the

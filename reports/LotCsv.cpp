@@ -45,80 +45,8 @@ constexpr size_t kBlock = 2048;
 // char pointer may alias anything, and a position kept in memory would be
 // read again after every character.
 
-// The field without the blanks that pad it.
-void Trim(const char*& from, const char*& to) {
-  while (from < to && Blank(*from)) ++from;
-  while (to > from && Blank(to[-1])) --to;
-}
-
-// What a text byte needs: nothing for printable ASCII, kConvert for a byte
-// that does not go as it is (a control byte, a Latin-1 letter), kQuote for
-// the separator and the quote, which have the whole value quoted.
-constexpr unsigned char kConvert = 1, kQuote = 2;
-constexpr std::array<unsigned char, 256> kNeeds = [] {
-  std::array<unsigned char, 256> needs{};
-  for (int b = 0; b < 256; ++b) needs[b] = b < 0x20 || b >= 0x7F ? kConvert : 0;
-  needs[';'] = needs['"'] = kQuote;
-  return needs;
-}();
-
-// Each byte as it goes into a quoted value: a Latin-1 letter as its two
-// UTF-8 bytes, a control byte (below 0x20, 0x7F to 0x9F) as "?", a quote
-// doubled, anything else as it is.
-struct Utf8 {
-  char bytes[2];
-  unsigned char size;
-};
-constexpr std::array<Utf8, 256> kUtf8 = [] {
-  std::array<Utf8, 256> utf8{};
-  for (int b = 0; b < 256; ++b) {
-    if (b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0)) utf8[b] = {{'?', 0}, 1};
-    else if (b == '"') utf8[b] = {{'"', '"'}, 2};
-    else if (b < 0x80) utf8[b] = {{static_cast<char>(b), 0}, 1};
-    else utf8[b] = {{static_cast<char>(0xC0 | (b >> 6)), static_cast<char>(0x80 | (b & 0x3F))}, 2};
-  }
-  return utf8;
-}();
-
-// A text field of width bytes: Latin-1 bytes as UTF-8, a control byte as
-// "?", quoted when it holds the separator or a quote.
-template <size_t width>
-char* PutText(char* p, const char* field) {
-  const char* from = field;
-  const char* to = field + width;
-  Trim(from, to);
-  unsigned needs = 0;
-  for (const char* c = from; c < to; ++c) needs |= kNeeds[static_cast<unsigned char>(*c)];
-  // Printable ASCII with nothing to quote, the common case, goes in one
-  // piece of the field's width (the texts come before the weights in the
-  // record, so the piece never runs past its end).
-  if (needs == 0) {
-    std::memcpy(p, from, width);
-    return p + (to - from);
-  }
-  if (needs & kQuote) *p++ = '"';
-  for (const char* c = from; c < to; ++c) {
-    const Utf8& u = kUtf8[static_cast<unsigned char>(*c)];
-    std::memcpy(p, u.bytes, 2);
-    p += u.size;
-  }
-  if (needs & kQuote) *p++ = '"';
-  return p;
-}
-
-char* PutNumber(char* p, unsigned long n) {
-  char digits[24];
-  int k = 0;
-  do {
-    digits[k++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  while (k > 0) *p++ = digits[--k];
-  return p;
-}
-
-// The weights are 8-byte fields, looked at as one 64-bit word: byte i of
-// the field is byte i of the word counting from the low end. Each test
+// Fields are looked at eight bytes at a time, as one 64-bit word: byte i
+// of the field is byte i of the word counting from the low end. Each test
 // below gives the high bit of every byte that passes it, computed so that
 // no carry crosses from one byte into the next.
 static_assert(std::endian::native == std::endian::little, "fields are read as little-endian words");
@@ -146,6 +74,100 @@ Word Digits(Word w) {
 Word Bytes(unsigned first, unsigned last) { return (kHigh >> 8 * (7 - last)) & (kHigh << 8 * first); }
 unsigned First(Word bytes) { return static_cast<unsigned>(std::countr_zero(bytes)) / 8; }
 unsigned Last(Word bytes) { return static_cast<unsigned>(63 - std::countl_zero(bytes)) / 8; }
+// The bytes of w that are not blanks.
+Word Filled(Word w) { return ~(Equal(w, ' ') | Equal(w, '\t')) & kHigh; }
+
+// The field without the blanks that pad it; the blanks at the end, most
+// of a long text, are passed over eight at a time.
+void Trim(const char*& from, const char*& to) {
+  while (from < to && Blank(*from)) ++from;
+  for (; to - from >= 8; to -= 8) {
+    const Word filled = Filled(Load(to - 8));
+    if (filled != 0) {
+      to -= 7 - Last(filled);
+      return;
+    }
+  }
+  while (to > from && Blank(to[-1])) --to;
+}
+
+// The bytes of w that do not go into the CSV as they are: outside
+// printable ASCII (a control byte, a Latin-1 letter), or the separator or
+// a quote, which have the whole value quoted.
+Word Unplain(Word w) {
+  const Word low = w & kLow;
+  const Word notAscii = w, control = ~(low + kOnes * (0x80 - ' ')), del = low + kOnes;
+  return ((notAscii | control | del) & kHigh) | Equal(w, ';') | Equal(w, '"');
+}
+
+// Whether the width bytes at field all go as they are, looked at in words:
+// the last word overlaps the one before, or for a short field reaches past
+// it (the texts come before the weights, never at the end of the record)
+// and has the bytes beyond it masked off.
+template <size_t width>
+bool Plain(const char* field) {
+  Word unplain = 0;
+  for (size_t i = 0; i + 8 <= width; i += 8) unplain |= Unplain(Load(field + i));
+  if constexpr (width < 8) unplain |= Unplain(Load(field)) & ~(~Word{0} << 8 * width);
+  else if constexpr (width % 8 != 0) unplain |= Unplain(Load(field + width - 8));
+  return unplain == 0;
+}
+
+// Each byte as it goes into a quoted value: a Latin-1 letter as its two
+// UTF-8 bytes, a control byte (below 0x20, 0x7F to 0x9F) as "?", a quote
+// doubled, anything else as it is.
+struct Utf8 {
+  char bytes[2];
+  unsigned char size;
+};
+constexpr std::array<Utf8, 256> kUtf8 = [] {
+  std::array<Utf8, 256> utf8{};
+  for (int b = 0; b < 256; ++b) {
+    if (b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0)) utf8[b] = {{'?', 0}, 1};
+    else if (b == '"') utf8[b] = {{'"', '"'}, 2};
+    else if (b < 0x80) utf8[b] = {{static_cast<char>(b), 0}, 1};
+    else utf8[b] = {{static_cast<char>(0xC0 | (b >> 6)), static_cast<char>(0x80 | (b & 0x3F))}, 2};
+  }
+  return utf8;
+}();
+
+// A text field of width bytes: Latin-1 bytes as UTF-8, a control byte as
+// "?", quoted when it holds the separator or a quote.
+template <size_t width>
+char* PutText(char* p, const char* field) {
+  const char* from = field;
+  const char* to = field + width;
+  Trim(from, to);
+  // Printable ASCII with nothing to quote, the common case, goes in one
+  // piece of the field's width. Looked at over the whole width: the blanks
+  // that pad the text are plain, and a tab among them only sends the text
+  // the longer way, which gives the same.
+  if (Plain<width>(field)) {
+    std::memcpy(p, from, width);
+    return p + (to - from);
+  }
+  bool quote = false;
+  for (const char* c = from; c < to; ++c) quote |= *c == ';' || *c == '"';
+  if (quote) *p++ = '"';
+  for (const char* c = from; c < to; ++c) {
+    const Utf8& u = kUtf8[static_cast<unsigned char>(*c)];
+    std::memcpy(p, u.bytes, 2);
+    p += u.size;
+  }
+  if (quote) *p++ = '"';
+  return p;
+}
+
+char* PutNumber(char* p, unsigned long n) {
+  char digits[24];
+  int k = 0;
+  do {
+    digits[k++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (k > 0) *p++ = digits[--k];
+  return p;
+}
 
 // Eight digits of whole grams, zeros in front, as kilograms with three
 // decimals and a decimal comma: the leading zeros dropped down to four
@@ -166,25 +188,29 @@ char* PutGrams(char* p, Word digits) {
 // number.
 char* PutKilograms(char* p, const char* field) {
   const Word w = Load(field);
-  // As the archive writes a weight: blanks, then digits to the end of the
-  // field. The blanks become zeros.
   const Word digits = Digits(w);
   const int blanks = std::countr_zero(digits) & ~7;  // bits, a byte's worth each
   const Word front = (Word{1} << (blanks & 63)) - 1;
-  if (digits == (kHigh & ~front) && (w & front) == (kSpaces & front)) return PutGrams(p, (w & ~front) | (kZeros & front));
-  // Anything else: blanks (spaces or tabs) on either side, a sign, then
-  // nothing but digits.
-  const Word filled = ~(Equal(w, ' ') | Equal(w, '\t')) & kHigh;
-  if (filled == 0) return p;
-  const unsigned first = First(filled), last = Last(filled);
-  const char lead = field[first];
-  const unsigned from = first + (lead == '-' || lead == '+');
-  if (from > last) return p;  // a sign alone
-  const Word needed = Bytes(from, last);
-  if ((digits & needed) != needed) return p;
-  const unsigned n = last - from + 1;
-  const Word value = ((w >> 8 * from) << 8 * (8 - n)) | (kZeros & ~(~Word{0} << 8 * (8 - n)));
-  if (lead == '-' && value != kZeros) *p++ = '-';
+  Word value;
+  if (digits == (kHigh & ~front) && (w & front) == (kSpaces & front)) {
+    // As the archive writes a weight: spaces, then digits to the end of the
+    // field. The spaces become zeros.
+    value = (w & ~front) | (kZeros & front);
+  } else {
+    // Anything else: blanks (spaces or tabs) on either side, a sign, then
+    // nothing but digits.
+    const Word filled = Filled(w);
+    if (filled == 0) return p;
+    const unsigned first = First(filled), last = Last(filled);
+    const char lead = field[first];
+    const unsigned from = first + (lead == '-' || lead == '+');
+    if (from > last) return p;  // a sign alone
+    const Word needed = Bytes(from, last);
+    if ((digits & needed) != needed) return p;
+    const unsigned n = last - from + 1;
+    value = ((w >> 8 * from) << 8 * (8 - n)) | (kZeros & ~(~Word{0} << 8 * (8 - n)));
+    if (lead == '-' && value != kZeros) *p++ = '-';
+  }
   return PutGrams(p, value);
 }
 
@@ -192,7 +218,7 @@ char* PutKilograms(char* p, const char* field) {
 // same number with a comma; an empty cell when it is not a number.
 char* PutDeclared(char* p, const char* field) {
   const Word w = Load(field);
-  const Word filled = ~(Equal(w, ' ') | Equal(w, '\t')) & kHigh;
+  const Word filled = Filled(w);
   if (filled == 0) return p;
   const unsigned first = First(filled), last = Last(filled);
   const char lead = field[first];
@@ -200,7 +226,7 @@ char* PutDeclared(char* p, const char* field) {
   if (from > last) return p;  // a sign alone
   const Word needed = Bytes(from, last), points = Equal(w, '.'), digits = Digits(w) & needed;
   const Word marks = (points | Equal(w, ',')) & needed;
-  if ((digits | marks) != needed || digits == 0 || std::popcount(marks) > 1) return p;
+  if ((digits | marks) != needed || digits == 0 || (marks & (marks - 1)) != 0) return p;  // one mark at most
   // '.' and ',' differ in one bit only.
   const Word text = (w ^ (points >> 6)) >> 8 * first;
   std::memcpy(p, &text, sizeof text);

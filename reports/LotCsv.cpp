@@ -79,7 +79,7 @@ Word Filled(Word w) { return ~(Equal(w, ' ') | Equal(w, '\t')) & kHigh; }
 
 // The field without the blanks that pad it; the blanks at the end, most
 // of a long text, are passed over eight at a time.
-void Trim(const char*& from, const char*& to) {
+inline void Trim(const char*& from, const char*& to) {
   while (from < to && Blank(*from)) ++from;
   for (; to - from >= 8; to -= 8) {
     const Word filled = Filled(Load(to - 8));
@@ -91,26 +91,28 @@ void Trim(const char*& from, const char*& to) {
   while (to > from && Blank(to[-1])) --to;
 }
 
+// The bytes of w that have a value quoted.
+inline Word Quotes(Word w) { return Equal(w, ';') | Equal(w, '"'); }
 // The bytes of w that do not go into the CSV as they are: outside
 // printable ASCII (a control byte, a Latin-1 letter), or the separator or
-// a quote, which have the whole value quoted.
-Word Unplain(Word w) {
+// a quote.
+inline Word Unplain(Word w) {
   const Word low = w & kLow;
   const Word notAscii = w, control = ~(low + kOnes * (0x80 - ' ')), del = low + kOnes;
-  return ((notAscii | control | del) & kHigh) | Equal(w, ';') | Equal(w, '"');
+  return ((notAscii | control | del) & kHigh) | Quotes(w);
 }
 
-// Whether the width bytes at field all go as they are, looked at in words:
-// the last word overlaps the one before, or for a short field reaches past
-// it (the texts come before the weights, never at the end of the record)
-// and has the bytes beyond it masked off.
-template <size_t width>
-bool Plain(const char* field) {
-  Word unplain = 0;
-  for (size_t i = 0; i + 8 <= width; i += 8) unplain |= Unplain(Load(field + i));
-  if constexpr (width < 8) unplain |= Unplain(Load(field)) & ~(~Word{0} << 8 * width);
-  else if constexpr (width % 8 != 0) unplain |= Unplain(Load(field + width - 8));
-  return unplain == 0;
+// The bytes of the width at field that pass test, looked at in words: the
+// last word overlaps the one before, or for a short field reaches past it
+// (the texts come before the weights, never at the end of the record) and
+// has the bytes beyond it masked off.
+template <size_t width, typename Test>
+Word Any(const char* field, Test test) {
+  Word found = 0;
+  for (size_t i = 0; i + 8 <= width; i += 8) found |= test(Load(field + i));
+  if constexpr (width < 8) found |= test(Load(field)) & ~(~Word{0} << 8 * width);
+  else if constexpr (width % 8 != 0) found |= test(Load(field + width - 8));
+  return found;
 }
 
 // Each byte as it goes into a quoted value: a Latin-1 letter as its two
@@ -142,12 +144,11 @@ char* PutText(char* p, const char* field) {
   // piece of the field's width. Looked at over the whole width: the blanks
   // that pad the text are plain, and a tab among them only sends the text
   // the longer way, which gives the same.
-  if (Plain<width>(field)) {
+  if (Any<width>(field, Unplain) == 0) {
     std::memcpy(p, from, width);
     return p + (to - from);
   }
-  bool quote = false;
-  for (const char* c = from; c < to; ++c) quote |= *c == ';' || *c == '"';
+  const bool quote = Any<width>(field, Quotes) != 0;
   if (quote) *p++ = '"';
   for (const char* c = from; c < to; ++c) {
     const Utf8& u = kUtf8[static_cast<unsigned char>(*c)];

@@ -32,9 +32,11 @@ bool Blank(char c) { return c == ' ' || c == '\t'; }
 // doubled quote) and quoted, 14 weights of 10 characters, the lot number,
 // separators and the line end.
 constexpr size_t kLongestRow = 20 + 2 * 75 + 2 * 7 + 8 + 14 * 10 + 22 + 2;
-// The writers below store whole words and may write up to this many bytes
-// past the end of what they give back; a buffer for rows has it spare at
-// its end. They also read whole words of a field, never past the record.
+// The writers below store whole words: they may write past the end of
+// what they give back, though never past the longest their field can give,
+// so that a row stays within kLongestRow of its start. A buffer for rows
+// keeps these bytes spare at its end all the same. They read whole words
+// of a field too, never past the end of its record.
 constexpr size_t kSpare = 16;
 // Records converted at a time: the records and their rows stay in the
 // processor's cache between reading, converting and writing.

@@ -1,6 +1,10 @@
 #include "LotCsv.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -28,48 +32,130 @@ bool Blank(char c) { return c == ' ' || c == '\t'; }
 // doubled quote) and quoted, 14 weights of 10 characters, the lot number,
 // separators and the line end.
 constexpr size_t kLongestRow = 20 + 2 * 75 + 2 * 7 + 8 + 14 * 10 + 22 + 2;
+// The writers below store whole words: they may write past the end of
+// what they give back, though never past the longest their field can give,
+// so that a row stays within kLongestRow of its start. A buffer for rows
+// keeps these bytes spare at its end all the same. They read whole words
+// of a field too, never past the end of its record.
+constexpr size_t kSpare = 16;
+// Records converted at a time: the records and their rows stay in the
+// processor's cache between reading, converting and writing.
+constexpr size_t kBlock = 2048;
 
 // The writers below put their text at p and give back the end of it. The
 // position travels as a value, never through memory: a store through a
 // char pointer may alias anything, and a position kept in memory would be
 // read again after every character.
 
-// The field without the blanks that pad it.
-void Trim(const char*& from, const char*& to) {
+// Fields are looked at eight bytes at a time, as one 64-bit word: byte i
+// of the field is byte i of the word counting from the low end. Each test
+// below gives the high bit of every byte that passes it, computed so that
+// no carry crosses from one byte into the next.
+static_assert(std::endian::native == std::endian::little, "fields are read as little-endian words");
+using Word = std::uint64_t;
+constexpr Word kOnes = 0x0101010101010101, kHigh = 0x8080808080808080, kLow = ~kHigh;
+constexpr Word kZeros = kOnes * '0', kSpaces = kOnes * ' ';
+
+Word Load(const char* at) {
+  Word w;
+  std::memcpy(&w, at, sizeof w);
+  return w;
+}
+
+// The bytes of w that equal c.
+Word Equal(Word w, unsigned char c) {
+  const Word x = w ^ (kOnes * c);
+  return ~(((x & kLow) + kLow) | x) & kHigh;
+}
+// The bytes of w that are digits: at least '0', below '9' + 1, ASCII.
+Word Digits(Word w) {
+  const Word low = w & kLow;
+  return (low + kOnes * (0x80 - '0')) & ~(low + kOnes * (0x80 - '9' - 1)) & ~w & kHigh;
+}
+// Bytes first to last of a word.
+Word Bytes(unsigned first, unsigned last) { return (kHigh >> 8 * (7 - last)) & (kHigh << 8 * first); }
+unsigned First(Word bytes) { return static_cast<unsigned>(std::countr_zero(bytes)) / 8; }
+unsigned Last(Word bytes) { return static_cast<unsigned>(63 - std::countl_zero(bytes)) / 8; }
+// The bytes of w that are not blanks.
+Word Filled(Word w) { return ~(Equal(w, ' ') | Equal(w, '\t')) & kHigh; }
+
+// The field without the blanks that pad it; the blanks at the end, most
+// of a long text, are passed over eight at a time.
+inline void Trim(const char*& from, const char*& to) {
   while (from < to && Blank(*from)) ++from;
+  for (; to - from >= 8; to -= 8) {
+    const Word filled = Filled(Load(to - 8));
+    if (filled != 0) {
+      to -= 7 - Last(filled);
+      return;
+    }
+  }
   while (to > from && Blank(to[-1])) --to;
 }
 
-// A text field: Latin-1 bytes as UTF-8, a control byte as "?", quoted
-// when it holds the separator or a quote.
-char* PutText(char* p, const char* record, Span span) {
-  const char* from = record + span.at;
-  const char* to = from + span.width;
+// The bytes of w that have a value quoted.
+inline Word Quotes(Word w) { return Equal(w, ';') | Equal(w, '"'); }
+// The bytes of w that do not go into the CSV as they are: outside
+// printable ASCII (a control byte, a Latin-1 letter), or the separator or
+// a quote.
+inline Word Unplain(Word w) {
+  const Word low = w & kLow;
+  const Word notAscii = w, control = ~(low + kOnes * (0x80 - ' ')), del = low + kOnes;
+  return ((notAscii | control | del) & kHigh) | Quotes(w);
+}
+
+// The bytes of the width at field that pass test, looked at in words: the
+// last word overlaps the one before, or for a short field reaches past it
+// (the texts come before the weights, never at the end of the record) and
+// has the bytes beyond it masked off.
+template <size_t width, typename Test>
+Word Any(const char* field, Test test) {
+  Word found = 0;
+  for (size_t i = 0; i + 8 <= width; i += 8) found |= test(Load(field + i));
+  if constexpr (width < 8) found |= test(Load(field)) & ~(~Word{0} << 8 * width);
+  else if constexpr (width % 8 != 0) found |= test(Load(field + width - 8));
+  return found;
+}
+
+// Each byte as it goes into a quoted value: a Latin-1 letter as its two
+// UTF-8 bytes, a control byte (below 0x20, 0x7F to 0x9F) as "?", a quote
+// doubled, anything else as it is.
+struct Utf8 {
+  char bytes[2];
+  unsigned char size;
+};
+constexpr std::array<Utf8, 256> kUtf8 = [] {
+  std::array<Utf8, 256> utf8{};
+  for (int b = 0; b < 256; ++b) {
+    if (b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0)) utf8[b] = {{'?', 0}, 1};
+    else if (b == '"') utf8[b] = {{'"', '"'}, 2};
+    else if (b < 0x80) utf8[b] = {{static_cast<char>(b), 0}, 1};
+    else utf8[b] = {{static_cast<char>(0xC0 | (b >> 6)), static_cast<char>(0x80 | (b & 0x3F))}, 2};
+  }
+  return utf8;
+}();
+
+// A text field of width bytes: Latin-1 bytes as UTF-8, a control byte as
+// "?", quoted when it holds the separator or a quote.
+template <size_t width>
+char* PutText(char* p, const char* field) {
+  const char* from = field;
+  const char* to = field + width;
   Trim(from, to);
-  bool plain = true, quote = false;
-  for (const char* c = from; c < to; ++c) {
-    const unsigned char b = static_cast<unsigned char>(*c);
-    plain &= b >= 0x20 && b < 0x7F;
-    quote |= b == ';' || b == '"';
+  // Printable ASCII with nothing to quote, the common case, goes in one
+  // piece of the field's width. Looked at over the whole width: the blanks
+  // that pad the text are plain, and a tab among them only sends the text
+  // the longer way, which gives the same.
+  if (Any<width>(field, Unplain) == 0) {
+    std::memcpy(p, from, width);
+    return p + (to - from);
   }
-  // Printable ASCII with nothing to quote, the common case, goes in one piece.
-  if (plain && !quote) {
-    const size_t n = static_cast<size_t>(to - from);
-    std::memcpy(p, from, n);
-    return p + n;
-  }
+  const bool quote = Any<width>(field, Quotes) != 0;
   if (quote) *p++ = '"';
   for (const char* c = from; c < to; ++c) {
-    const unsigned char b = static_cast<unsigned char>(*c);
-    if (b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0)) {
-      *p++ = '?';
-    } else if (b < 0x80) {
-      if (b == '"') *p++ = '"';
-      *p++ = static_cast<char>(b);
-    } else {
-      *p++ = static_cast<char>(0xC0 | (b >> 6));
-      *p++ = static_cast<char>(0x80 | (b & 0x3F));
-    }
+    const Utf8& u = kUtf8[static_cast<unsigned char>(*c)];
+    std::memcpy(p, u.bytes, 2);
+    p += u.size;
   }
   if (quote) *p++ = '"';
   return p;
@@ -86,74 +172,95 @@ char* PutNumber(char* p, unsigned long n) {
   return p;
 }
 
-// Whole grams as kilograms with three decimals and a decimal comma; an
-// empty cell when the text is not a whole number. Done on the digits
-// themselves: the comma goes three digits from the right.
-char* PutKilograms(char* p, const char* record, size_t at) {
-  const char* from = record + at;
-  const char* to = from + 8;
-  Trim(from, to);
-  bool negative = false;
-  if (from < to && (*from == '-' || *from == '+')) negative = *from++ == '-';
-  if (from == to) return p;
-  bool zero = true;
-  for (const char* c = from; c < to; ++c) {
-    if (*c < '0' || *c > '9') return p;
-    zero &= *c == '0';
+// Eight digits of whole grams, zeros in front, as kilograms with three
+// decimals and a decimal comma: the leading zeros dropped down to four
+// digits, the comma three from the right.
+char* PutGrams(char* p, Word digits) {
+  const unsigned zeros = std::min(First((digits ^ kZeros) | Word{1} << 63), 4u);
+  const unsigned size = 8 - zeros;
+  // The whole kilograms, then the comma and the three digits of the grams
+  // over the last three.
+  const Word kept = digits >> 8 * zeros;
+  std::memcpy(p, &kept, sizeof kept);
+  const std::uint32_t grams = ',' | static_cast<std::uint32_t>(digits >> 40) << 8;
+  std::memcpy(p + size - 3, &grams, sizeof grams);
+  return p + size + 1;
+}
+
+// Whole grams as kilograms; an empty cell when the text is not a whole
+// number.
+char* PutKilograms(char* p, const char* field) {
+  const Word w = Load(field);
+  const Word digits = Digits(w);
+  const int blanks = std::countr_zero(digits) & ~7;  // bits, a byte's worth each
+  const Word front = (Word{1} << (blanks & 63)) - 1;
+  Word value;
+  if (digits == (kHigh & ~front) && (w & front) == (kSpaces & front)) {
+    // As the archive writes a weight: spaces, then digits to the end of the
+    // field. The spaces become zeros.
+    value = (w & ~front) | (kZeros & front);
+  } else {
+    // Anything else: blanks (spaces or tabs) on either side, a sign, then
+    // nothing but digits.
+    const Word filled = Filled(w);
+    if (filled == 0) return p;
+    const unsigned first = First(filled), last = Last(filled);
+    const char lead = field[first];
+    const unsigned from = first + (lead == '-' || lead == '+');
+    if (from > last) return p;  // a sign alone
+    const Word needed = Bytes(from, last);
+    if ((digits & needed) != needed) return p;
+    const unsigned n = last - from + 1;
+    value = ((w >> 8 * from) << 8 * (8 - n)) | (kZeros & ~(~Word{0} << 8 * (8 - n)));
+    if (lead == '-' && value != kZeros) *p++ = '-';
   }
-  while (to - from > 4 && *from == '0') ++from;  // leading zeros of the whole kilograms
-  const size_t n = static_cast<size_t>(to - from);
-  if (negative && !zero) *p++ = '-';
-  if (n <= 3) {
-    // Less than a kilogram: "0," and the grams on three digits.
-    p[0] = '0';
-    p[1] = ',';
-    p[2] = p[3] = p[4] = '0';
-    std::memcpy(p + 5 - n, from, n);
-    return p + 5;
-  }
-  std::memcpy(p, from, n - 3);
-  p += n - 3;
-  *p++ = ',';
-  std::memcpy(p, to - 3, 3);
-  return p + 3;
+  return PutGrams(p, value);
 }
 
 // The declared weight as entered, kilograms with a point or a comma: the
 // same number with a comma; an empty cell when it is not a number.
-char* PutDeclared(char* p, const char* record) {
-  const char* from = record + kDeclared.at;
-  const char* to = from + kDeclared.width;
-  Trim(from, to);
-  const char* c = from;
-  if (c < to && (*c == '-' || *c == '+')) ++c;
-  int digits = 0, marks = 0;
-  for (const char* d = c; d < to; ++d) {
-    if (*d >= '0' && *d <= '9') ++digits;
-    else if (*d == '.' || *d == ',') ++marks;
-    else return p;
-  }
-  if (digits == 0 || marks > 1) return p;
-  for (const char* d = from; d < to; ++d) *p++ = *d == '.' ? ',' : *d;
-  return p;
+char* PutDeclared(char* p, const char* field) {
+  const Word w = Load(field);
+  const Word filled = Filled(w);
+  if (filled == 0) return p;
+  const unsigned first = First(filled), last = Last(filled);
+  const char lead = field[first];
+  const unsigned from = first + (lead == '-' || lead == '+');
+  if (from > last) return p;  // a sign alone
+  const Word needed = Bytes(from, last), points = Equal(w, '.'), digits = Digits(w) & needed;
+  const Word marks = (points | Equal(w, ',')) & needed;
+  if ((digits | marks) != needed || digits == 0 || (marks & (marks - 1)) != 0) return p;  // one mark at most
+  // '.' and ',' differ in one bit only.
+  const Word text = (w ^ (points >> 6)) >> 8 * first;
+  std::memcpy(p, &text, sizeof text);
+  return p + (last - first + 1);
 }
 
 // The rows of count records at bytes, the first being lot first + 1, into
 // out; the end of what was written.
 char* PutRows(const char* bytes, size_t count, size_t first, char* p) {
-  static constexpr Span kTexts[] = {kDate, kTime, kProgram, kNumero, kCode, kName, kNote};
   for (size_t i = 0; i < count; ++i) {
     const char* r = bytes + i * kRecord;
     p = PutNumber(p, first + i + 1);
-    for (const Span& span : kTexts) {
-      *p++ = ';';
-      p = PutText(p, r, span);
-    }
     *p++ = ';';
-    p = PutDeclared(p, r);
+    p = PutText<kDate.width>(p, r + kDate.at);
+    *p++ = ';';
+    p = PutText<kTime.width>(p, r + kTime.at);
+    *p++ = ';';
+    p = PutText<kProgram.width>(p, r + kProgram.at);
+    *p++ = ';';
+    p = PutText<kNumero.width>(p, r + kNumero.at);
+    *p++ = ';';
+    p = PutText<kCode.width>(p, r + kCode.at);
+    *p++ = ';';
+    p = PutText<kName.width>(p, r + kName.at);
+    *p++ = ';';
+    p = PutText<kNote.width>(p, r + kNote.at);
+    *p++ = ';';
+    p = PutDeclared(p, r + kDeclared.at);
     for (size_t k = 0; k < 14; ++k) {
       *p++ = ';';
-      p = PutKilograms(p, r, kFirstWeight + 8 * k);
+      p = PutKilograms(p, r + kFirstWeight + 8 * k);
     }
     p[0] = '\r';
     p[1] = '\n';
@@ -186,11 +293,15 @@ std::string Header() {
 
 std::string FromArchive(const std::string& bytes, int* rows) {
   const size_t count = bytes.size() / kRecord;
-  const std::string preamble = Preamble();
-  std::string out(preamble.size() + count * kLongestRow, '\0');
-  std::memcpy(out.data(), preamble.data(), preamble.size());
-  char* end = PutRows(bytes.data(), count, 0, out.data() + preamble.size());
-  out.resize(static_cast<size_t>(end - out.data()));
+  std::string out = Preamble();
+  // Converted in blocks through a small buffer and appended: the text is
+  // reserved once and only what the rows fill is ever touched.
+  out.reserve(out.size() + count * kLongestRow);
+  std::unique_ptr<char[]> text(new char[kBlock * kLongestRow + kSpare]);
+  for (size_t first = 0; first < count; first += kBlock) {
+    char* end = PutRows(bytes.data() + first * kRecord, std::min(kBlock, count - first), first, text.get());
+    out.append(text.get(), end);
+  }
   if (rows) *rows = static_cast<int>(count);
   return out;
 }
@@ -211,9 +322,8 @@ bool Export(const std::string& archivePath, const std::string& csvPath, int& row
   // The archive goes through in blocks of records, each written out as
   // soon as it is converted: two small buffers, used again and again, for
   // an archive of any size.
-  constexpr size_t kBlock = 2048;
   std::unique_ptr<char[]> records(new char[kBlock * kRecord]);
-  std::unique_ptr<char[]> text(new char[kBlock * kLongestRow]);
+  std::unique_ptr<char[]> text(new char[kBlock * kLongestRow + kSpare]);
   const std::string preamble = Preamble();
   bool ok = WriteAll(out, preamble.data(), preamble.size());
   size_t held = 0;  // bytes of records read and not yet converted

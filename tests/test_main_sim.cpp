@@ -195,14 +195,16 @@ TEST_F(MainAgainstSim, ProgramSevenInWorkIsShownAndItsTotalsReadOnce) {
     form->SalvaClick();
     return form->result();
   });
+  sim.Clear();
   main->ProgramCommands()->Modifica1Click();
   ASSERT_TRUE(Settle());
   EXPECT_EQ(modal.Shown(), 2);
   EXPECT_EQ(main->PanelText(0), " 7 - SUSINE PRIMA   ");
-  EXPECT_EQ(main->State().TransferMode, 1);
-  sim.Clear();
-  ASSERT_TRUE(RunUntil([&] { return main->State().TransferMode == 0; }, 6000));
-  EXPECT_EQ(sim.Received().substr(0, 3), "F07");
+  ASSERT_TRUE(RunUntil([&] { return sim.Received().find("H12") != std::string::npos; }, 6000));
+  // The program goes down again from its first frame.
+  const std::string got = sim.Received();
+  ASSERT_NE(got.find("F07"), std::string::npos) << got;
+  EXPECT_LT(got.find("F07"), got.find("G01")) << got;
 }
 
 TEST_F(MainAgainstSim, ProgramDownloadGoesOneFramePerTickAndTheUnitGradesWithIt) {

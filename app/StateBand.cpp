@@ -64,6 +64,13 @@ TStateBand::TStateBand(QWidget* parent) : QWidget(parent) {
 }
 
 void TStateBand::Show(const StateBandView& view) {
+  // Called after every tick: only a change is drawn (a style sheet set
+  // again costs the window a polish of the band).
+  if (shown_ && view.state == last_.state && view.program == last_.program && view.alarm == last_.alarm &&
+      view.level == last_.level)
+    return;
+  shown_ = true;
+  last_ = view;
   state_->setText(QString::fromStdString(view.state + "   " + view.program));
   alarm_->setText(QString::fromStdString(view.alarm));
   // Colour backs the words: dark text on light colours, white on dark.

@@ -34,4 +34,6 @@ class TStateBand : public QWidget {
  private:
   QLabel* state_;
   QLabel* alarm_;
+  StateBandView last_;
+  bool shown_ = false;
 };

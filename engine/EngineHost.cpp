@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <optional>
 
 #include "HandOver.h"
 #include "Logging.h"
@@ -17,8 +18,15 @@ class cEngineHost::QueuedView : public MainView {
     Post([=, this] { target_.SetPanel(panel, text); });
   }
   void SetPanel3RightAligned(bool right) override { Post([=, this] { target_.SetPanel3RightAligned(right); }); }
-  void SetUnitMenusEnabled(bool enabled) override { Post([=, this] { target_.SetUnitMenusEnabled(enabled); }); }
-  void SetDeleteLotEnabled(bool enabled) override { Post([=, this] { target_.SetDeleteLotEnabled(enabled); }); }
+  // The cycle says these at every tick: only a change crosses to the window.
+  void SetUnitMenusEnabled(bool enabled) override {
+    if (Same(unitMenus_, enabled)) return;
+    Post([=, this] { target_.SetUnitMenusEnabled(enabled); });
+  }
+  void SetDeleteLotEnabled(bool enabled) override {
+    if (Same(deleteLot_, enabled)) return;
+    Post([=, this] { target_.SetDeleteLotEnabled(enabled); });
+  }
   void SetCaption(const std::string& caption) override { Post([=, this] { target_.SetCaption(caption); }); }
   void SetFeedBlockedVisible(bool visible) override { Post([=, this] { target_.SetFeedBlockedVisible(visible); }); }
   void SetCupNumber(const std::string& text) override { Post([=, this] { target_.SetCupNumber(text); }); }
@@ -32,6 +40,7 @@ class cEngineHost::QueuedView : public MainView {
   }
   void LotReloaded(int n, const rcBolla& lot) override { Post([=, this] { target_.LotReloaded(n, lot); }); }
   void ShowRunState(const RunState& state) override {
+    if (Same(lastState_, state)) return;
     Post([=, this] {
       host_.snapshot_ = state;
       target_.ShowRunState(state);
@@ -43,9 +52,20 @@ class cEngineHost::QueuedView : public MainView {
   void Post(F&& f) {
     if (window_) handover::Post(window_, std::forward<F>(f), Qt::QueuedConnection);
   }
+  // True when value is what was last sent; otherwise it becomes that.
+  template <typename T>
+  static bool Same(std::optional<T>& last, const T& value) {
+    if (last && *last == value) return true;
+    last = value;
+    return false;
+  }
+
   cEngineHost& host_;
   QPointer<QObject> window_;
   MainView& target_;
+  // Engine thread only.
+  std::optional<bool> unitMenus_, deleteLot_;
+  std::optional<RunState> lastState_;
 };
 
 // The engine's boxes are shown on the window's thread; the engine waits for

@@ -39,4 +39,5 @@ struct RunState {
   bool TransferInterrupted = false;
   // "<device>: <reason>" while the serial port is not open; empty when it is.
   std::string PortProblem;
+  bool operator==(const RunState&) const = default;
 };

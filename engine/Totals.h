@@ -54,6 +54,7 @@ class cTotals {
   void ZeroAmounts();
 
   TotalsDisplay Display(bool grams, int xmoltiply) const;
+  bool operator==(const cTotals&) const = default;
   // "Produzione oraria = " + production in 4 + " ql/h".
   std::string ProductionText() const;
   // Updates LotCost, LirePerKg, EuroPerKg; "" when the cost display is off,

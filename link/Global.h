@@ -15,6 +15,7 @@ struct rcStateMachine {
   std::string rate;       // cups per second in tenths, 3 characters
   std::string auxChar;    // one character, stored as received
   std::string cupNumber;  // cup passing, 3 characters
+  bool operator==(const rcStateMachine&) const = default;
 };
 
 // Load-cell readings; a cell query fills the first four (one per line).

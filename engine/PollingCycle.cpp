@@ -130,10 +130,10 @@ void cPollingCycle::Identify() {
 
 void cPollingCycle::HandleStatus() {
   const rcStateMachine& s = run_.Status;
-  // 6.1 Identification, once per coming online.
+  // Identification, once per coming online.
   if (!run_.VersionKnown) Identify();
 
-  // 6.2 State caption and the reload of a unit that lost its program.
+  // State caption and the reload of a unit that lost its program.
   const char state = s.state.empty() ? '\0' : s.state[0];
   const std::string caption = StateCaption(state);
   if (!caption.empty()) view_.SetPanel(3, caption);
@@ -158,12 +158,12 @@ void cPollingCycle::HandleStatus() {
     }
   }
 
-  // 6.3 to 6.5
+  // The state, the grading rate and the cup number.
   if (!caption.empty()) run_.UnitState = state - '0';
   view_.SetPanel(1, s.rate.substr(0, 2) + "," + s.rate.substr(std::min<size_t>(2, s.rate.size()), 1) + " tz/s");
   view_.SetCupNumber(s.cupNumber.substr(0, 3));
 
-  // 6.6 The program in work changed.
+  // The program in work changed.
   const auto program = ParseStrictInteger(s.program);
   if (program && *program != run_.CurrentProgram && run_.UnitReady) {
     run_.CurrentProgram = static_cast<int>(*program);
@@ -173,7 +173,7 @@ void cPollingCycle::HandleStatus() {
     if (hooks_.Log) hooks_.Log("Reload program\r\n");
   }
 
-  // 6.7 A unit just switched on, or a reset asked for, is configured.
+  // A unit just switched on, or a reset asked for, is configured.
   if (state == '0' || run_.InitBoard) Initialise();
 }
 

@@ -206,12 +206,12 @@ TEST(ImpostazioneCosti, EuroTakeADecimalCommaOrPoint) {
     std::string lire;   // CostoL1, as the file takes it
   };
   const std::vector<Case> cases = {
-      {"12,50", "12,50", "24203"},    // 24203.375
+      {"12,50", "12,50", "24203"},    // exactly 24203.375
       {"12.50", "12.50", "24203"},
-      {"10,5", "10,5", "20331"},      // 20330.835
+      {"10,5", "10,5", "20331"},      // exactly 20330.835
       {"12,505", "12,50", "24203"},   // a third decimal does not go in
       {"9,3,0", "9,30", "18007"},     // nor a second mark
-      {",5", ",5", "968"},            // 968.135
+      {",5", ",5", "968"},            // exactly 968.135
   };
   for (const auto& c : cases) {
     ScriptedDialogs dialogs;
@@ -337,12 +337,12 @@ TEST(ImpostazioneCosti, CostPerMinuteRoundsTiesToEvenLikeTheMainWindow) {
     const char* perHour;    // CostoCompL
   };
   const std::vector<Case> cases = {
-      {"1", "150", "2", "150"},  // 2.5
-      {"1", "210", "4", "210"},  // 3.5
-      {"1", "90", "2", "90"},    // 1.5
-      {"1", "30", "0", "30"},    // 0.5
-      {"3", "50", "2", "150"},   // 2.5
-      {"1", "151", "3", "151"},  // 2.5167
+      {"1", "150", "2", "150"},  // exactly 2.5
+      {"1", "210", "4", "210"},  // exactly 3.5
+      {"1", "90", "2", "90"},    // exactly 1.5
+      {"1", "30", "0", "30"},    // exactly 0.5
+      {"3", "50", "2", "150"},   // exactly 2.5
+      {"1", "151", "3", "151"},  // exactly 2.5167
   };
   for (const auto& c : cases) {
     ScriptedDialogs dialogs;
@@ -359,7 +359,7 @@ TEST(ImpostazioneCosti, CostPerMinuteRoundsTiesToEvenLikeTheMainWindow) {
   TImpCosti form(dialogs);
   form.Load(StaffCosts{});
   Focus(&form, form.CostoE[0]);
-  form.CostoE[0]->setText("10.50");  // 20330.835
+  form.CostoE[0]->setText("10.50");  // exactly 20330.835 lire
   EXPECT_EQ(form.CostoL[0]->text(), "20331");
 }
 

@@ -295,7 +295,8 @@ void TMainMenu::BuildMainMenu() {
 
   auto topMenu = [this](const QString& caption, const QString& menuName,
                         const QString& actionName) {
-    QMenu* menu = NewMenu(menuBar_, menuName, false);
+    // The menu bar's drop-downs are for fingers too: entries twice as high.
+    QMenu* menu = NewMenu(menuBar_, menuName, true);
     menu->setTitle(caption);
     menuBar_->addMenu(menu);
     menu->menuAction()->setObjectName(actionName);
@@ -304,7 +305,7 @@ void TMainMenu::BuildMainMenu() {
   };
   auto subMenu = [this](QMenu* parent, const QString& caption, const QString& menuName,
                         const QString& actionName) {
-    QMenu* menu = NewMenu(parent, menuName, false);
+    QMenu* menu = NewMenu(parent, menuName, true);
     menu->setTitle(caption);
     parent->addMenu(menu);
     menu->menuAction()->setObjectName(actionName);

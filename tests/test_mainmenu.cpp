@@ -392,13 +392,14 @@ TEST(MainMenu, DropDownEntriesAreTwiceTheNormalHeight) {
       EXPECT_EQ(big.height(), 2 * normal.height()) << t[i]->text().toStdString();
     }
   }
-  // The main menu keeps the normal height.
+  // The menu bar's drop-downs too: every entry at least 48 pixels, a finger.
   QMenu* mainMenu = host.menu->Menu("MainProgrammi");
   QMenu plain(host.window.get());
   plain.setAttribute(Qt::WA_WindowPropagation, true);
   QAction* first = plain.addAction("&Modifica");
   EXPECT_EQ(mainMenu->actionGeometry(mainMenu->actions().first()).height(),
-            plain.actionGeometry(first).height());
+            2 * plain.actionGeometry(first).height());
+  EXPECT_GE(mainMenu->actionGeometry(mainMenu->actions().first()).height(), 48);
 }
 
 // Every caption of the tall entries is drawn whole: the ink of each entry

@@ -78,9 +78,7 @@ TNewProgram::TNewProgram(OperatorDialogs& dialogs, QWidget* parent) : QDialog(pa
   // the height of the screen.
   auto* bar = new QHBoxLayout;
   bar->setSpacing(10);
-  Titolo = new QLabel(this);
-  Titolo->setObjectName("Titolo");
-  Titolo->setFont(formlook::Font(18));
+  Titolo = formlook::NewTitle(this, 18, false);
   Titolo->setMinimumWidth(200);
   bar->addWidget(Titolo, 1);
   auto* descrizione = new QLabel("Descrizione", this);

@@ -23,10 +23,7 @@ TListaProgrammi::TListaProgrammi(QWidget* parent) : QDialog(parent) {
   layout->setContentsMargins(16, 12, 16, 12);
   layout->setSpacing(10);
 
-  Titolo = new QLabel(this);
-  Titolo->setObjectName("Titolo");
-  Titolo->setFont(formlook::Font(22));
-  Titolo->setAlignment(Qt::AlignCenter);
+  Titolo = formlook::NewTitle(this, 22, true);
   layout->addWidget(Titolo);
 
   Label1 = new QLabel("Selezionare il programma", this);

@@ -25,10 +25,7 @@ TModifica::TModifica(QWidget* parent) : QDialog(parent) {
   layout->setContentsMargins(16, 10, 16, 14);
   layout->setSpacing(12);
 
-  Titolo = new QLabel(this);
-  Titolo->setObjectName("Titolo");
-  Titolo->setFont(formlook::Font(22));
-  Titolo->setAlignment(Qt::AlignCenter);
+  Titolo = formlook::NewTitle(this, 22, true);
   layout->addWidget(Titolo);
 
   Value = new QLineEdit(this);

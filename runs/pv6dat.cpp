@@ -18,10 +18,7 @@ TModDati::TModDati(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 10, 16, 14);
   layout->setSpacing(12);
-  Titolo = new QLabel(this);
-  Titolo->setObjectName("Titolo");
-  Titolo->setFont(formlook::Font(22));
-  Titolo->setAlignment(Qt::AlignCenter);
+  Titolo = formlook::NewTitle(this, 22, true);
   layout->addWidget(Titolo);
 
   auto* row = new QHBoxLayout;

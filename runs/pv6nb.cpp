@@ -67,9 +67,7 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, QWidget* parent)
   // Caption, program and the two buttons on one bar.
   auto* bar = new QHBoxLayout;
   bar->setSpacing(10);
-  Titolo = new QLabel(this);
-  Titolo->setObjectName("Titolo");
-  Titolo->setFont(formlook::Font(20));
+  Titolo = formlook::NewTitle(this, 20, false);
   bar->addWidget(Titolo, 1);
   bar->addWidget(Caption("Programma", this));
   NProgramma = new QLabel(this);

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QBoxLayout>
 #include <QFont>
+#include <QLabel>
 #include <QPushButton>
 #include <QPalette>
 #include <QWidget>
@@ -43,6 +44,16 @@ inline void Apply(QWidget* window) {
   window->setPalette(pal);
   window->setAutoFillBackground(true);
   window->setFont(Font(16));
+}
+
+// The caption shown inside a form (a kiosk has no title bars): "Titolo",
+// bold at `pixels`, centred when it heads the form on a line of its own.
+inline QLabel* NewTitle(QWidget* form, int pixels, bool centred) {
+  auto* title = new QLabel(form);
+  title->setObjectName("Titolo");
+  title->setFont(Font(pixels));
+  if (centred) title->setAlignment(Qt::AlignCenter);
+  return title;
 }
 
 // "Salva" and "Annulla" of an editing form, side by side in row. They take

@@ -1,5 +1,7 @@
 #include "QtDialogs.h"
 
+#include "FormLook.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -16,12 +18,16 @@ int Show(QWidget* parent, QMessageBox::Icon icon, const std::string& text, QMess
          QMessageBox::StandardButton safe) {
   QMessageBox box(icon, kTitle, QString::fromStdString(text), buttons, parent);
   box.setObjectName("OperatorBox");
-  box.setStyleSheet(
-      "QMessageBox { font-size: 20px; }"
-      "QLabel { font-size: 20px; min-width: 420px; }"
-      "QPushButton { font-size: 20px; font-weight: bold; min-width: 120px; min-height: 64px; }");
+  using formlook::Px;
+  box.setStyleSheet(QString("QMessageBox { font-size: %1px; }"
+                            "QLabel { font-size: %1px; min-width: %2px; }"
+                            "QPushButton { font-size: %1px; font-weight: bold; min-width: %3px; min-height: %4px; }")
+                        .arg(Px(20))
+                        .arg(Px(420))
+                        .arg(Px(120))
+                        .arg(Px(64)));
   if (auto* row = box.findChild<QDialogButtonBox*>()) {
-    if (auto* layout = row->layout()) layout->setSpacing(24);
+    if (auto* layout = row->layout()) layout->setSpacing(Px(24));
   }
   box.setDefaultButton(safe);
   box.setEscapeButton(safe);

@@ -1,7 +1,10 @@
 #include "StateBand.h"
 
-#include <QHBoxLayout>
+#include <QFontMetrics>
+#include <QResizeEvent>
+#include <algorithm>
 
+#include "FormLook.h"
 #include "PollingCycle.h"
 
 StateBandView StateBandFor(const RunState& run, const std::string& programName, bool feedBlocked) {
@@ -45,22 +48,52 @@ StateBandView StateBandFor(const RunState& run, const std::string& programName, 
 
 TStateBand::TStateBand(QWidget* parent) : QWidget(parent) {
   setObjectName("StateBand");
-  setFixedHeight(kHeight);
+  setFixedHeight(formlook::Px(kHeight));
   setAttribute(Qt::WA_StyledBackground, true);
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(10, 0, 10, 0);
-  row->setSpacing(20);
+  // Placed by hand (Place): a layout would make the window as wide as the
+  // two texts, which a long port error or program name can outgrow.
   state_ = new QLabel(this);
   state_->setObjectName("StateText");
   alarm_ = new QLabel(this);
   alarm_->setObjectName("AlarmText");
   alarm_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   QFont f("DejaVu Sans");
-  f.setPixelSize(24);
+  f.setPixelSize(formlook::Px(24));
   f.setBold(true);
-  for (QLabel* l : {state_, alarm_}) l->setFont(f);
-  row->addWidget(state_, 1);
-  row->addWidget(alarm_, 1);
+  for (QLabel* l : {state_, alarm_}) {
+    l->setFont(f);
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  }
+}
+
+void TStateBand::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Place();
+}
+
+void TStateBand::Place() {
+  const int margin = formlook::Px(10);
+  const int gap = formlook::Px(20);
+  const int room = std::max(0, width() - 2 * margin - gap);
+  const QFontMetrics fm(state_->font());
+  const int needState = fm.horizontalAdvance(stateText_);
+  const int needAlarm = fm.horizontalAdvance(alarmText_);
+  int stateWidth = needState;
+  if (needState + needAlarm > room) {
+    // The shorter text, when it takes at most half, is shown whole; two
+    // long texts get half each.
+    if (needState <= room / 2)
+      stateWidth = needState;
+    else if (needAlarm <= room / 2)
+      stateWidth = room - needAlarm;
+    else
+      stateWidth = room / 2;
+  }
+  const int alarmWidth = std::max(0, room - stateWidth);
+  state_->setGeometry(margin, 0, stateWidth, height());
+  alarm_->setGeometry(width() - margin - alarmWidth, 0, alarmWidth, height());
+  state_->setText(fm.elidedText(stateText_, Qt::ElideRight, stateWidth));
+  alarm_->setText(fm.elidedText(alarmText_, Qt::ElideRight, alarmWidth));
 }
 
 void TStateBand::Show(const StateBandView& view) {
@@ -71,8 +104,9 @@ void TStateBand::Show(const StateBandView& view) {
     return;
   shown_ = true;
   last_ = view;
-  state_->setText(QString::fromStdString(view.state + "   " + view.program));
-  alarm_->setText(QString::fromStdString(view.alarm));
+  stateText_ = QString::fromStdString(view.state + "   " + view.program);
+  alarmText_ = QString::fromStdString(view.alarm);
+  Place();
   // Colour backs the words: dark text on light colours, white on dark.
   const char* style = "background: #d9d9d9; color: #000000;";
   switch (view.level) {

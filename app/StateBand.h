@@ -28,12 +28,24 @@ class TStateBand : public QWidget {
   static constexpr int kHeight = 40;
   explicit TStateBand(QWidget* parent = nullptr);
   void Show(const StateBandView& view);
-  QString StateText() const { return state_->text(); }
-  QString AlarmText() const { return alarm_->text(); }
+  // The whole texts; on a narrow panel the labels may show them cut with
+  // "…" (the status bar keeps every detail).
+  QString StateText() const { return stateText_; }
+  QString AlarmText() const { return alarmText_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Shares the width between the two texts: each gets all it needs when
+  // both fit, else the shorter is kept whole if it takes at most half and
+  // the other is cut with "…" (two long ones get half each).
+  void Place();
+
   QLabel* state_;
   QLabel* alarm_;
+  QString stateText_;
+  QString alarmText_;
   StateBandView last_;
   bool shown_ = false;
 };

@@ -9,6 +9,7 @@
 
 #include "CommandLine.h"
 #include "MaxInstance.h"
+#include "PanelScale.h"
 #include "QtDialogs.h"
 #include "SignalBridge.h"
 #include "clPort.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   for (const auto& [n, path] : options.com) cPort::MapDevice(n, path);
 
   TMaxInstance::EnsureRuntimeDir();
+  ScaleToPanel(argc, argv);
   QApplication app(argc, argv);
   // Qt takes the operator's locale; numbers in files, on the line and on
   // the screen are written and read with a decimal point whatever it is.

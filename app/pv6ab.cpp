@@ -1,5 +1,7 @@
 #include "pv6ab.h"
 
+#include "FormLook.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +17,7 @@ QLabel* NewLine(QWidget* parent, const QString& name, const QString& text, int p
   auto* label = new QLabel(text, parent);
   label->setObjectName(name);
   QFont f = parent->font();
-  f.setPixelSize(px);
+  f.setPixelSize(formlook::Px(px));
   f.setBold(bold);
   label->setFont(f);
   label->setTextFormat(Qt::PlainText);
@@ -27,7 +29,7 @@ QPushButton* NewButton(QWidget* parent, const QString& name, const QString& capt
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(name);
   // Big enough for a finger.
-  button->setMinimumSize(130, 50);
+  button->setMinimumSize(formlook::Px(130), formlook::Px(50));
   return button;
 }
 
@@ -39,19 +41,19 @@ TAboutBox::TAboutBox(const QString& productName, const QString& version,
   setObjectName("AboutBox");
   setWindowTitle(kCaption);
   QFont f("DejaVu Sans");
-  f.setPixelSize(16);
+  f.setPixelSize(formlook::Px(16));
   setFont(f);
 
   auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(16, 16, 16, 16);
-  outer->setSpacing(14);
+  outer->setContentsMargins(formlook::Px(16), formlook::Px(16), formlook::Px(16), formlook::Px(16));
+  outer->setSpacing(formlook::Px(14));
 
   auto* panel = new QFrame(this);
   panel->setObjectName("Panel1");
   panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   auto* body = new QHBoxLayout(panel);
-  body->setContentsMargins(14, 14, 14, 14);
-  body->setSpacing(18);
+  body->setContentsMargins(formlook::Px(14), formlook::Px(14), formlook::Px(14), formlook::Px(14));
+  body->setSpacing(formlook::Px(18));
   outer->addWidget(panel, 1);
 
   ProgramIcon = new QLabel(panel);
@@ -61,7 +63,7 @@ TAboutBox::TAboutBox(const QString& productName, const QString& version,
   body->addWidget(ProgramIcon, 0, Qt::AlignTop);
 
   auto* lines = new QVBoxLayout;
-  lines->setSpacing(10);
+  lines->setSpacing(formlook::Px(10));
   body->addLayout(lines, 1);
   ProductName = NewLine(panel, "ProductName", "Nome Prodotto : " + productName, 20, true);
   Version = NewLine(panel, "Version", "Versione : " + version, 16, false);
@@ -77,7 +79,7 @@ TAboutBox::TAboutBox(const QString& productName, const QString& version,
   lines->addStretch(1);
 
   auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(12);
+  buttons->setSpacing(formlook::Px(12));
   buttons->addStretch(1);
   OKButton = NewButton(this, "OKButton", "OK");
   ChiudiButton = NewButton(this, "ChiudiButton", "Chiudi");
@@ -88,7 +90,7 @@ TAboutBox::TAboutBox(const QString& productName, const QString& version,
   connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(ChiudiButton, &QPushButton::clicked, this, &QDialog::reject);
 
-  setMinimumWidth(520);
+  setMinimumWidth(formlook::Px(520));
 }
 
 QPixmap TAboutBox::ProgramImage(int side) {

@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "DateTime.h"
+#include "FormLook.h"
 #include "FixedWidth.h"
 #include "HelpWindow.h"
 #include "JpegImage.h"
@@ -62,7 +63,7 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
   setPalette(pal);
   setAutoFillBackground(true);
   QFont f("DejaVu Sans");
-  f.setPixelSize(16);
+  f.setPixelSize(formlook::Px(16));
   f.setBold(true);
   setFont(f);
 
@@ -129,13 +130,13 @@ void TMain::BuildStatusBar() {
   bar->setSizeGripEnabled(false);
   // Condensed bold 16 pixels: the panels' texts fit their designed widths.
   QFont panelFont("DejaVu Sans Condensed");
-  panelFont.setPixelSize(16);
+  panelFont.setPixelSize(formlook::Px(16));
   panelFont.setBold(true);
   const QFontMetrics fm(panelFont);
   // A panel never clips its longest text ("12,5 tz/s" in panel 1).
-  const int widths[] = {std::max(210, fm.horizontalAdvance(" 99 - MMMMMMMMMMMMMMM") + 12),
-                        std::max(80, fm.horizontalAdvance("00,0 tz/s") + 12),
-                        std::max(270, fm.horizontalAdvance("Trasf.  Programma Pv6 = 100 %") + 12), 0};
+  const int widths[] = {std::max(formlook::Px(210), fm.horizontalAdvance(" 99 - MMMMMMMMMMMMMMM") + 12),
+                        std::max(formlook::Px(80), fm.horizontalAdvance("00,0 tz/s") + 12),
+                        std::max(formlook::Px(270), fm.horizontalAdvance("Trasf.  Programma Pv6 = 100 %") + 12), 0};
   for (int i = 0; i < 4; ++i) {
     auto* label = new QLabel(bar);
     label->setFont(panelFont);

@@ -1,5 +1,7 @@
 #include "pv6mf.h"
 
+#include "FormLook.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,7 +53,7 @@ const QSize kLogoSize(160, 100);
 
 QFont PixelFont(const QFont& base, int px) {
   QFont f(base);
-  f.setPixelSize(px);
+  f.setPixelSize(formlook::Px(px));
   f.setBold(true);
   return f;
 }
@@ -107,7 +109,7 @@ QLabel* NewField(QWidget* parent, const QString& name, int px, Qt::Alignment ali
 QLabel* NewLogo(QWidget* parent, const QString& name) {
   auto* label = new QLabel(parent);
   label->setObjectName(name);
-  label->setFixedSize(kLogoSize);
+  label->setFixedSize(formlook::Px(kLogoSize));
   label->setAlignment(Qt::AlignCenter);
   return label;
 }
@@ -181,7 +183,7 @@ TFrame1::TFrame1(QWidget* parent) : QFrame(parent) {
   side->setSpacing(6);
   top->addLayout(side, 0);
   Logo2 = NewLogo(this, "Logo2");
-  SetLogo(Logo2, DefaultLogo(kLogoSize));
+  SetLogo(Logo2, DefaultLogo(formlook::Px(kLogoSize)));
   side->addWidget(Logo2, 0, Qt::AlignHCenter);
   side->addStretch(1);
   NumTazzaCaption = NewCaption(this, "numero tazza", kHeaderPx, centre);
@@ -203,7 +205,7 @@ TFrame1::TFrame1(QWidget* parent) : QFrame(parent) {
   side->addWidget(Label53);
   side->addStretch(1);
   Image1 = NewLogo(this, "Image1");
-  SetLogo(Image1, DefaultImage(kLogoSize));
+  SetLogo(Image1, DefaultImage(formlook::Px(kLogoSize)));
   side->addWidget(Image1, 0, Qt::AlignHCenter);
 
   // --- Worked, waste and grand totals: caption, value, unit, share, "%".

@@ -77,9 +77,9 @@ TNewProgram::TNewProgram(OperatorDialogs& dialogs, QWidget* parent) : QDialog(pa
   // Caption, name and the two buttons on one bar, so that the classes get
   // the height of the screen.
   auto* bar = new QHBoxLayout;
-  bar->setSpacing(10);
+  bar->setSpacing(formlook::Px(10));
   Titolo = formlook::NewTitle(this, 18, false);
-  Titolo->setMinimumWidth(200);
+  Titolo->setMinimumWidth(formlook::Px(200));
   bar->addWidget(Titolo, 1);
   auto* descrizione = new QLabel("Descrizione", this);
   descrizione->setObjectName("LabelDescrizione");
@@ -88,7 +88,7 @@ TNewProgram::TNewProgram(OperatorDialogs& dialogs, QWidget* parent) : QDialog(pa
   NomeProgramma->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   NomeProgramma->setFixedWidth(NameWidth(NomeProgramma, 13));
   bar->addWidget(NomeProgramma);
-  bar->addSpacing(12);
+  bar->addSpacing(formlook::Px(12));
   formlook::AddSaveCancel(this, bar, Salva, Annulla, kFieldHeight + 4);
   layout->addLayout(bar);
 
@@ -104,7 +104,7 @@ TNewProgram::TNewProgram(OperatorDialogs& dialogs, QWidget* parent) : QDialog(pa
 
   setWindowTitle(kDefaultCaption);
   // The whole form on the 1024 x 768 panel, with room for a title bar.
-  resize(1016, 736);
+  resize(formlook::Px(1016), formlook::Px(736));
 
   connect(PageControl1, &QTabWidget::currentChanged, this, &TNewProgram::PageControl1Change);
   connect(NumKeyboard1, &TNumKeyboard::OnClick, this, &TNewProgram::NumKeyboard1Click);
@@ -124,7 +124,7 @@ QLineEdit* TNewProgram::NewField(QWidget* parent, const QString& name, int maxLe
   field->setMaxLength(maxLength);
   field->setFont(formlook::Font(formlook::kFieldFontPx));
   field->setAlignment(Qt::AlignCenter);
-  field->setFixedHeight(kFieldHeight);
+  field->setFixedHeight(formlook::Px(kFieldHeight));
   // The field the keypads type into stands out from the others.
   field->setStyleSheet(
       "QLineEdit { background: white; color: black; border: 1px solid #004848; border-radius: 3px; }"
@@ -133,7 +133,7 @@ QLineEdit* TNewProgram::NewField(QWidget* parent, const QString& name, int maxLe
   // Room for the widest text the field takes: capitals in names, digits
   // elsewhere (a name field is made wider by the caller).
   const QFontMetrics fm(field->font());
-  field->setFixedWidth(std::max(kFieldHeight + 12, fm.horizontalAdvance(QString(characters, '0')) + 18));
+  field->setFixedWidth(std::max(formlook::Px(kFieldHeight + 12), fm.horizontalAdvance(QString(characters, '0')) + 18));
   field->installEventFilter(this);
   return field;
 }
@@ -150,7 +150,7 @@ TNumKeyboard* AddGridAndKeypad(QWidget* page, QHBoxLayout* row, QGridLayout* gri
   keypad->setFont(formlook::Font(20));
   keypad->setFixedSize(size);
   auto* side = new QVBoxLayout;
-  side->addSpacing(24);
+  side->addSpacing(formlook::Px(24));
   side->addWidget(keypad);
   side->addStretch(1);
   row->addLayout(side);
@@ -173,7 +173,7 @@ QWidget* TNewProgram::BuildWeightsPage() {
     const QString n = QString::number(k + 1);
     auto* number = new QLabel(n, page);
     number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    number->setMinimumWidth(26);
+    number->setMinimumWidth(formlook::Px(26));
     NomeCal[k] = NewField(page, "NomeCal" + n, 7, 6);
     NomeCal[k]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     NomeCal[k]->setFixedWidth(NameWidth(NomeCal[k], 6));
@@ -198,7 +198,7 @@ QWidget* TNewProgram::BuildWeightsPage() {
     if (k >= kStoredClasses)
       for (QWidget* w : row13) w->setVisible(false);
   }
-  NumKeyboard1 = AddGridAndKeypad(page, row, grid, "NumKeyboard1", QSize(380, 8 * 62));
+  NumKeyboard1 = AddGridAndKeypad(page, row, grid, "NumKeyboard1", formlook::Px(QSize(formlook::Px(380), 8 * 62)));
   return page;
 }
 
@@ -217,7 +217,7 @@ QWidget* TNewProgram::BuildPackagePage() {
     const QString n = QString::number(k + 1);
     auto* number = new QLabel(n, page);
     number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    number->setMinimumWidth(26);
+    number->setMinimumWidth(formlook::Px(26));
     NomeCalb[k] = NewField(page, "NomeCalb" + n, 7, 6);
     NomeCalb[k]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     NomeCalb[k]->setFixedWidth(NameWidth(NomeCalb[k], 6));
@@ -230,8 +230,8 @@ QWidget* TNewProgram::BuildPackagePage() {
     Peso[k]->setView(new QListView(Peso[k]));
     Peso[k]->addItems(kModes);
     Peso[k]->setFont(formlook::Font(18));
-    Peso[k]->setFixedHeight(kFieldHeight);
-    Peso[k]->setMinimumWidth(160);
+    Peso[k]->setFixedHeight(formlook::Px(kFieldHeight));
+    Peso[k]->setMinimumWidth(formlook::Px(160));
     Peso[k]->view()->setStyleSheet("QListView::item { min-height: 48px; }");
     Peso[k]->installEventFilter(this);
     SetModeListFocused(Peso[k], false);
@@ -248,7 +248,7 @@ QWidget* TNewProgram::BuildPackagePage() {
       for (QWidget* w : std::initializer_list<QWidget*>{number, NomeCalb[k], Pconf[k], Nconf[k], Peso[k]})
         w->setVisible(false);
   }
-  NumKeyboard2 = AddGridAndKeypad(page, row, grid, "NumKeyboard2", QSize(300, 4 * 100));
+  NumKeyboard2 = AddGridAndKeypad(page, row, grid, "NumKeyboard2", formlook::Px(QSize(formlook::Px(300), 4 * 100)));
   return page;
 }
 

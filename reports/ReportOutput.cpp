@@ -1,5 +1,7 @@
 #include "ReportOutput.h"
 
+#include "FormLook.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -109,7 +111,7 @@ void cReportOutput::MakeTouchFriendly(QPrintDialog& dialog) {
       "QPushButton, QToolButton, QComboBox, QSpinBox, QLineEdit { min-height: 44px; }"
       "QPushButton { min-width: 120px; }"
       "QCheckBox::indicator, QRadioButton::indicator { width: 32px; height: 32px; }"));
-  dialog.setMinimumSize(720, 560);
+  dialog.setMinimumSize(formlook::Px(720), formlook::Px(560));
 }
 
 cReportOutput::Outcome cReportOutput::Print(const Job& job) {

@@ -20,7 +20,7 @@ enum class Kind { Number, Text };
 inline void Style(QLineEdit* field, int width, Kind kind) {
   field->setMaxLength(width + 1);
   field->setFont(formlook::Font(formlook::kFieldFontPx));
-  field->setFixedHeight(kRow);
+  field->setFixedHeight(formlook::Px(kRow));
   field->setAlignment(kind == Kind::Number ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
   field->setStyleSheet(
       "QLineEdit { background: white; color: black; border: 1px solid #004848; border-radius: 3px; padding: 0 4px; }"
@@ -29,7 +29,7 @@ inline void Style(QLineEdit* field, int width, Kind kind) {
   const QFontMetrics fm(field->font());
   // Room for width digits: capitals are wider, but a full name of capitals is rare
   // and the field scrolls then.
-  field->setFixedWidth(std::max(kRow + 12, fm.horizontalAdvance(QString(width, '0')) + 22));
+  field->setFixedWidth(std::max(formlook::Px(kRow + 12), fm.horizontalAdvance(QString(width, '0')) + 22));
 }
 
 // Cuts the text back to width, the caret where it was.

@@ -22,8 +22,8 @@ TModifica::TModifica(QWidget* parent) : QDialog(parent) {
   formlook::Apply(this);
 
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(16, 10, 16, 14);
-  layout->setSpacing(12);
+  layout->setContentsMargins(formlook::Px(16), formlook::Px(10), formlook::Px(16), formlook::Px(14));
+  layout->setSpacing(formlook::Px(12));
 
   Titolo = formlook::NewTitle(this, 22, true);
   layout->addWidget(Titolo);
@@ -31,13 +31,13 @@ TModifica::TModifica(QWidget* parent) : QDialog(parent) {
   Value = new QLineEdit(this);
   Value->setObjectName("Value");
   Value->setFont(formlook::FixedFont(28));
-  Value->setFixedHeight(60);
+  Value->setFixedHeight(formlook::Px(60));
   Value->setStyleSheet(
       "QLineEdit { background: #ffffb0; color: black; border: 3px solid #ff8c00; border-radius: 3px; }");
   layout->addWidget(Value);
 
   auto* row = new QHBoxLayout;
-  row->setSpacing(16);
+  row->setSpacing(formlook::Px(16));
   NumKeyboard1 = new TNumKeyboard(this);
   NumKeyboard1->setObjectName("NumKeyboard1");
   NumKeyboard1->setFont(formlook::Font(24));
@@ -45,7 +45,7 @@ TModifica::TModifica(QWidget* parent) : QDialog(parent) {
 
   // The caret arrows and the two buttons on the right, one above the other.
   auto* side = new QGridLayout;
-  side->setSpacing(12);
+  side->setSpacing(formlook::Px(12));
   Sinistra = new QPushButton("Sinistra", this);
   Sinistra->setObjectName("Sinistra");
   Destra = new QPushButton("Destra", this);
@@ -59,7 +59,7 @@ TModifica::TModifica(QWidget* parent) : QDialog(parent) {
     b->setFocusPolicy(Qt::NoFocus);
     b->setAutoDefault(false);
     b->setFont(formlook::Font(20));
-    b->setMinimumSize(140, kButtonHeight);
+    b->setMinimumSize(formlook::Px(140), formlook::Px(kButtonHeight));
   }
   side->addWidget(Sinistra, 0, 0);
   side->addWidget(Destra, 0, 1);
@@ -120,10 +120,10 @@ bool TModifica::event(QEvent* event) {
 
 void TModifica::FitKeypad() {
   const QSize pad = NumKeyboard1->TipoNumber() ? kNumberPad : kLetterPad;
-  NumKeyboard1->setFixedSize(pad);
+  NumKeyboard1->setFixedSize(formlook::Px(pad));
   // Room for the field, the letter pad and the buttons beside it.
-  resize(16 + kLetterPad.width() + 16 + 2 * 140 + 12 + 16 + 40,
-         10 + 34 + 12 + 60 + 12 + pad.height() + 14 + 4);
+  resize(formlook::Px(QSize(16 + kLetterPad.width() + 16 + 2 * 140 + 12 + 16 + 40,
+                            10 + 34 + 12 + 60 + 12 + pad.height() + 14 + 4)));
 }
 
 void TModifica::NumKeyboard1Click() {

@@ -16,16 +16,16 @@ TModDati::TModDati(QWidget* parent) : QDialog(parent) {
   formlook::Apply(this);
 
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(16, 10, 16, 14);
-  layout->setSpacing(12);
+  layout->setContentsMargins(formlook::Px(16), formlook::Px(10), formlook::Px(16), formlook::Px(14));
+  layout->setSpacing(formlook::Px(12));
   Titolo = formlook::NewTitle(this, 22, true);
   layout->addWidget(Titolo);
 
   auto* row = new QHBoxLayout;
-  row->setSpacing(20);
+  row->setSpacing(formlook::Px(20));
   auto* grid = new QGridLayout;
-  grid->setVerticalSpacing(14);
-  grid->setHorizontalSpacing(10);
+  grid->setVerticalSpacing(formlook::Px(14));
+  grid->setHorizontalSpacing(formlook::Px(10));
   Numero = NewField("Numero", 6);
   Codice = NewField("Codice", 4);
   Descrizione = NewField("Descrizione", 20);
@@ -44,7 +44,7 @@ TModDati::TModDati(QWidget* parent) : QDialog(parent) {
   NumKeyboard1 = new TNumKeyboard(this);
   NumKeyboard1->setObjectName("NumKeyboard1");
   NumKeyboard1->setFont(formlook::Font(22));
-  NumKeyboard1->setFixedSize(360, 480);  // letter keys 72 x 60, number keys 120 x 120
+  NumKeyboard1->setFixedSize(formlook::Px(360), formlook::Px(480));  // letter keys 72 x 60, number keys 120 x 120
   row->addWidget(NumKeyboard1, 0, Qt::AlignTop);
   layout->addLayout(row, 1);
 
@@ -58,13 +58,13 @@ TModDati::TModDati(QWidget* parent) : QDialog(parent) {
     b->setFocusPolicy(Qt::NoFocus);
     b->setAutoDefault(false);
     b->setFont(formlook::Font(20));
-    b->setMinimumSize(160, 64);
+    b->setMinimumSize(formlook::Px(160), formlook::Px(64));
     buttons->addWidget(b);
   }
   layout->addLayout(buttons);
 
   setWindowTitle(kCaption);
-  resize(1000, 640);
+  resize(formlook::Px(1000), formlook::Px(640));
 
   connect(NumKeyboard1, &TNumKeyboard::OnClick, this, &TModDati::NumKeyboard1Click);
   connect(Salva, &QPushButton::clicked, this, &TModDati::SalvaClick);

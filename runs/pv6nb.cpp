@@ -66,25 +66,25 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, QWidget* parent)
 
   // Caption, program and the two buttons on one bar.
   auto* bar = new QHBoxLayout;
-  bar->setSpacing(10);
+  bar->setSpacing(formlook::Px(10));
   Titolo = formlook::NewTitle(this, 20, false);
   bar->addWidget(Titolo, 1);
   bar->addWidget(Caption("Programma", this));
   NProgramma = new QLabel(this);
   NProgramma->setObjectName("NProgramma");
   NProgramma->setFont(formlook::FixedFont(20));
-  NProgramma->setMinimumWidth(34);
+  NProgramma->setMinimumWidth(formlook::Px(34));
   bar->addWidget(NProgramma);
   Programma = new QComboBox(this);
   Programma->setObjectName("Programma");
   Programma->setView(new QListView(Programma));
   Programma->setFont(formlook::Font(18));
-  Programma->setFixedHeight(kRow);
-  Programma->setMinimumWidth(250);
+  Programma->setFixedHeight(formlook::Px(kRow));
+  Programma->setMinimumWidth(formlook::Px(250));
   Programma->view()->setStyleSheet("QListView::item { min-height: 52px; }");
   Programma->setStyleSheet("QComboBox::drop-down { width: 48px; }");
   bar->addWidget(Programma);
-  bar->addSpacing(10);
+  bar->addSpacing(formlook::Px(10));
   formlook::AddSaveCancel(this, bar, Salva, Annulla, kRow + 4);
   layout->addLayout(bar);
 
@@ -105,7 +105,7 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, QWidget* parent)
     const QString n = QString::number(k + 1);
     const int row = k % 6 + 1, c = (k / 6) * 7;
     auto* number = Caption(n, this, Qt::AlignRight | Qt::AlignVCenter);
-    number->setMinimumWidth(24);
+    number->setMinimumWidth(formlook::Px(24));
     NomeCal[k] = NewValue("NomeCal" + n, 6);
     NomeCal[k]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     PesoCal[k] = NewValue("PesoCal" + n, 7);
@@ -135,7 +135,7 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, QWidget* parent)
   PesatoP = NewValue("PesatoP", 6);
   NonPesatoP = NewValue("NonPesatoP", 6);
   for (QLabel* v : {Lavorato, Totale}) {
-    v->setFixedHeight(kRow);
+    v->setFixedHeight(formlook::Px(kRow));
     v->setMinimumWidth(TotC[0]->width());
   }
   const char* unitNames[] = {"UnitaLavorato", "UnitaPesato", "UnitaNonPesato", "UnitaTotale"};
@@ -182,7 +182,7 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, QWidget* parent)
   DataBolla->setMinimumDate(kUnreadDate);
   DataBolla->setSpecialValueText("--/--/----");
   DataBolla->setCalendarPopup(true);
-  DataBolla->calendarWidget()->setMinimumSize(520, 400);
+  DataBolla->calendarWidget()->setMinimumSize(formlook::Px(520), formlook::Px(400));
   DataBolla->calendarWidget()->setFont(formlook::Font(20));
   TimeBolla = new QTimeEdit(this);
   TimeBolla->setObjectName("TimeBolla");
@@ -193,21 +193,21 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, QWidget* parent)
   if (auto* line = TimeBolla->findChild<QLineEdit*>()) line->installEventFilter(this);
   for (QAbstractSpinBox* box : std::initializer_list<QAbstractSpinBox*>{DataBolla, TimeBolla}) {
     box->setFont(formlook::Font(formlook::kFieldFontPx));
-    box->setFixedHeight(kRow);
+    box->setFixedHeight(formlook::Px(kRow));
     box->setStyleSheet(
         "QAbstractSpinBox { background: white; color: black; }"
         "QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { width: 44px; }"
         "QDateEdit::drop-down { width: 48px; }");
   }
-  DataBolla->setMinimumWidth(230);
-  TimeBolla->setMinimumWidth(110);
+  DataBolla->setMinimumWidth(formlook::Px(230));
+  TimeBolla->setMinimumWidth(formlook::Px(110));
 
   Corr = new QCheckBox("Partita", this);
   Corr->setObjectName("Corr");
   Pes = new QCheckBox("Scarto", this);
   Pes->setObjectName("Pes");
   for (QCheckBox* b : {Corr, Pes}) {
-    b->setMinimumHeight(kRow);
+    b->setMinimumHeight(formlook::Px(kRow));
     b->setFont(formlook::Font(18));
     // Ticked reads from across the line: a filled orange box.
     b->setStyleSheet(
@@ -223,7 +223,7 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, QWidget* parent)
   produttore->addWidget(Caption("Codice :", this));
   produttore->addWidget(CodProd);
   produttore->addWidget(NomeProd);
-  produttore->addSpacing(16);
+  produttore->addSpacing(formlook::Px(16));
   produttore->addWidget(Caption("Numero :", this));
   produttore->addWidget(Numero);
   produttore->addStretch(1);
@@ -234,7 +234,7 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, QWidget* parent)
   when->addWidget(Caption("Data Bolla", this));
   when->addWidget(DataBolla);
   when->addWidget(TimeBolla);
-  when->addSpacing(16);
+  when->addSpacing(formlook::Px(16));
   when->addWidget(Caption("Tot Partita", this));
   when->addWidget(TotalePart);
   when->addWidget(Caption("Kg", this));
@@ -255,7 +255,7 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, QWidget* parent)
 
   setWindowTitle(kDefaultCaption);
   // The whole form on the 1024 x 768 panel, with room for a title bar.
-  resize(1016, 736);
+  resize(formlook::Px(1016), formlook::Px(736));
 
   connect(Programma, &QComboBox::activated, this, &TNewBolla::ProgrammaChange);
   connect(Corr, &QCheckBox::clicked, this, &TNewBolla::CorrClick);
@@ -288,7 +288,7 @@ QLabel* TNewBolla::NewValue(const QString& name, int characters) {
   label->setFont(formlook::Font(18));
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   label->setMinimumWidth(QFontMetrics(label->font()).horizontalAdvance(QString(characters, '0')) + 8);
-  label->setMinimumHeight(kRow);
+  label->setMinimumHeight(formlook::Px(kRow));
   return label;
 }
 

@@ -24,7 +24,7 @@ TImpAzienda::TImpAzienda(QWidget* parent) : QDialog(parent) {
   RichEdit1 = new QPlainTextEdit(this);
   RichEdit1->setObjectName("RichEdit1");
   QFont mono("DejaVu Sans Mono");
-  mono.setPixelSize(20);
+  mono.setPixelSize(formlook::Px(20));
   RichEdit1->setFont(mono);
   RichEdit1->setLineWrapMode(QPlainTextEdit::NoWrap);
   RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -41,7 +41,7 @@ TImpAzienda::TImpAzienda(QWidget* parent) : QDialog(parent) {
   NumKeyboard1 = new TNumKeyboard(this);
   NumKeyboard1->setObjectName("NumKeyboard1");
   NumKeyboard1->SetTipoNumber(false);
-  NumKeyboard1->setFixedSize(400, 360);
+  NumKeyboard1->setFixedSize(formlook::Px(400), formlook::Px(360));
   connect(NumKeyboard1, &TNumKeyboard::OnClick, this, &TImpAzienda::NumKeyboard1Click);
 
   QHBoxLayout* buttons = SaveCloseRow(this, Salva, Chiudi);

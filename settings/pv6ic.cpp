@@ -32,8 +32,8 @@ QLineEdit* NewField(QWidget* parent, const QString& name, int maxLength) {
   e->setObjectName(name);
   e->setMaxLength(maxLength);
   e->setAlignment(Qt::AlignRight);
-  e->setMinimumHeight(46);
-  e->setMinimumWidth(120);
+  e->setMinimumHeight(formlook::Px(46));
+  e->setMinimumWidth(formlook::Px(120));
   return e;
 }
 
@@ -41,7 +41,7 @@ QLabel* NewResult(QWidget* parent, const QString& name) {
   auto* l = new QLabel(parent);
   l->setObjectName(name);
   l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  l->setMinimumSize(140, 46);
+  l->setMinimumSize(formlook::Px(140), formlook::Px(46));
   l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   l->setStyleSheet("background: #f4f4ee; padding-right: 6px;");
   return l;
@@ -56,8 +56,8 @@ TImpCosti::TImpCosti(OperatorDialogs& dialogs, QWidget* parent) : QDialog(parent
   setModal(true);
 
   auto* grid = new QGridLayout;
-  grid->setHorizontalSpacing(12);
-  grid->setVerticalSpacing(10);
+  grid->setHorizontalSpacing(formlook::Px(12));
+  grid->setVerticalSpacing(formlook::Px(10));
   grid->addWidget(new QLabel("N. Persone", this), 0, 1);
   grid->addWidget(new QLabel("Costo Orario  £", this), 0, 2);
   grid->addWidget(new QLabel("Euro", this), 0, 3);
@@ -94,7 +94,7 @@ TImpCosti::TImpCosti(OperatorDialogs& dialogs, QWidget* parent) : QDialog(parent
 
   NumKeyboard1 = new TNumKeyboard(this);
   NumKeyboard1->setObjectName("NumKeyboard1");
-  NumKeyboard1->setFixedSize(240, 230);
+  NumKeyboard1->setFixedSize(formlook::Px(240), formlook::Px(230));
   connect(NumKeyboard1, &TNumKeyboard::OnClick, this, &TImpCosti::NumKeyboard1Click);
 
   QHBoxLayout* buttons = SaveCloseRow(this, Salva, Chiudi);

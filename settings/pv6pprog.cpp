@@ -16,11 +16,11 @@ TParProg::TParProg(cConfiguration& config, OperatorDialogs& dialogs, QWidget* pa
   setModal(true);
 
   auto* layout = new QVBoxLayout(this);
-  layout->setSpacing(14);
+  layout->setSpacing(formlook::Px(14));
   auto box = [this, layout](const char* name, const char* caption) {
     auto* b = new QCheckBox(caption, this);
     b->setObjectName(name);
-    b->setMinimumHeight(48);  // a finger's width on the touch screen
+    b->setMinimumHeight(formlook::Px(48));  // a finger's width on the touch screen
     b->setStyleSheet("QCheckBox::indicator { width: 32px; height: 32px; }");
     layout->addWidget(b);
     return b;
@@ -35,7 +35,7 @@ TParProg::TParProg(cConfiguration& config, OperatorDialogs& dialogs, QWidget* pa
   TotaliSmb1 = new QComboBox(this);
   TotaliSmb1->setObjectName("TotaliSmb1");
   TotaliSmb1->addItems({"grammi", "Kilogrammi"});
-  TotaliSmb1->setMinimumHeight(48);
+  TotaliSmb1->setMinimumHeight(formlook::Px(48));
   unitRow->addWidget(TotaliSmb1, 1);
   layout->addLayout(unitRow);
 

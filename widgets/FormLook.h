@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QPalette>
+#include <QSize>
 #include <QWidget>
 
 namespace formlook {
@@ -16,9 +17,28 @@ namespace formlook {
 constexpr int kFinger = 44;         // height of every field, key and button
 constexpr int kFieldFontPx = 20;
 
+// Sizes are written for the 1024 x 768 panel. A larger screen is scaled by
+// Qt as a whole (app/PanelScale.h); Qt cannot scale below 1, so on a
+// smaller screen (800 x 600) every font, row and fixed size of our windows
+// goes through Px, which multiplies by the panel's factor. The factor is
+// set once at start-up, before any window is built.
+inline double& PanelFactor() {
+  static double factor = 1.0;
+  return factor;
+}
+inline void SetPanelFactor(double factor) { PanelFactor() = factor > 0 && factor < 1 ? factor : 1.0; }
+// `pixels` on the 1024 x 768 panel, in pixels of this one (at least 1).
+inline int Px(int pixels) {
+  const double f = PanelFactor();
+  if (f == 1.0 || pixels == 0) return pixels;
+  const int scaled = static_cast<int>(pixels * f + (pixels > 0 ? 0.5 : -0.5));
+  return scaled == 0 ? (pixels > 0 ? 1 : -1) : scaled;
+}
+inline QSize Px(QSize size) { return QSize(Px(size.width()), Px(size.height())); }
+
 inline QFont Font(int pixels, bool bold = true, const char* family = "DejaVu Sans") {
   QFont f(family);
-  f.setPixelSize(pixels);
+  f.setPixelSize(Px(pixels));
   f.setBold(bold);
   return f;
 }
@@ -59,7 +79,7 @@ inline QLabel* NewTitle(QWidget* form, int pixels, bool centred) {
 // "Salva" and "Annulla" of an editing form, side by side in row. They take
 // no focus: a tap on them leaves the field being edited where it is, and
 // "Annulla" never stops on a half-typed value.
-inline void AddSaveCancel(QWidget* form, QBoxLayout* row, QPushButton*& salva, QPushButton*& annulla, int height) {
+inline void AddSaveCancel(QWidget* form, QBoxLayout* row, QPushButton*& salva, QPushButton*& annulla, int height) {  // height on the 1024 x 768 panel
   salva = new QPushButton("Salva", form);
   salva->setObjectName("Salva");
   annulla = new QPushButton("Annulla", form);
@@ -67,7 +87,7 @@ inline void AddSaveCancel(QWidget* form, QBoxLayout* row, QPushButton*& salva, Q
   for (auto* b : {salva, annulla}) {
     b->setFocusPolicy(Qt::NoFocus);
     b->setAutoDefault(false);
-    b->setMinimumSize(130, height);
+    b->setMinimumSize(Px(130), Px(height));
     b->setFont(Font(18));
     row->addWidget(b);
   }

@@ -1,0 +1,23 @@
+// Every window is laid out for the 15-inch 1024 x 768 panel the machine is
+// sold with. On another panel the whole interface is scaled by Qt, fonts,
+// rows and touch targets alike, so that the 1024 x 768 layout fills the
+// screen's height: 800 x 600 shows it smaller, 1280 x 1024 and
+// 1920 x 1080 larger (a wide screen gives the windows more width, which
+// their layouts share out).
+#pragma once
+
+#include <QSize>
+
+// The factor that fits 1024 x 768 into a screen of `pixels`: the smaller of
+// the two ratios, kept within 0.5..3; exactly 1 for a 1024 x 768 panel and
+// for a screen of unknown size.
+double PanelScale(QSize pixels);
+
+// Before the application object exists: asks the platform for the primary
+// screen's size; a larger screen than 1024 x 768 sets Qt's scale factor to
+// PanelScale of it, a smaller one our own (formlook::Px), since Qt draws
+// nothing sound below 1. A factor set from outside (QT_SCALE_FACTOR in the
+// environment) is left as it is.
+// argv is not changed: the application reads its own options afterwards.
+// Returns the factor in use.
+double ScaleToPanel(int argc, char** argv);

@@ -1,0 +1,185 @@
+// Every window on the panels the supervisor meets: built for 1024 x 768,
+// shrunk by the panel factor on 800 x 600. A window fits when its layout
+// can be as small as the screen and, at the size it opens with, every
+// caption, field and button inside it gets at least the room its text
+// needs and lies inside the window.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <functional>
+#include <memory>
+
+#include "FormLook.h"
+#include "HelpWindow.h"
+#include "MainSimFixture.h"
+#include "Modify.h"
+#include "PanelScale.h"
+#include "QtDialogs.h"
+#include "StateBand.h"
+#include "pv6ab.h"
+#include "pv6az.h"
+#include "pv6dat.h"
+#include "pv6ic.h"
+#include "pv6nb.h"
+#include "pv6np.h"
+#include "pv6pprog.h"
+#include "pv6slprg.h"
+
+namespace {
+
+// The panel factor for the length of a test.
+struct PanelFactor {
+  explicit PanelFactor(double f) { formlook::SetPanelFactor(f); }
+  ~PanelFactor() { formlook::SetPanelFactor(1.0); }
+};
+
+// Names the first visible widget of `window` that sticks out of it or is
+// given less room than its text needs; empty when there is none.
+std::string FirstClipped(QWidget* window) {
+  const QRect inside = window->rect();
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(window) || w->isWindow()) continue;
+    const bool text = qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w);
+    if (!text) continue;
+    const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+    const QString name = w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName();
+    if (!inside.contains(r))
+      return name.toStdString() + " outside the window";
+    const QSize need = w->minimumSizeHint();
+    if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap()) continue;  // wraps to fit
+    if (w->width() < need.width() || w->height() < need.height())
+      return name.toStdString() + " clipped: " + std::to_string(w->width()) + "x" + std::to_string(w->height()) +
+             " for " + std::to_string(need.width()) + "x" + std::to_string(need.height());
+  }
+  return {};
+}
+
+struct Form {
+  const char* name;
+  std::function<std::unique_ptr<QWidget>()> make;
+};
+
+}  // namespace
+
+TEST(Panels, FactorFollowsTheSmallerSideAndIsOneOnTheMachinesPanel) {
+  struct Case {
+    QSize screen;
+    double factor;
+  } cases[] = {
+      {{1024, 768}, 1.0},    {{800, 600}, 0.78125}, {{1280, 1024}, 1.25},
+      {{1920, 1080}, 1.40625}, {{1366, 768}, 1.0},  {{0, 0}, 1.0},
+      {{320, 240}, 0.5},     // a tiny screen is not shrunk past legibility
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(PanelScale(c.screen), c.factor) << c.screen.width() << "x" << c.screen.height();
+}
+
+TEST(Panels, PxScalesOnlyBelowOneAndNeverToNothing) {
+  {
+    PanelFactor small(0.78125);
+    EXPECT_EQ(formlook::Px(64), 50);
+    EXPECT_EQ(formlook::Px(1), 1);
+    EXPECT_EQ(formlook::Px(0), 0);
+    EXPECT_EQ(formlook::Px(QSize(1024, 768)), QSize(800, 600));
+  }
+  // Qt scales a larger screen by itself: our own factor stays 1 there.
+  PanelFactor large(1.40625);
+  EXPECT_EQ(formlook::Px(64), 64);
+}
+
+TEST(Panels, EveryFormFitsTheScreenWithNothingClipped) {
+  TempDir dir;
+  ScriptedDialogs dialogs(true, nullptr);
+  cConfiguration config(dir / "pv6.ini", dir / "q52.cfg");
+  TModifica modifica;
+  struct NoModal : ModalSeam {
+    int Exec(QDialog*) override { return 0; }
+  } modal;
+  const Form forms[] = {
+      {"Costi", [&] { return std::make_unique<TImpCosti>(dialogs); }},
+      {"Azienda", [&] { return std::make_unique<TImpAzienda>(); }},
+      {"Parametri Programma", [&] { return std::make_unique<TParProg>(config, dialogs); }},
+      {"Dati", [&] { return std::make_unique<TModDati>(); }},
+      {"Modifica", [&] { return std::make_unique<TModifica>(); }},
+      {"Bolla", [&] { return std::make_unique<TNewBolla>(modifica, modal); }},
+      {"Programma", [&] { return std::make_unique<TNewProgram>(dialogs); }},
+      {"Lista Programmi", [&] { return std::make_unique<TListaProgrammi>(); }},
+      {"Informazioni",
+       [&] { return std::make_unique<TAboutBox>("PV6 Calibratrice", "1.0", "copyright", "commenti"); }},
+      {"Aiuto", [&] { return std::make_unique<THelpWindow>(); }},
+  };
+  struct Panel {
+    double factor;
+    QSize screen;
+  } panels[] = {{1.0, {1024, 768}}, {0.78125, {800, 600}}};
+  for (const Panel& panel : panels) {
+    PanelFactor factor(panel.factor);
+    for (const Form& form : forms) {
+      SCOPED_TRACE(std::string(form.name) + " at " + std::to_string(panel.screen.width()));
+      std::unique_ptr<QWidget> w = form.make();
+      w->show();
+      QApplication::processEvents();
+      const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+      EXPECT_LE(least.width(), panel.screen.width());
+      EXPECT_LE(least.height(), panel.screen.height());
+      EXPECT_LE(w->width(), panel.screen.width());
+      EXPECT_LE(w->height(), panel.screen.height());
+      EXPECT_EQ(FirstClipped(w.get()), "");
+      w->close();
+    }
+  }
+}
+
+// The main window against the simulator on an 800 x 600 panel: the class
+// table, totals, state band and status bar all inside, nothing clipped.
+struct MainOnSmallPanel : MainAgainstSim {
+  std::unique_ptr<PanelFactor> factor;
+  void SetUp() override {
+    MainAgainstSim::SetUp();
+    factor = std::make_unique<PanelFactor>(0.78125);
+  }
+  void TearDown() override {
+    MainAgainstSim::TearDown();
+    factor.reset();
+  }
+};
+
+TEST_F(MainOnSmallPanel, MainWindowFitsEightHundredBySixHundred) {
+  Start();
+  const QSize least = main->minimumSizeHint();
+  EXPECT_LE(least.width(), 800);
+  EXPECT_LE(least.height(), 600);
+  main->setGeometry(0, 0, 800, 600);
+  QApplication::processEvents();
+  EXPECT_EQ(main->size(), QSize(800, 600));
+  EXPECT_EQ(FirstClipped(main.get()), "");
+}
+
+TEST(Panels, StateBandCutsWhatDoesNotFitAndKeepsTheWholeText) {
+  PanelFactor factor(0.78125);
+  RunState run;
+  run.PortProblem = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0: No such file or directory";
+  TStateBand band;
+  band.resize(800, band.height());
+  band.show();
+  band.Show(StateBandFor(run, "", false));
+  QApplication::processEvents();
+  // The getters keep the whole texts, the labels show what fits.
+  EXPECT_TRUE(band.AlarmText().endsWith("No such file or directory"));
+  for (const char* name : {"StateText", "AlarmText"}) {
+    auto* label = band.findChild<QLabel*>(name);
+    ASSERT_NE(label, nullptr);
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width()) << name;
+    EXPECT_TRUE(band.rect().contains(label->geometry())) << name;
+  }
+  EXPECT_TRUE(band.findChild<QLabel*>("StateText")->text().startsWith("Centralina non collegata"));
+  EXPECT_TRUE(band.findChild<QLabel*>("AlarmText")->text().endsWith(QChar(0x2026)));
+  // Short texts are shown whole, wherever the band is.
+  band.Show(StateBandFor(RunState{}, "", false));
+  QApplication::processEvents();
+  EXPECT_EQ(band.findChild<QLabel*>("AlarmText")->text(), "La centralina non risponde");
+}

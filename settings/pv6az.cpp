@@ -55,6 +55,10 @@ TImpAzienda::TImpAzienda(QWidget* parent) : QDialog(parent) {
   top->addLayout(left, 1);
   top->addWidget(NumKeyboard1);
   auto* layout = new QVBoxLayout(this);
+  // The caption inside the form: a kiosk shows no title bar.
+  QLabel* title = formlook::NewTitle(this, 22, true);
+  title->setText(windowTitle());
+  layout->addWidget(title);
   layout->addLayout(top);
   layout->addLayout(buttons);
 }

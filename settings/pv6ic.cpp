@@ -104,6 +104,10 @@ TImpCosti::TImpCosti(OperatorDialogs& dialogs, QWidget* parent) : QDialog(parent
   top->addLayout(grid, 1);
   top->addWidget(NumKeyboard1, 0, Qt::AlignTop);
   auto* layout = new QVBoxLayout(this);
+  // The caption inside the form: a kiosk shows no title bar.
+  QLabel* title = formlook::NewTitle(this, 22, true);
+  title->setText(windowTitle());
+  layout->addWidget(title);
   layout->addLayout(top);
   layout->addLayout(buttons);
 }

@@ -17,6 +17,10 @@ TParProg::TParProg(cConfiguration& config, OperatorDialogs& dialogs, QWidget* pa
 
   auto* layout = new QVBoxLayout(this);
   layout->setSpacing(formlook::Px(14));
+  // The caption inside the form: a kiosk shows no title bar.
+  QLabel* title = formlook::NewTitle(this, 22, true);
+  title->setText(windowTitle().simplified());
+  layout->addWidget(title);
   auto box = [this, layout](const char* name, const char* caption) {
     auto* b = new QCheckBox(caption, this);
     b->setObjectName(name);

@@ -129,6 +129,18 @@ TEST(Panels, EveryFormFitsTheScreenWithNothingClipped) {
       EXPECT_LE(w->width(), panel.screen.width());
       EXPECT_LE(w->height(), panel.screen.height());
       EXPECT_EQ(FirstClipped(w.get()), "");
+      // Its caption inside it: a kiosk has no title bar. Forms whose
+      // caption is given by the command that opens them follow the title.
+      if (std::string(form.name) != "Informazioni") {
+        auto* title = w->findChild<QLabel*>("Titolo");
+        if (!title) {
+          ADD_FAILURE() << "no caption inside the form";
+        } else {
+          EXPECT_TRUE(title->isVisibleTo(w.get()));
+          if (title->text().isEmpty()) w->setWindowTitle("Prova");
+          EXPECT_FALSE(title->text().trimmed().isEmpty());
+        }
+      }
       w->close();
     }
   }

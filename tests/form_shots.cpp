@@ -1,0 +1,72 @@
+// Pictures of every form for a person to look at: each form is built at
+// the factor of the panel given (1024x768 unless told), shown offscreen
+// and grabbed to a PNG in the folder given. Not a test: it checks nothing.
+//   pv6_form_shots DIR [WIDTHxHEIGHT]
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <clocale>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "FormLook.h"
+#include "HelpWindow.h"
+#include "Modify.h"
+#include "PanelScale.h"
+#include "pv6ab.h"
+#include "pv6arc.h"
+#include "pv6az.h"
+#include "pv6dat.h"
+#include "pv6ic.h"
+#include "pv6nb.h"
+#include "pv6np.h"
+#include "pv6pprog.h"
+#include "pv6slprg.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: pv6_form_shots DIR [WIDTHxHEIGHT]\n");
+    return 2;
+  }
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+  QSize panel(1024, 768);
+  if (argc > 2) {
+    const QStringList wh = QString(argv[2]).split('x');
+    if (wh.size() == 2) panel = QSize(wh[0].toInt(), wh[1].toInt());
+  }
+  formlook::SetPanelFactor(PanelScale(panel));
+  const QDir dir(argv[1]);
+  QDir().mkpath(dir.path());
+  ScriptedDialogs dialogs;
+  cConfiguration config((dir.path() + "/pv6.ini").toStdString(), (dir.path() + "/q52.cfg").toStdString());
+  TModifica modifica;
+  struct NoModal : ModalSeam {
+    int Exec(QDialog*) override { return 0; }
+  } modal;
+  const std::pair<const char*, std::function<std::unique_ptr<QWidget>()>> forms[] = {
+      {"costi", [&] { return std::make_unique<TImpCosti>(dialogs); }},
+      {"azienda", [&] { return std::make_unique<TImpAzienda>(); }},
+      {"parametri", [&] { return std::make_unique<TParProg>(config, dialogs); }},
+      {"dati", [&] { return std::make_unique<TModDati>(); }},
+      {"modifica", [&] { return std::make_unique<TModifica>(); }},
+      {"bolla", [&] { return std::make_unique<TNewBolla>(modifica, modal); }},
+      {"programma", [&] { return std::make_unique<TNewProgram>(dialogs); }},
+      {"lista", [&] { return std::make_unique<TListaProgrammi>(); }},
+      {"informazioni",
+       [&] { return std::make_unique<TAboutBox>("PV6 Calibratrice", "1.0", "copyright", "commenti"); }},
+      {"aiuto", [&] { return std::make_unique<THelpWindow>(); }},
+  };
+  for (const auto& [name, make] : forms) {
+    std::unique_ptr<QWidget> w = make();
+    if (w->windowTitle().isEmpty()) w->setWindowTitle(name);
+    w->show();
+    QApplication::processEvents();
+    const QString file = dir.filePath(QString("%1-%2x%3.png").arg(name).arg(panel.width()).arg(panel.height()));
+    w->grab().save(file);
+    std::printf("%s %dx%d\n", qPrintable(file), w->width(), w->height());
+  }
+  return 0;
+}

@@ -20,10 +20,10 @@ int Show(QWidget* parent, QMessageBox::Icon icon, const std::string& text, QMess
   box.setObjectName("OperatorBox");
   using formlook::Px;
   box.setStyleSheet(QString("QMessageBox { font-size: %1px; }"
-                            "QLabel { font-size: %1px; min-width: %2px; }"
+                            "QLabel#qt_msgbox_label { font-size: %1px; min-width: %2px; }"
                             "QPushButton { font-size: %1px; font-weight: bold; min-width: %3px; min-height: %4px; }")
                         .arg(Px(20))
-                        .arg(Px(420))
+                        .arg(Px(560))
                         .arg(Px(120))
                         .arg(Px(64)));
   if (auto* row = box.findChild<QDialogButtonBox*>()) {

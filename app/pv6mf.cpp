@@ -176,8 +176,9 @@ TFrame1::TFrame1(QWidget* parent) : QFrame(parent) {
     table->addWidget(totP_[i], row, 4);
     table->setRowStretch(row, 1);
   }
-  // Spare width goes to the class names.
-  table->setColumnStretch(0, 1);
+  // Spare width (a wide screen) goes to every column, twice to the names.
+  table->setColumnStretch(0, 2);
+  for (int column = 1; column <= 4; ++column) table->setColumnStretch(column, 1);
 
   auto* side = new QVBoxLayout;
   side->setSpacing(6);

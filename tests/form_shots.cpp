@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QTimer>
 #include <clocale>
 #include <cstdio>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "HelpWindow.h"
 #include "Modify.h"
 #include "PanelScale.h"
+#include "QtDialogs.h"
 #include "pv6ab.h"
 #include "pv6arc.h"
 #include "pv6az.h"
@@ -67,6 +69,25 @@ int main(int argc, char** argv) {
     const QString file = dir.filePath(QString("%1-%2x%3.png").arg(name).arg(panel.width()).arg(panel.height()));
     w->grab().save(file);
     std::printf("%s %dx%d\n", qPrintable(file), w->width(), w->height());
+  }
+  // The operator's boxes: an error, an information and a confirmation,
+  // grabbed while they wait for their answer.
+  QtOperatorDialogs boxes;
+  const std::pair<const char*, std::function<void()>> shown[] = {
+      {"box-errore", [&] { boxes.Error("Trasferimento interrotto: centralina spenta"); }},
+      {"box-informazione", [&] { boxes.Information("Bolla temporanea non presente!"); }},
+      {"box-conferma", [&] { boxes.Confirm("Cancellare il programma 2 - PERE?"); }},
+  };
+  for (const auto& [name, show] : shown) {
+    const QString file = dir.filePath(QString("%1-%2x%3.png").arg(name).arg(panel.width()).arg(panel.height()));
+    QTimer::singleShot(200, [file] {
+      if (QWidget* box = QApplication::activeModalWidget()) {
+        box->grab().save(file);
+        std::printf("%s %dx%d\n", qPrintable(file), box->width(), box->height());
+        box->close();
+      }
+    });
+    show();
   }
   return 0;
 }

@@ -49,6 +49,7 @@ TEST(OperatorDialogs, AConfirmationHasNoAsItsDefault) {
 TEST(OperatorDialogs, BoxesAreSizedForFingers) {
   QtOperatorDialogs dialogs;
   QFont textFont;
+  int textLeft = -1, boxWidth = 0;
   std::vector<QRect> buttons;
   std::function<void()> look = [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -58,13 +59,20 @@ TEST(OperatorDialogs, BoxesAreSizedForFingers) {
     }
     box->adjustSize();
     for (auto* label : box->findChildren<QLabel*>())
-      if (!label->text().isEmpty()) textFont = label->font();
+      if (!label->text().isEmpty()) {
+        textFont = label->font();
+        textLeft = label->x();
+      }
+    boxWidth = box->width();
     for (auto* b : box->buttons()) buttons.push_back(b->geometry());
     box->button(QMessageBox::No)->click();
   };
   QTimer::singleShot(0, look);
   dialogs.Confirm("I totali verranno azzerati, vuoi continuare ?");
   EXPECT_GE(QFontInfo(textFont).pixelSize(), 20);
+  // The text starts beside the icon, not pushed across the box.
+  EXPECT_GE(textLeft, 0);
+  EXPECT_LT(textLeft, boxWidth / 4);
   ASSERT_EQ(buttons.size(), 2u);
   for (const QRect& r : buttons) {
     EXPECT_GE(r.height(), 64);

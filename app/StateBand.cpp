@@ -76,8 +76,9 @@ void TStateBand::Place() {
   const int gap = formlook::Px(20);
   const int room = std::max(0, width() - 2 * margin - gap);
   const QFontMetrics fm(state_->font());
-  const int needState = fm.horizontalAdvance(stateText_);
-  const int needAlarm = fm.horizontalAdvance(alarmText_);
+  // Advances are rounded: two pixels more keep a whole text from being cut.
+  const int needState = stateText_.isEmpty() ? 0 : fm.horizontalAdvance(stateText_) + 2;
+  const int needAlarm = alarmText_.isEmpty() ? 0 : fm.horizontalAdvance(alarmText_) + 2;
   int stateWidth = needState;
   if (needState + needAlarm > room) {
     // The shorter text, when it takes at most half, is shown whole; two
@@ -92,8 +93,8 @@ void TStateBand::Place() {
   const int alarmWidth = std::max(0, room - stateWidth);
   state_->setGeometry(margin, 0, stateWidth, height());
   alarm_->setGeometry(width() - margin - alarmWidth, 0, alarmWidth, height());
-  state_->setText(fm.elidedText(stateText_, Qt::ElideRight, stateWidth));
-  alarm_->setText(fm.elidedText(alarmText_, Qt::ElideRight, alarmWidth));
+  state_->setText(needState <= stateWidth ? stateText_ : fm.elidedText(stateText_, Qt::ElideRight, stateWidth));
+  alarm_->setText(needAlarm <= alarmWidth ? alarmText_ : fm.elidedText(alarmText_, Qt::ElideRight, alarmWidth));
 }
 
 void TStateBand::Show(const StateBandView& view) {

@@ -195,3 +195,19 @@ TEST(Panels, StateBandCutsWhatDoesNotFitAndKeepsTheWholeText) {
   QApplication::processEvents();
   EXPECT_EQ(band.findChild<QLabel*>("AlarmText")->text(), "La centralina non risponde");
 }
+
+TEST(Panels, StateBandShowsWholeTextsWhenThereIsRoom) {
+  RunState run;
+  run.UnitOn = true;
+  run.UnitState = 1;
+  for (int width : {1024, 1365}) {
+    TStateBand band;
+    band.resize(width, band.height());
+    band.show();
+    QApplication::processEvents();
+    band.Show(StateBandFor(run, "", true));
+    QApplication::processEvents();
+    EXPECT_EQ(band.findChild<QLabel*>("StateText")->text(), band.StateText()) << width;
+    EXPECT_EQ(band.findChild<QLabel*>("AlarmText")->text(), "Blocco Alimentazione") << width;
+  }
+}

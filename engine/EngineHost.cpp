@@ -40,7 +40,12 @@ class cEngineHost::QueuedView : public MainView {
   }
   void LotReloaded(int n, const rcBolla& lot) override { Post([=, this] { target_.LotReloaded(n, lot); }); }
   void ShowRunState(const RunState& state) override {
-    if (Same(lastState_, state)) return;
+    // The tick counter moves at every tick and means nothing to the window:
+    // a state that differs only in it would wake the window ten times a
+    // second for nothing.
+    RunState seen = state;
+    seen.PollCounter = 0;
+    if (Same(lastState_, seen)) return;
     Post([=, this] {
       host_.snapshot_ = state;
       target_.ShowRunState(state);

@@ -537,3 +537,31 @@ TEST_F(MainAgainstSim, TheMakersLineShowsOnAStationDressedWithItsCustomersLogo) 
     window.close();
   }
 }
+
+// Counts the calls the engine queues to the window.
+struct QueuedCalls : QObject {
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MetaCall) ++count;
+    return false;
+  }
+};
+
+// A unit that answers and whose state does not change wakes the window at
+// most at each status request (every 1.2 s), not at every 100 ms tick.
+TEST_F(MainAgainstSim, AnIdleUnitDoesNotWakeTheWindowAtEveryTick) {
+  Start({"--no-pace", "--step-ms", "50"});
+  ASSERT_TRUE(RunUntil([&] { return Enabled("Lavorazione"); }, 10000));
+  ASSERT_TRUE(Settle());
+  RunUntil([] { return false; }, 1500);  // the start-up's last changes through
+  QueuedCalls calls;
+  main->installEventFilter(&calls);
+  QElapsedTimer t;
+  t.start();
+  RunUntil([] { return false; }, 3600);
+  main->removeEventFilter(&calls);
+  const double seconds = t.elapsed() / 1000.0;
+  // Three status answers, each with the panels it rewrites; a tick at a
+  // time would be 36 calls and more.
+  EXPECT_LT(calls.count / seconds, 5.0) << calls.count << " calls in " << seconds << " s";
+}

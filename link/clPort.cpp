@@ -195,6 +195,15 @@ bool cPort::Write(const std::string& text) {
   return written >= 0 && static_cast<size_t>(written) == n;
 }
 
+void cPort::WaitReadable(int ms) {
+  if (handle_ < 0 || ms <= 0) return;
+  // Bytes, an error or a hang-up all end the wait; the read that follows
+  // takes the bytes or finds the line gone.
+  pollfd pfd{handle_, POLLIN, 0};
+  const timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+  ::ppoll(&pfd, 1, &ts, nullptr);  // a signal ends the wait early: the caller waits again
+}
+
 bool cPort::Read(std::string& text, int count) {
   using namespace std::chrono;
   text.clear();

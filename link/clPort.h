@@ -24,6 +24,10 @@ class cSerialLine {
   virtual bool Write(const std::string& text) = 0;
   // Empties text, reads up to count (<= 600) bytes; true when any arrived.
   virtual bool Read(std::string& text, int count) = 0;
+  // Waits up to ms for a byte to be there to read, taking none: a wait for
+  // an echo sleeps here instead of reading again every 2 ms. A line that
+  // cannot wait returns at once (the reads then pace the wait).
+  virtual void WaitReadable(int ms) { (void)ms; }
 };
 
 class cPort : public cSerialLine {
@@ -39,6 +43,7 @@ class cPort : public cSerialLine {
   void Close();
   bool Write(const std::string& text) override;
   bool Read(std::string& text, int count) override;
+  void WaitReadable(int ms) override;
 
   bool IsOpen() const { return handle_ >= 0; }
   std::uint8_t PortNumber() const { return portNumber_; }

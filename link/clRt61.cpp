@@ -106,6 +106,11 @@ void cRT61::Fail(const std::string& message) {
   dialogs_.Error(message);
 }
 
+int cRT61::MillisecondsTo(cLinkClock::time_point deadline) const {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_->Now()).count();
+  return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 60000));
+}
+
 // Reads one byte at a time until the expected character comes back; other
 // bytes are dropped. The 1.728 s run from the start of this wait.
 bool cRT61::WaitEcho(char expected) {
@@ -113,6 +118,7 @@ bool cRT61::WaitEcho(char expected) {
   std::string got;
   while (clock_->Now() < deadline) {
     if (LineDown()) return false;
+    line_->WaitReadable(MillisecondsTo(deadline));
     if (line_->Read(got, 1) && got.find(expected) != std::string::npos) return true;
   }
   return false;
@@ -125,6 +131,7 @@ bool cRT61::WaitWholeEcho(const std::string& text) {
   std::string echo, got;
   while (clock_->Now() < deadline) {
     if (LineDown()) return false;
+    line_->WaitReadable(MillisecondsTo(deadline));
     if (line_->Read(got, chunk)) echo += got;
     if (echo == text) return true;
     if (echo.size() > kMaxAnswer) echo.erase(0, echo.size() - text.size());

@@ -102,6 +102,8 @@ class cRT61 {
   bool LineDown();
   void PortEvent(const std::string& what);
   bool WaitEcho(char expected);
+  // Whole milliseconds from now to deadline on the link clock, 0 when past.
+  int MillisecondsTo(cLinkClock::time_point deadline) const;
   bool WaitWholeEcho(const std::string& text);
   bool CollectAnswer(int timeout, char mustContain);
   bool Exchange(const std::string& text, int timeout, const std::string& notSent,

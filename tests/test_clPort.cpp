@@ -407,3 +407,61 @@ TEST_F(Replug, AClosedPortStaysClosed) {
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(rt->PortProblem(), "");
 }
+
+namespace {
+// A real port that counts how often the command layer reads it.
+struct CountingLine : cSerialLine {
+  cPort& port;
+  int reads = 0;
+  explicit CountingLine(cPort& p) : port(p) {}
+  bool Write(const std::string& text) override { return port.Write(text); }
+  bool Read(std::string& text, int count) override {
+    ++reads;
+    return port.Read(text, count);
+  }
+  void WaitReadable(int ms) override { port.WaitReadable(ms); }
+};
+}  // namespace
+
+// A unit that does not answer: the pass waits 1.728 s for the echo of
+// "A". The wait sleeps on the line instead of reading it every 2 ms (some
+// 860 reads), and an echo that comes late is still taken as it comes.
+TEST_F(PortTest, AnEchoWaitSleepsOnTheLineAndWakesForTheEcho) {
+  Pty pty;
+  cPort::MapDevice(1, pty.slave);
+  cPort port;
+  port.Create(1, 19200);
+  ASSERT_TRUE(port.Open());
+  CountingLine line(port);
+  cSteadyClock clock;
+  ScriptedDialogs dialogs(true, nullptr);
+  cRT61 rt(line, clock, dialogs);
+
+  auto start = steady_clock::now();
+  EXPECT_TRUE(rt.SendCommand("A\r", 0));  // a failure at the last character counts as sent
+  EXPECT_GE(steady_clock::now() - start, milliseconds(1728));
+  EXPECT_LT(line.reads, 20) << "reads during one silent echo wait";
+  pty.Drain(milliseconds(50));
+
+  // A unit that echoes each character a quarter of a second late.
+  std::atomic<bool> stop{false};
+  std::thread unit([&] {
+    char c;
+    pollfd p{pty.master, POLLIN, 0};
+    while (!stop) {
+      if (poll(&p, 1, 20) <= 0) continue;
+      if (read(pty.master, &c, 1) != 1) break;
+      if (c == '\r') continue;
+      std::this_thread::sleep_for(milliseconds(250));
+      if (write(pty.master, &c, 1) != 1) break;
+    }
+  });
+  line.reads = 0;
+  start = steady_clock::now();
+  EXPECT_TRUE(rt.SendCommand("AB\r", 0));
+  const auto took = steady_clock::now() - start;
+  stop = true;
+  unit.join();
+  EXPECT_LT(took, milliseconds(1728)) << "both echoes taken before one wait ran out";
+  EXPECT_LT(line.reads, 20);
+}

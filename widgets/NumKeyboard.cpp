@@ -23,8 +23,9 @@ bool IsWordLabel(const QString& label) {
 }
 
 // The label font whose line (ascent plus descent) is height pixels high,
-// made smaller when the label would not fit width.
-QFont LabelFont(QFont f, const QString& label, int height, int width) {
+// made smaller when the label would not fit width. A word that may be
+// condensed is first drawn narrower, so that it stays as tall as it can.
+QFont LabelFont(QFont f, const QString& label, int height, int width, bool condense = false) {
   int size = std::max(1, height);
   f.setPixelSize(size);
   const int line = QFontMetrics(f).height();
@@ -33,6 +34,7 @@ QFont LabelFont(QFont f, const QString& label, int height, int width) {
     f.setPixelSize(size);
   }
   const QString ink = label.trimmed();
+  if (condense && QFontMetrics(f).horizontalAdvance(ink) > width) f.setStretch(QFont::Condensed);
   for (int advance = QFontMetrics(f).horizontalAdvance(ink); size > 6 && advance > width;
        advance = QFontMetrics(f).horizontalAdvance(ink)) {
     size = std::max(6, size * width / advance);
@@ -305,8 +307,12 @@ void TNumKeyboard::paintEvent(QPaintEvent*) {
       p.setPen(KeyCharAt(row, column) == QChar(kSvuota) ? warning : ink);
       const QRect key = KeyRect(row, column);
       const int height = (IsWordLabel(label) ? cell.height() / 2 : cell.height()) - 2;
-      const int room = IsWordLabel(label) ? key.width() * 4 / 5 : key.width() - 2 * std::max(2, depth_ + 1);
-      p.setFont(LabelFont(font(), label, height, room));
+      // The letter pad's words ("Svuota", "Canc", the case key) sit in keys
+      // narrower than the number pad's: they take the key's width inside
+      // its bevel, condensed when they must.
+      const bool word = IsWordLabel(label), letterWord = word && !tipoNumber_;
+      const int room = word && !letterWord ? key.width() * 4 / 5 : key.width() - 2 * std::max(2, depth_ + 1);
+      p.setFont(LabelFont(font(), label, height, room, letterWord));
       p.drawText(key, Qt::AlignCenter | Qt::TextSingleLine, label);
     }
   }

@@ -458,6 +458,24 @@ TEST(NumKeyboard, LabelsShowTheCaseThatWillBeTyped) {
     for (int x = svuota.left(); x <= svuota.right(); ++x) red += QColor(upper.pixel(x, y)) == QColor(140, 0, 0);
   EXPECT_GT(red, 20);
   EXPECT_LT(Ink(upper, svuota).height(), cell.height() / 2);
+
+  // In the 60-pixel keys of the lot data window the words are drawn
+  // narrower rather than smaller: still readable, inside their key.
+  p.pad.resize(360, 480);
+  const QImage small = p.pad.grab().toImage();
+  ASSERT_EQ(p.pad.CellSize(), QSize(60, 60));
+  for (const auto& [row, column] : {std::pair{0, 5}, std::pair{7, 4}, std::pair{7, 5}}) {
+    const QRect key = p.pad.KeyRect(row, column);
+    QRect ink;
+    for (int y = key.top() + 1; y < key.bottom(); ++y)
+      for (int x = key.left() + 1; x < key.right(); ++x) {
+        const QColor c(small.pixel(x, y));
+        if (c.lightness() <= 80 || c == QColor(140, 0, 0)) ink |= QRect(x, y, 1, 1);
+      }
+    ASSERT_FALSE(ink.isEmpty()) << row << "," << column;
+    EXPECT_GE(ink.height(), 12) << row << "," << column;
+    EXPECT_TRUE(key.adjusted(2, 0, -2, 0).contains(ink)) << row << "," << column;
+  }
 }
 
 // Finger-sized keys where the forms place the letter pad.

@@ -157,7 +157,8 @@ void TImpAzienda::NumKeyboard1Click() {
   field.caret = c.positionInBlock();
   field.maxLength = kLineWidth;  // a key goes in while the line holds at most 23
   field.numeric = NumKeyboard1->TipoNumber();
-  if (TNumKeyboard::TypesCharacter(key) && field.text.size() >= kLineWidth && field.text.endsWith(' ') && field.caret < field.text.size()) {
+  if (TNumKeyboard::TypesCharacter(key) && field.text.size() >= kLineWidth && field.text.endsWith(' ') &&
+      field.caret < field.text.size()) {
     field.text.chop(1);
   }
   const KeypadResult r = ApplyKeypadKey(KeypadRule::D, field, key);

@@ -7,7 +7,6 @@
 #include <QPointingDevice>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <QTextBlock>
 #include <QValidator>
 #include <optional>
@@ -140,7 +139,7 @@ TEST(NumKeyboard, PressInTheLeftoverStripGivesCharacterZero) {
       {true, {216, 10}},    // 3 x 72 = 216: the last column of pixels
       {true, {10, 200}},    // 4 x 50 = 200: the last row
       {false, {216, 10}},   // 6 x 36 = 216: one column left over
-      {false, {216, 199}},
+      {false, {216, 199}},  // its last pixel
       {false, {100, 200}},  // 8 x 25 = 200
   };
   for (const auto& c : cases) {
@@ -305,7 +304,6 @@ TEST(NumKeyboard, DisabledLabelsAreGrey) {
   EXPECT_TRUE(greyInk);
 }
 
-
 // The letter pad, row by row, in both cases: the first five columns are the
 // forty keys it always had, the sixth the punctuation, "Svuota" and the case
 // key, which names the case it switches to.
@@ -316,11 +314,11 @@ TEST(NumKeyboard, LetterPadShowsAndTypesTheCaseItIsIn) {
   };
   const Case cases[] = {
       {false,
-       {"A B C D E Svuota", "F G H I J .", "K L M N O ,", "P Q R S T '", "U V W X Y (", "Z 0 1 2 3 )", "4 5 6 7 8 /",
-        "9 + - _ Canc abc"}},
+       {"A B C D E Svuota", "F G H I J .", "K L M N O ,", "P Q R S T '", "U V W X Y (", "Z 0 1 2 3 )",
+        "4 5 6 7 8 /", "9 + - _ Canc abc"}},
       {true,
-       {"a b c d e Svuota", "f g h i j .", "k l m n o ,", "p q r s t '", "u v w x y (", "z 0 1 2 3 )", "4 5 6 7 8 /",
-        "9 + - _ Canc ABC"}},
+       {"a b c d e Svuota", "f g h i j .", "k l m n o ,", "p q r s t '", "u v w x y (", "z 0 1 2 3 )",
+        "4 5 6 7 8 /", "9 + - _ Canc ABC"}},
   };
   for (const auto& c : cases) {
     Pad p(false);
@@ -333,8 +331,8 @@ TEST(NumKeyboard, LetterPadShowsAndTypesTheCaseItIsIn) {
       for (int column = 0; column < 6; ++column) {
         const QString want = labels[column] == "_" ? QString() : labels[column];  // the blank key
         const int key = row * 6 + column + 1;
-        const std::string where = std::to_string(row + 1) + "," + std::to_string(column + 1) +
-                                  (c.lower ? " lower" : " upper");
+        const std::string where =
+            std::to_string(row + 1) + "," + std::to_string(column + 1) + (c.lower ? " lower" : " upper");
         EXPECT_EQ(TNumKeyboard::KeyLabel(false, false, key, c.lower), want) << where;
         // A key that types shows exactly what it types.
         const QChar typed = p.pad.KeyCharAt(row, column);
@@ -363,8 +361,10 @@ TEST(NumKeyboard, NumberPadIsTheSameInBothCases) {
     ASSERT_EQ(lower.pad.Rows(), 4);
     ASSERT_EQ(lower.pad.Columns(), 3);
     for (int key = 1; key <= 12; ++key) {
-      EXPECT_EQ(TNumKeyboard::KeyChar(true, decimal, key, true), TNumKeyboard::KeyChar(true, decimal, key, false));
-      EXPECT_EQ(TNumKeyboard::KeyLabel(true, decimal, key, true), TNumKeyboard::KeyLabel(true, decimal, key, false));
+      EXPECT_EQ(TNumKeyboard::KeyChar(true, decimal, key, true),
+                TNumKeyboard::KeyChar(true, decimal, key, false));
+      EXPECT_EQ(TNumKeyboard::KeyLabel(true, decimal, key, true),
+                TNumKeyboard::KeyLabel(true, decimal, key, false));
     }
     for (int row = 0; row < 4; ++row)
       for (int column = 0; column < 3; ++column)
@@ -455,7 +455,8 @@ TEST(NumKeyboard, LabelsShowTheCaseThatWillBeTyped) {
   const QRect svuota = p.pad.KeyRect(0, 5).adjusted(2, 2, -2, -2);
   int red = 0;
   for (int y = svuota.top(); y <= svuota.bottom(); ++y)
-    for (int x = svuota.left(); x <= svuota.right(); ++x) red += QColor(upper.pixel(x, y)) == QColor(140, 0, 0);
+    for (int x = svuota.left(); x <= svuota.right(); ++x)
+      red += QColor(upper.pixel(x, y)) == QColor(140, 0, 0);
   EXPECT_GT(red, 20);
   EXPECT_LT(Ink(upper, svuota).height(), cell.height() / 2);
 
@@ -759,10 +760,12 @@ TEST(KeypadRules, RuleDTakesSmallLettersAndPunctuationWithinTheLine) {
   Check({
       {"a small letter at the caret", D, F("Rossi", 24, 0, false), 'f', "fRossi", 1, true},
       {"an apostrophe in a name", D, F("dAmico", 24, 1, false), '\'', "d'Amico", 2, true},
-      {"a point after an abbreviation", D, F("F.lli Rossi snc", 24, 15, false), '.', "F.lli Rossi snc.", 16, true},
+      {"a point after an abbreviation", D, F("F.lli Rossi snc", 24, 15, false), '.', "F.lli Rossi snc.", 16,
+       true},
       {"a comma in an address", D, F("Via Roma 3", 24, 8, false), ',', "Via Roma, 3", 9, true},
       {"a slash in a house number", D, F("Via Po 3a", 24, 8, false), '/', "Via Po 3/a", 9, true},
-      {"a bracket takes the last place", D, F(full.left(23), 24, 23, false), ')', full.left(23) + ")", 24, true},
+      {"a bracket takes the last place", D, F(full.left(23), 24, 23, false), ')', full.left(23) + ")", 24,
+       true},
       {"a bracket on a full line is refused", D, F(full, 24, 13, false), '(', full, 13, false},
       {"a point on a full line is refused", D, F(full, 24, 24, false), '.', full, 24, false},
       {"Svuota empties a full line", D, F(full, 24, 6, false), kSvuota, "", 0, true},

@@ -41,11 +41,11 @@ class TNumKeyboard : public QWidget {
  public:
   enum class TBorderStyle { None, Single };
 
-  static constexpr char16_t kNoKey = 0;   // a press beside the keys
-  static constexpr char16_t kCanc = 6;    // "Canc": delete
-  static constexpr char16_t kInvio = 13;  // "Invio": enter
-  static constexpr char16_t kShift = 14;  // the case key ("abc" / "ABC")
-  static constexpr char16_t kSvuota = 24; // "Svuota": empties the field
+  static constexpr char16_t kNoKey = 0;    // a press beside the keys
+  static constexpr char16_t kCanc = 6;     // "Canc": delete
+  static constexpr char16_t kInvio = 13;   // "Invio": enter
+  static constexpr char16_t kShift = 14;   // the case key ("abc" / "ABC")
+  static constexpr char16_t kSvuota = 24;  // "Svuota": empties the field
 
   explicit TNumKeyboard(QWidget* parent = nullptr);
 

@@ -11,7 +11,7 @@
 
 namespace {
 constexpr int kButtonHeight = 64;
-// The number pad's keys are 100 px square; the letter pad's 84 x 60.
+// The number pad's keys are 100 px square; the letter pad's 70 x 60.
 const QSize kNumberPad(300, 400);
 const QSize kLetterPad(420, 480);
 }  // namespace

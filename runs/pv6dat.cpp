@@ -44,7 +44,7 @@ TModDati::TModDati(QWidget* parent) : QDialog(parent) {
   NumKeyboard1 = new TNumKeyboard(this);
   NumKeyboard1->setObjectName("NumKeyboard1");
   NumKeyboard1->setFont(formlook::Font(22));
-  NumKeyboard1->setFixedSize(formlook::Px(360), formlook::Px(480));  // letter keys 72 x 60, number keys 120 x 120
+  NumKeyboard1->setFixedSize(formlook::Px(360), formlook::Px(480));  // letter keys 60 x 60, number keys 120 x 120
   row->addWidget(NumKeyboard1, 0, Qt::AlignTop);
   layout->addLayout(row, 1);
 

@@ -150,7 +150,8 @@ CompanyHeading TImpAzienda::Heading() const {
 
 // The keypad works on the caret's line: a key goes in while the line has
 // room (a blank at its end makes room), "Canc" takes the character after
-// the caret on the same line; the line breaks stay where they are.
+// the caret on the same line, "Svuota" empties that line; the line breaks
+// stay where they are.
 void TImpAzienda::NumKeyboard1Click() {
   const QChar key = NumKeyboard1->KeyPressed();
   QTextCursor c = RichEdit1->textCursor();
@@ -160,9 +161,8 @@ void TImpAzienda::NumKeyboard1Click() {
   field.caret = c.positionInBlock();
   field.maxLength = kLineWidth;  // a key goes in while the line holds at most 23
   field.numeric = NumKeyboard1->TipoNumber();
-  const bool character = key.unicode() != TNumKeyboard::kNoKey && key.unicode() != TNumKeyboard::kCanc &&
-                         key.unicode() != TNumKeyboard::kInvio;
-  if (character && field.text.size() >= kLineWidth && field.text.endsWith(' ') && field.caret < field.text.size()) {
+  if (TNumKeyboard::TypesCharacter(key) && field.text.size() >= kLineWidth && field.text.endsWith(' ') &&
+      field.caret < field.text.size()) {
     field.text.chop(1);
   }
   const KeypadResult r = ApplyKeypadKey(KeypadRule::D, field, key);

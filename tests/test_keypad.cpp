@@ -7,23 +7,32 @@
 #include <QPointingDevice>
 #include <QSignalSpy>
 #include <QTest>
-
+#include <QTextBlock>
 #include <QValidator>
 #include <optional>
 
 #include "DecimalInput.h"
 #include "KeypadRules.h"
+#include "Latin1.h"
+#include "Modify.h"
 #include "NumKeyboard.h"
+#include "TempDir.h"
+#include "pv6arc.h"
+#include "pv6az.h"
+#include "pv6dat.h"
+#include "support/KeypadTaps.h"
 
 namespace {
 
 const QChar kNone(TNumKeyboard::kNoKey);
 const QChar kCanc(TNumKeyboard::kCanc);
 const QChar kInvio(TNumKeyboard::kInvio);
+const QChar kShift(TNumKeyboard::kShift);
+const QChar kSvuota(TNumKeyboard::kSvuota);
 
 // The size the forms place it at: 217 / 3 and 201 / 4 leave a one-pixel
-// strip at the right and at the bottom (two pixels on the right with five
-// columns).
+// strip at the right and at the bottom (also with the letter pad's six
+// columns of 36).
 struct Pad {
   TNumKeyboard pad;
   QSignalSpy clicks{&pad, &TNumKeyboard::OnClick};
@@ -104,6 +113,9 @@ TEST(NumKeyboard, KeysOfBothLayoutsUnderThePress) {
       {false, false, 8, 4, ' ', ""},  // the blank key types a space
       {false, false, 8, 5, kCanc, "Canc"},
       {false, true, 8, 5, kCanc, "Canc"},  // TipoDecimale is for the number pad only
+      {false, false, 1, 6, kSvuota, "Svuota"},
+      {false, false, 4, 6, '\'', "'"},
+      {false, false, 7, 6, '/', "/"},
   };
   for (const auto& c : cases) {
     Pad p(c.number);
@@ -126,8 +138,8 @@ TEST(NumKeyboard, PressInTheLeftoverStripGivesCharacterZero) {
   const Case cases[] = {
       {true, {216, 10}},    // 3 x 72 = 216: the last column of pixels
       {true, {10, 200}},    // 4 x 50 = 200: the last row
-      {false, {215, 10}},   // 5 x 43 = 215: two columns left over
-      {false, {216, 100}},
+      {false, {216, 10}},   // 6 x 36 = 216: one column left over
+      {false, {216, 199}},  // its last pixel
       {false, {100, 200}},  // 8 x 25 = 200
   };
   for (const auto& c : cases) {
@@ -290,6 +302,195 @@ TEST(NumKeyboard, DisabledLabelsAreGrey) {
   for (int y = key.top(); y <= key.bottom() && !greyInk; ++y)
     for (int x = key.left(); x <= key.right() && !greyInk; ++x) greyInk = QColor(image.pixel(x, y)) == grey;
   EXPECT_TRUE(greyInk);
+}
+
+// The letter pad, row by row, in both cases: the first five columns are the
+// forty keys it always had, the sixth the punctuation, "Svuota" and the case
+// key, which names the case it switches to.
+TEST(NumKeyboard, LetterPadShowsAndTypesTheCaseItIsIn) {
+  struct Case {
+    bool lower;
+    std::array<const char*, 8> rows;  // labels, one character each unless spelt with blanks between
+  };
+  const Case cases[] = {
+      {false,
+       {"A B C D E Svuota", "F G H I J .", "K L M N O ,", "P Q R S T '", "U V W X Y (", "Z 0 1 2 3 )",
+        "4 5 6 7 8 /", "9 + - _ Canc abc"}},
+      {true,
+       {"a b c d e Svuota", "f g h i j .", "k l m n o ,", "p q r s t '", "u v w x y (", "z 0 1 2 3 )",
+        "4 5 6 7 8 /", "9 + - _ Canc ABC"}},
+  };
+  for (const auto& c : cases) {
+    Pad p(false);
+    p.pad.SetMinuscole(c.lower);
+    ASSERT_EQ(p.pad.Rows(), 8);
+    ASSERT_EQ(p.pad.Columns(), 6);
+    for (int row = 0; row < 8; ++row) {
+      const QStringList labels = QString(c.rows[static_cast<size_t>(row)]).split(' ');
+      ASSERT_EQ(labels.size(), 6);
+      for (int column = 0; column < 6; ++column) {
+        const QString want = labels[column] == "_" ? QString() : labels[column];  // the blank key
+        const int key = row * 6 + column + 1;
+        const std::string where =
+            std::to_string(row + 1) + "," + std::to_string(column + 1) + (c.lower ? " lower" : " upper");
+        EXPECT_EQ(TNumKeyboard::KeyLabel(false, false, key, c.lower), want) << where;
+        // A key that types shows exactly what it types.
+        const QChar typed = p.pad.KeyCharAt(row, column);
+        EXPECT_EQ(typed, TNumKeyboard::KeyChar(false, false, key, c.lower)) << where;
+        if (TNumKeyboard::TypesCharacter(typed)) {
+          EXPECT_EQ(want.isEmpty() ? QString(" ") : want, QString(typed)) << where;
+          // One Latin-1 byte in the files, the same byte as the character.
+          const std::string bytes = Utf8ToLatin1(QString(typed).toStdString());
+          ASSERT_EQ(bytes.size(), 1u) << where;
+          EXPECT_EQ(static_cast<unsigned char>(bytes[0]), typed.unicode()) << where;
+          EXPECT_NE(bytes, "?") << where;
+        }
+      }
+    }
+    EXPECT_EQ(p.pad.KeyCharAt(0, 5), kSvuota);
+    EXPECT_EQ(p.pad.KeyCharAt(7, 5), kShift);
+    EXPECT_EQ(p.pad.KeyCharAt(7, 4), kCanc);
+  }
+}
+
+TEST(NumKeyboard, NumberPadIsTheSameInBothCases) {
+  for (const bool decimal : {false, true}) {
+    Pad upper(true), lower(true);
+    lower.pad.SetMinuscole(true);
+    for (Pad* p : {&upper, &lower}) p->pad.SetTipoDecimale(decimal);
+    ASSERT_EQ(lower.pad.Rows(), 4);
+    ASSERT_EQ(lower.pad.Columns(), 3);
+    for (int key = 1; key <= 12; ++key) {
+      EXPECT_EQ(TNumKeyboard::KeyChar(true, decimal, key, true),
+                TNumKeyboard::KeyChar(true, decimal, key, false));
+      EXPECT_EQ(TNumKeyboard::KeyLabel(true, decimal, key, true),
+                TNumKeyboard::KeyLabel(true, decimal, key, false));
+    }
+    for (int row = 0; row < 4; ++row)
+      for (int column = 0; column < 3; ++column)
+        EXPECT_EQ(lower.pad.KeyCharAt(row, column), upper.pad.KeyCharAt(row, column)) << row << "," << column;
+    // The same pixels: the number pad draws nothing of the case.
+    EXPECT_EQ(lower.pad.grab().toImage(), upper.pad.grab().toImage());
+  }
+}
+
+TEST(NumKeyboard, CaseKeySwitchesTheLettersAndRaisesNoClick) {
+  Pad p(false);
+  p.pad.resize(400, 360);  // as the company form places it
+  const QPoint a = p.pad.KeyRect(0, 0).center();
+  const QPoint caseKey = p.pad.KeyRect(7, 5).center();
+  const QPoint comma = p.pad.KeyRect(2, 5).center();
+  EXPECT_EQ(p.Tap(a), QChar('A'));
+  EXPECT_EQ(p.clicks.count(), 1);
+
+  EXPECT_EQ(p.Tap(caseKey), kShift);
+  EXPECT_TRUE(p.pad.Minuscole());
+  EXPECT_EQ(p.clicks.count(), 1);  // the field hears nothing of it
+  EXPECT_EQ(p.Tap(a), QChar('a'));
+  EXPECT_EQ(p.Tap(comma), QChar(','));
+  EXPECT_EQ(p.clicks.count(), 3);
+
+  // Number pad and back: the letters stay as the operator left them.
+  p.pad.SetTipoNumber(true);
+  EXPECT_EQ(p.Tap(p.pad.KeyRect(0, 0).center()), QChar('7'));
+  p.pad.SetTipoNumber(false);
+  EXPECT_EQ(p.Tap(a), QChar('a'));
+
+  EXPECT_EQ(p.Tap(caseKey), kShift);
+  EXPECT_FALSE(p.pad.Minuscole());
+  EXPECT_EQ(p.Tap(a), QChar('A'));
+
+  // A touch with the system's mouse echo switches once, not twice.
+  QPointingDevice* screen = QTest::createTouchDevice();
+  p.pad.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.pad));
+  auto echo = [&p, caseKey](QEvent::Type type) {
+    QMouseEvent e(type, caseKey, p.pad.mapToGlobal(caseKey), p.pad.mapToGlobal(caseKey), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {},
+                  Qt::MouseEventSynthesizedBySystem);
+    QApplication::sendEvent(&p.pad, &e);
+  };
+  const int clicks = static_cast<int>(p.clicks.count());
+  QTest::touchEvent(&p.pad, screen).press(0, caseKey);
+  echo(QEvent::MouseButtonPress);
+  QTest::touchEvent(&p.pad, screen).release(0, caseKey);
+  echo(QEvent::MouseButtonRelease);
+  QApplication::processEvents();
+  EXPECT_TRUE(p.pad.Minuscole());
+  EXPECT_EQ(p.clicks.count(), clicks);
+
+  // A disabled pad keeps its case.
+  p.pad.setEnabled(false);
+  p.Tap(caseKey);
+  EXPECT_TRUE(p.pad.Minuscole());
+}
+
+// What the operator sees: small letters drawn small, the case key's word,
+// "Svuota" in dark red.
+TEST(NumKeyboard, LabelsShowTheCaseThatWillBeTyped) {
+  Pad p(false);
+  p.pad.resize(600, 480);
+  p.pad.SetBeveled(false);
+  const QImage upper = p.pad.grab().toImage();
+  p.pad.SetMinuscole(true);
+  const QImage lower = p.pad.grab().toImage();
+  const QSize cell = p.pad.CellSize();
+  for (const int column : {0, 4}) {  // "A"/"a", "E"/"e"
+    const QRect key = p.pad.KeyRect(0, column).adjusted(2, 2, -2, -2);
+    const QRect capital = Ink(upper, key), small = Ink(lower, key);
+    ASSERT_FALSE(capital.isEmpty());
+    ASSERT_FALSE(small.isEmpty());
+    EXPECT_LT(small.height(), capital.height() * 9 / 10) << column;
+    EXPECT_GT(capital.height(), cell.height() / 2) << column;
+  }
+  // The case key: a word at half height, not the same in the two cases.
+  const QRect caseKey = p.pad.KeyRect(7, 5).adjusted(2, 2, -2, -2);
+  EXPECT_LT(Ink(upper, caseKey).height(), cell.height() / 2);
+  EXPECT_NE(upper.copy(caseKey), lower.copy(caseKey));
+  // The punctuation does not change with the case.
+  const QRect bracket = p.pad.KeyRect(4, 5);
+  EXPECT_EQ(upper.copy(bracket), lower.copy(bracket));
+  EXPECT_GT(Ink(upper, bracket.adjusted(2, 2, -2, -2)).height(), cell.height() / 2);
+
+  const QRect svuota = p.pad.KeyRect(0, 5).adjusted(2, 2, -2, -2);
+  int red = 0;
+  for (int y = svuota.top(); y <= svuota.bottom(); ++y)
+    for (int x = svuota.left(); x <= svuota.right(); ++x)
+      red += QColor(upper.pixel(x, y)) == QColor(140, 0, 0);
+  EXPECT_GT(red, 20);
+  EXPECT_LT(Ink(upper, svuota).height(), cell.height() / 2);
+
+  // In the 60-pixel keys of the lot data window the words are drawn
+  // narrower rather than smaller: still readable, inside their key.
+  p.pad.resize(360, 480);
+  const QImage small = p.pad.grab().toImage();
+  ASSERT_EQ(p.pad.CellSize(), QSize(60, 60));
+  for (const auto& [row, column] : {std::pair{0, 5}, std::pair{7, 4}, std::pair{7, 5}}) {
+    const QRect key = p.pad.KeyRect(row, column);
+    QRect ink;
+    for (int y = key.top() + 1; y < key.bottom(); ++y)
+      for (int x = key.left() + 1; x < key.right(); ++x) {
+        const QColor c(small.pixel(x, y));
+        if (c.lightness() <= 80 || c == QColor(140, 0, 0)) ink |= QRect(x, y, 1, 1);
+      }
+    ASSERT_FALSE(ink.isEmpty()) << row << "," << column;
+    EXPECT_GE(ink.height(), 12) << row << "," << column;
+    EXPECT_TRUE(key.adjusted(2, 0, -2, 0).contains(ink)) << row << "," << column;
+  }
+}
+
+// Finger-sized keys where the forms place the letter pad.
+TEST(NumKeyboard, LetterKeysAreFingerSizedInTheForms) {
+  TImpAzienda azienda;
+  TModDati dati;
+  TModifica modifica;
+  modifica.Setup("", 20, false);
+  for (TNumKeyboard* pad : {azienda.NumKeyboard1, dati.NumKeyboard1, modifica.NumKeyboard1}) {
+    pad->SetTipoNumber(false);
+    const QSize cell = pad->CellSize();
+    EXPECT_GE(cell.width(), 44) << pad->parentWidget()->objectName().toStdString();
+    EXPECT_GE(cell.height(), 44) << pad->parentWidget()->objectName().toStdString();
+  }
 }
 
 // ---------------------------------------------------------------- rules
@@ -550,4 +751,188 @@ TEST(KeypadRules, TheDecimalKeyReachesALineEditAsOneMark) {
     ApplyKeypadKey(KeypadRule::C, euro, p.Tap(key), true, 2);
   EXPECT_EQ(euro.text(), "1.55");
   EXPECT_EQ(p.clicks.count(), 6);
+}
+
+TEST(KeypadRules, RuleDTakesSmallLettersAndPunctuationWithinTheLine) {
+  using enum KeypadRule;
+  const QString full = "47521 Cesena (FC) Italia";  // 24, a full heading line
+  ASSERT_EQ(full.size(), 24);
+  Check({
+      {"a small letter at the caret", D, F("Rossi", 24, 0, false), 'f', "fRossi", 1, true},
+      {"an apostrophe in a name", D, F("dAmico", 24, 1, false), '\'', "d'Amico", 2, true},
+      {"a point after an abbreviation", D, F("F.lli Rossi snc", 24, 15, false), '.', "F.lli Rossi snc.", 16,
+       true},
+      {"a comma in an address", D, F("Via Roma 3", 24, 8, false), ',', "Via Roma, 3", 9, true},
+      {"a slash in a house number", D, F("Via Po 3a", 24, 8, false), '/', "Via Po 3/a", 9, true},
+      {"a bracket takes the last place", D, F(full.left(23), 24, 23, false), ')', full.left(23) + ")", 24,
+       true},
+      {"a bracket on a full line is refused", D, F(full, 24, 13, false), '(', full, 13, false},
+      {"a point on a full line is refused", D, F(full, 24, 24, false), '.', full, 24, false},
+      {"Svuota empties a full line", D, F(full, 24, 6, false), kSvuota, "", 0, true},
+      {"Svuota on an empty line", D, F("", 24, 0, false), kSvuota, "", 0, true},
+      {"the case key changes nothing", D, F("abc", 24, 1, false), kShift, "abc", 1, false},
+  });
+}
+
+TEST(KeypadRules, SvuotaEmptiesTheFieldUnderEveryRuleAndTheCaseKeyChangesNothing) {
+  using enum KeypadRule;
+  KeypadField decimal = Dec("12.50", 6, 2);
+  KeypadField tooMany = Dec("1.2.3", 6, 2);  // typed by hand: still emptied
+  Check({
+      {"A, full", A, F("12345", 6), kSvuota, "", 0, true},
+      {"A, text", A, F("ROSSI", 21, 2, false), kSvuota, "", 0, true},
+      {"B, full", B, F("1234", 4), kSvuota, "", 0, true},
+      {"C, selected", C, F("150", 4, 0, true, 1, 1), kSvuota, "", 0, true},
+      {"C, a program name", C, F("Mele gala", 16, 4, false), kSvuota, "", 0, true},
+      {"C, a decimal field", C, decimal, kSvuota, "", 0, true},
+      {"C, a field holding two marks", C, tooMany, kSvuota, "", 0, true},
+      {"D, caret in the middle", D, F("Via Roma", 24, 3, false), kSvuota, "", 0, true},
+      {"E, a selection", E, F("12345", 5, 3, true, 1, 2), kSvuota, "", 0, true},
+      {"E, no maximum", E, F("note", 0, 0, false), kSvuota, "", 0, true},
+      {"A, the case key", A, F("123", 4), kShift, "123", 3, false},
+      {"B, the case key", B, F("12", 4), kShift, "12", 2, false},
+      {"C, the case key", C, F("AB", 7, 1, false), kShift, "AB", 1, false},
+      {"E, the case key", E, F("ab", 5, 1, false), kShift, "ab", 1, false},
+  });
+}
+
+TEST(KeypadRules, PointsAndCommasOfTextsUnderEveryRule) {
+  using enum KeypadRule;
+  Check({
+      {"A: a second point in a name", A, F("s.r", 21, -1, false), '.', "s.r.", 4, true},
+      {"C: a second point in a program name", C, F("Cat. I", 16, -1, false), '.', "Cat. I.", 7, true},
+      {"E: a second point in a text", E, F("s.r.l", 20, 5, false), '.', "s.r.l.", 6, true},
+      {"E: a second comma in a text", E, F("Via Po, 3", 30, 9, false), ',', "Via Po, 3,", 10, true},
+      {"E: a point after a comma in a text", E, F("1,5", 20, 3, false), '.', "1,5.", 4, true},
+      {"E: a second point in a number is still refused", E, F("1.5", 5, 3, true), '.', "1.5", 3, false},
+      {"E: small letters stop at a full field", E, F("abcde", 5, 5, false), 'f', "abcde", 5, false},
+  });
+}
+
+// ------------------------------------------------ the letter pad in the forms
+
+namespace {
+
+// Taps text on the letter pad as an operator would: the case key first
+// whenever a letter is wanted in the other case.
+void TypeOnLetterPad(TNumKeyboard* pad, const QString& text) {
+  ASSERT_FALSE(pad->TipoNumber());
+  auto tap = [pad](QChar key) {
+    for (int row = 0; row < pad->Rows(); ++row)
+      for (int column = 0; column < pad->Columns(); ++column)
+        if (pad->KeyCharAt(row, column) == key) {
+          QTest::mouseClick(pad, Qt::LeftButton, {}, pad->KeyRect(row, column).center());
+          return;
+        }
+    ADD_FAILURE() << "no key " << QString(key).toStdString() << " on the pad";
+  };
+  for (const QChar c : text) {
+    if (c.isLetter() && c.isLower() != pad->Minuscole()) tap(kShift);
+    tap(c);
+  }
+}
+
+}  // namespace
+
+// The grower and the note of the lot in work, typed in small letters with
+// the punctuation of a name, reach the lot archive and the lot in progress
+// byte for byte and come back the same.
+TEST(LetterPadForms, GrowerAndNoteKeepSmallLettersAndPunctuationIntoTheFiles) {
+  TModDati dati;
+  Activate(&dati);
+  Tap(dati.Descrizione);
+  ASSERT_EQ(QApplication::focusWidget(), dati.Descrizione);
+  ASSERT_FALSE(dati.NumKeyboard1->TipoNumber());
+  TypeOnLetterPad(dati.NumKeyboard1, "d'Amico s.r.l. (BO)");
+  EXPECT_EQ(dati.Descrizione->text(), "d'Amico s.r.l. (BO)");
+
+  Tap(dati.Note);
+  TypeOnLetterPad(dati.NumKeyboard1, "mele rosse");
+  EXPECT_EQ(dati.Note->text(), "mele rosse");
+  Press(dati.NumKeyboard1, kSvuota);  // the whole note goes at once
+  EXPECT_EQ(dati.Note->text(), "");
+  TypeOnLetterPad(dati.NumKeyboard1, "Cat. I, cal. 70/75 - Via Po");
+  EXPECT_EQ(dati.Note->text(), "Cat. I, cal. 70/75 - Via Po");
+  EXPECT_EQ(dati.Descrizione->text(), "d'Amico s.r.l. (BO)");  // the other field untouched
+
+  // The lot editor's own grower field goes through the value dialog.
+  TModifica modifica;
+  modifica.Setup("", 20, false);
+  Activate(&modifica);
+  TypeOnLetterPad(modifica.NumKeyboard1, "F.lli Neri, Forli'");
+  EXPECT_EQ(modifica.Text(), "F.lli Neri, Forli'");
+
+  // As the main window takes them into the lot.
+  rcBolla lot;
+  lot.NProgramma = "1";
+  lot.DataBolla = "13-12-26";
+  lot.TimeBolla = "06:30";
+  lot.TotalePart = "0";
+  lot.Numero = "123";
+  lot.CodProd = "G7";
+  lot.NomeProd = dati.Descrizione->text().toStdString();
+  lot.Note = dati.Note->text().toStdString();
+  for (auto& t : lot.TotC) t = "0";
+  lot.Pesato = lot.NonPesato = "0";
+
+  TempDir dir;
+  cLotArchive archive(dir.path);
+  std::string error;
+  ASSERT_TRUE(archive.WriteLot(1, lot, error)) << error;
+  const std::string record = dir.Read("bolle.dat");
+  ASSERT_EQ(record.size(), kLotRecordSize);
+  EXPECT_EQ(record.substr(33, 20), "d'Amico s.r.l. (BO) ");
+  EXPECT_EQ(record.substr(53, 30), "Cat. I, cal. 70/75 - Via Po   ");
+  rcBolla back;
+  ASSERT_TRUE(archive.ReadLot(1, back, error)) << error;
+  EXPECT_EQ(back.NomeProd, "d'Amico s.r.l. (BO) ");
+  EXPECT_EQ(back.Note, "Cat. I, cal. 70/75 - Via Po   ");
+
+  TemporaryLot current;
+  current.lot = lot;
+  ASSERT_TRUE(SaveCurrentLot(dir / "pv6.tmp", current, error)) << error;
+  EXPECT_NE(dir.Read("pv6.tmp").find("d'Amico s.r.l. (BO)\r\n"), std::string::npos);
+  TemporaryLot reread;
+  ASSERT_TRUE(LoadCurrentLot(dir / "pv6.tmp", reread));
+  EXPECT_EQ(reread.lot.NomeProd, "d'Amico s.r.l. (BO)");
+  EXPECT_EQ(reread.lot.Note, "Cat. I, cal. 70/75 - Via Po");
+}
+
+// The company heading typed on the letter pad, one line at a time: "Svuota"
+// empties the caret's line only, and "pv6.az" holds what was typed.
+TEST(LetterPadForms, CompanyHeadingKeepsSmallLettersAndPunctuation) {
+  TImpAzienda form;
+  form.Load(CompanyHeading{{"", "", "", ""}});
+  Activate(&form);
+  form.RichEdit1->setFocus();
+  auto caretAt = [&form](int block, int column) {
+    QTextCursor c = form.RichEdit1->textCursor();
+    c.setPosition(form.RichEdit1->document()->findBlockByNumber(block).position() + column);
+    form.RichEdit1->setTextCursor(c);
+  };
+  auto line = [&form](int n) { return form.RichEdit1->toPlainText().split('\n').value(n); };
+
+  caretAt(0, 0);
+  TypeOnLetterPad(form.NumKeyboard1, "F.lli Rossi s.n.c.");
+  caretAt(1, 0);
+  TypeOnLetterPad(form.NumKeyboard1, "Via dell'Olmo 3/a");
+  caretAt(2, 0);
+  TypeOnLetterPad(form.NumKeyboard1, "wrong");
+  caretAt(2, 2);
+  Press(form.NumKeyboard1, kSvuota);
+  EXPECT_EQ(line(2), "");
+  EXPECT_EQ(line(1), "Via dell'Olmo 3/a");
+  TypeOnLetterPad(form.NumKeyboard1, "47521 Cesena (FC), Italia");  // 25: the last one does not go in
+  EXPECT_EQ(line(0), "F.lli Rossi s.n.c.");
+  EXPECT_EQ(line(2), "47521 Cesena (FC), Itali");
+
+  TempDir dir;
+  std::string error;
+  ASSERT_TRUE(WriteCompanyHeading(dir / "pv6.az", form.Heading(), error)) << error;
+  EXPECT_EQ(dir.Read("pv6.az"), std::string("F.lli Rossi s.n.c.      ") + "Via dell'Olmo 3/a       " +
+                                    "47521 Cesena (FC), Itali" + std::string(24, ' '));
+  const CompanyHeading back = LoadCompanyHeading(dir / "pv6.az");
+  EXPECT_EQ(back.Azienda[0], "F.lli Rossi s.n.c.      ");
+  EXPECT_EQ(back.Azienda[1], "Via dell'Olmo 3/a       ");
+  EXPECT_EQ(back.Azienda[2], "47521 Cesena (FC), Itali");
 }

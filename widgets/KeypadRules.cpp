@@ -12,6 +12,7 @@ constexpr int kQtDefaultMaxLength = 32767;
 
 bool IsCanc(QChar key) { return key.unicode() == TNumKeyboard::kCanc; }
 bool IsInvio(QChar key) { return key.unicode() == TNumKeyboard::kInvio; }
+bool IsSvuota(QChar key) { return key.unicode() == TNumKeyboard::kSvuota; }
 
 // The caret at the end of text, nothing selected.
 KeypadField AtEnd(KeypadField f) {
@@ -103,7 +104,9 @@ KeypadResult RuleE(KeypadField f, QChar key) {
     return Written(f);
   }
   if (IsInvio(key)) return {f, false};
-  if (IsDecimalMark(key) && DecimalMarks(f.text) > 0) return {f, false};
+  // A number takes one decimal mark; a text ("s.r.l.", "Via Roma, 3")
+  // takes as many points and commas as it needs.
+  if (f.numeric && IsDecimalMark(key) && DecimalMarks(f.text) > 0) return {f, false};
   const bool room = f.maxLength <= 0 || f.text.size() < f.maxLength;
   if (!room && !f.HasSelection()) return {f, false};
   int at = caret;
@@ -130,7 +133,12 @@ KeypadResult ApplyByRule(KeypadRule rule, const KeypadField& field, QChar key) {
 }  // namespace
 
 KeypadResult ApplyKeypadKey(KeypadRule rule, const KeypadField& field, QChar key) {
-  if (key.unicode() == TNumKeyboard::kNoKey) return {field, false};
+  if (key.unicode() == TNumKeyboard::kNoKey || key.unicode() == TNumKeyboard::kShift) return {field, false};
+  if (IsSvuota(key)) {
+    KeypadField emptied = field;
+    emptied.text.clear();
+    return Written(AtEnd(emptied));
+  }
   const KeypadResult result = ApplyByRule(rule, field, key);
   // A decimal field holds one mark at most, with no more decimals than it
   // takes. "Canc" and "Invio" only ever take away or pad, so a field that

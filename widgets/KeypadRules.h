@@ -23,16 +23,27 @@
 //      full field is left as it is.
 //   E  Canc: the character after the caret is deleted. Invio: nothing. Key:
 //      replaces the selection, or is inserted at the caret while the text is
-//      shorter than N; a decimal mark ("." or ",") is refused while the
-//      text holds one already; a full field with nothing selected is left
-//      as it is.
-// A press beside the keys (character 0) changes nothing under any rule.
+//      shorter than N; on the number pad a decimal mark ("." or ",") is
+//      refused while the text holds one already (the letter pad types
+//      points and commas freely: "s.r.l."); a full field with nothing
+//      selected is left as it is.
+// Under every rule:
+//   Svuota (the letter pad's clear key, character 24) empties the field
+//      at once, the caret at its start. It is defined for every rule, not
+//      only for the forms that show the letter pad, so that whatever field
+//      a form hands over, the key means the same thing.
+//   The case key (character 14) and a press beside the keys (character 0)
+//      change nothing; the case key belongs to the pad, which never raises
+//      OnClick for it.
+// Every character the letter pad types, small letters and the punctuation
+// ' . , ( ) / - + included, is one character and one Latin-1 byte, so a
+// field's maximum N counts it like a capital or a digit.
 //
 // Decimal fields (KeypadField::decimals above 0) take a decimal mark, "."
 // from the keypad's decimal key or "," typed by hand, under every rule: a
 // key whose result would hold a second mark, or more digits after the mark
 // than the field takes, leaves the field as it was. Rule E refuses a second
-// mark in any field.
+// mark in any number field.
 #pragma once
 
 #include <QChar>

@@ -10,11 +10,22 @@ namespace {
 // Labels of the number pad, row by row; the last one depends on TipoDecimale.
 const char* const kNumberLabels[12] = {"7", "8", "9", "4", "5", "6", "1", "2", "3", "Canc", "0", "Invio"};
 
-bool IsWordLabel(const QString& label) { return label == "Canc" || label == "Invio" || label == "  .  "; }
+// The letter pad's sixth column, top to bottom.
+constexpr int kLetterRows = 8;
+constexpr int kLetterColumns = 6;
+constexpr char16_t kSixthColumn[kLetterRows] = {TNumKeyboard::kSvuota, '.', ',', '\'', '(', ')', '/',
+                                                TNumKeyboard::kShift};
+
+// Words are drawn at half the height of a character.
+bool IsWordLabel(const QString& label) {
+  return label == "Canc" || label == "Invio" || label == "  .  " || label == "Svuota" || label == "abc" ||
+         label == "ABC";
+}
 
 // The label font whose line (ascent plus descent) is height pixels high,
-// made smaller when the label would not fit width.
-QFont LabelFont(QFont f, const QString& label, int height, int width) {
+// made smaller when the label would not fit width. A word that may be
+// condensed is first drawn narrower, so that it stays as tall as it can.
+QFont LabelFont(QFont f, const QString& label, int height, int width, bool condense = false) {
   int size = std::max(1, height);
   f.setPixelSize(size);
   const int line = QFontMetrics(f).height();
@@ -23,6 +34,7 @@ QFont LabelFont(QFont f, const QString& label, int height, int width) {
     f.setPixelSize(size);
   }
   const QString ink = label.trimmed();
+  if (condense && QFontMetrics(f).horizontalAdvance(ink) > width) f.setStretch(QFont::Condensed);
   for (int advance = QFontMetrics(f).horizontalAdvance(ink); size > 6 && advance > width;
        advance = QFontMetrics(f).horizontalAdvance(ink)) {
     size = std::max(6, size * width / advance);
@@ -81,6 +93,11 @@ void TNumKeyboard::SetTipoDecimale(bool decimal) {
   update();
 }
 
+void TNumKeyboard::SetMinuscole(bool lower) {
+  minuscole_ = lower;
+  update();
+}
+
 QSize TNumKeyboard::CellSize() const { return QSize(width() / Columns(), height() / Rows()); }
 
 QRect TNumKeyboard::KeyRect(int row, int column) const {
@@ -88,42 +105,65 @@ QRect TNumKeyboard::KeyRect(int row, int column) const {
   return QRect(column * cell.width(), row * cell.height(), cell.width(), cell.height());
 }
 
-QChar TNumKeyboard::KeyChar(bool tipoNumber, bool tipoDecimale, int key) {
+QChar TNumKeyboard::KeyChar(bool tipoNumber, bool tipoDecimale, int key, bool minuscole) {
   if (tipoNumber) {
     if (key < 1 || key > 12) return QChar(kNoKey);
     if (key == 10) return QChar(kCanc);
     if (key == 12) return tipoDecimale ? QChar('.') : QChar(kInvio);
     return QChar::fromLatin1(kNumberLabels[key - 1][0]);
   }
-  if (key >= 1 && key <= 26) return QChar('A' + key - 1);
-  if (key >= 27 && key <= 36) return QChar('0' + key - 27);
-  switch (key) {
+  if (key < 1 || key > kLetterRows * kLetterColumns) return QChar(kNoKey);
+  const int row = (key - 1) / kLetterColumns, column = (key - 1) % kLetterColumns;
+  if (column == kLetterColumns - 1) return QChar(kSixthColumn[row]);
+  // The first five columns, read row by row, as the pad always had them.
+  const int old = row * (kLetterColumns - 1) + column + 1;
+  if (old <= 26) return QChar((minuscole ? 'a' : 'A') + old - 1);
+  if (old <= 36) return QChar('0' + old - 27);
+  switch (old) {
     case 37: return QChar('+');
     case 38: return QChar('-');
     case 39: return QChar(' ');
-    case 40: return QChar(kCanc);
-    default: return QChar(kNoKey);
+    default: return QChar(kCanc);
   }
 }
 
-QString TNumKeyboard::KeyLabel(bool tipoNumber, bool tipoDecimale, int key) {
+QString TNumKeyboard::KeyLabel(bool tipoNumber, bool tipoDecimale, int key, bool minuscole) {
   if (tipoNumber) {
     if (key < 1 || key > 12) return {};
     if (key == 12 && tipoDecimale) return "  .  ";
     return kNumberLabels[key - 1];
   }
-  if (key == 40) return "Canc";
-  const QChar c = KeyChar(false, false, key);
-  return c == QChar(kNoKey) || c == QChar(' ') ? QString() : QString(c);
+  const QChar c = KeyChar(false, false, key, minuscole);
+  switch (c.unicode()) {
+    case kCanc: return "Canc";
+    case kSvuota: return "Svuota";
+    case kShift: return minuscole ? "ABC" : "abc";  // the case it switches to
+    case kNoKey:
+    case ' ': return {};
+    default: return QString(c);
+  }
+}
+
+QChar TNumKeyboard::KeyCharAt(int row, int column) const {
+  if (row < 0 || column < 0 || row >= Rows() || column >= Columns()) return QChar(kNoKey);
+  return KeyChar(tipoNumber_, tipoDecimale_, row * Columns() + column + 1, minuscole_);
+}
+
+bool TNumKeyboard::TypesCharacter(QChar key) {
+  switch (key.unicode()) {
+    case kNoKey:
+    case kCanc:
+    case kInvio:
+    case kShift:
+    case kSvuota: return false;
+    default: return true;
+  }
 }
 
 QChar TNumKeyboard::KeyAt(QPointF point) const {
   const QSize cell = CellSize();
   if (point.x() < 0 || point.y() < 0 || cell.width() <= 0 || cell.height() <= 0) return QChar(kNoKey);
-  const int row = static_cast<int>(point.y()) / cell.height();
-  const int column = static_cast<int>(point.x()) / cell.width();
-  if (row >= Rows() || column >= Columns()) return QChar(kNoKey);
-  return KeyChar(tipoNumber_, tipoDecimale_, row * Columns() + column + 1);
+  return KeyCharAt(static_cast<int>(point.y()) / cell.height(), static_cast<int>(point.x()) / cell.width());
 }
 
 void TNumKeyboard::Press(QPointF point) {
@@ -142,6 +182,11 @@ void TNumKeyboard::Release() {
   pressed_ = false;
   pressedKey_ = 0;
   update();
+  // The case key is the pad's own: it changes the letters, not the field.
+  if (keyPressed_ == QChar(kShift)) {
+    SetMinuscole(!minuscole_);
+    return;
+  }
   emit OnClick();
 }
 
@@ -249,17 +294,25 @@ void TNumKeyboard::paintEvent(QPaintEvent*) {
 
   // Labels: full cell height for characters, half for the words, each made
   // smaller still when it would not fit the width of its key.
-  p.setPen(isEnabled() ? palette().color(QPalette::Active, QPalette::ButtonText)
-                       : palette().color(QPalette::Disabled, QPalette::WindowText));
+  // "Svuota" wipes the whole field: its label is dark red, apart from the
+  // keys that only type.
+  const QColor ink = isEnabled() ? palette().color(QPalette::Active, QPalette::ButtonText)
+                                 : palette().color(QPalette::Disabled, QPalette::WindowText);
+  const QColor warning = isEnabled() ? QColor(140, 0, 0) : ink;
   p.setBackgroundMode(Qt::TransparentMode);
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
-      const QString label = KeyLabel(tipoNumber_, tipoDecimale_, row * columns + column + 1);
+      const QString label = KeyLabel(tipoNumber_, tipoDecimale_, row * columns + column + 1, minuscole_);
       if (label.isEmpty()) continue;
+      p.setPen(KeyCharAt(row, column) == QChar(kSvuota) ? warning : ink);
       const QRect key = KeyRect(row, column);
       const int height = (IsWordLabel(label) ? cell.height() / 2 : cell.height()) - 2;
-      const int room = IsWordLabel(label) ? key.width() * 4 / 5 : key.width() - 2 * std::max(2, depth_ + 1);
-      p.setFont(LabelFont(font(), label, height, room));
+      // The letter pad's words ("Svuota", "Canc", the case key) sit in keys
+      // narrower than the number pad's: they take the key's width inside
+      // its bevel, condensed when they must.
+      const bool word = IsWordLabel(label), letterWord = word && !tipoNumber_;
+      const int room = word && !letterWord ? key.width() * 4 / 5 : key.width() - 2 * std::max(2, depth_ + 1);
+      p.setFont(LabelFont(font(), label, height, room, letterWord));
       p.drawText(key, Qt::AlignCenter | Qt::TextSingleLine, label);
     }
   }

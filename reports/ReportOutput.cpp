@@ -1,5 +1,6 @@
 #include "ReportOutput.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +9,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+#include "ListLook.h"
 
 namespace {
 // The PDF page: A4 at 300 dots per inch, the whole sheet addressable, as a
@@ -110,6 +113,8 @@ void cReportOutput::MakeTouchFriendly(QPrintDialog& dialog) {
       "QPushButton { min-width: 120px; }"
       "QCheckBox::indicator, QRadioButton::indicator { width: 32px; height: 32px; }"));
   dialog.setMinimumSize(720, 560);
+  // The printers, paper sizes and the like drop down in finger-high rows.
+  for (QComboBox* box : dialog.findChildren<QComboBox*>()) listlook::Apply(box);
 }
 
 cReportOutput::Outcome cReportOutput::Print(const Job& job) {

@@ -578,7 +578,9 @@ TEST(LotEditor, ProgramListShowsEachNumberAndATapChoosesThatProgram) {
   ASSERT_TRUE(list->isVisible());
   const auto* rows = dynamic_cast<const listlook::TRowDelegate*>(list->itemDelegate());
   ASSERT_NE(rows, nullptr);
-  const QString shown[] = {" 1 - MELE", " 2 - PERE", " 3 - KIWI"};
+  // The numbers padded with figure spaces, as wide as a digit.
+  const QString pad(QChar(0x2007));
+  const QString shown[] = {pad + "1 - MELE", pad + "2 - PERE", pad + "3 - KIWI"};
   for (int row = 0; row < 3; ++row) {
     const QModelIndex index = box->model()->index(row, 0);
     EXPECT_EQ(rows->Text(index), shown[row]);

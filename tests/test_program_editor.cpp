@@ -646,6 +646,18 @@ TEST(ProgramEditor, ClearEmptiesEveryField) {
 
 // ------------------------------------------------------------ the picker
 
+namespace {
+// A numbered row as written here, with the blanks before the number made
+// figure spaces, the digit-wide blank the lists pad their numbers with.
+QString Pad(QString row) {
+  for (QChar& c : row) {
+    if (c != ' ') break;
+    c = QChar(0x2007);
+  }
+  return row;
+}
+}  // namespace
+
 TEST(ListaProgrammi, ListsTheNamesAndATapChooses) {
   TListaProgrammi picker;
   EXPECT_EQ(picker.Caption(), "Lista Programmi");
@@ -659,8 +671,8 @@ TEST(ListaProgrammi, ListsTheNamesAndATapChooses) {
   EXPECT_FALSE(picker.Scart->isVisible());
   for (int row = 0; row < 3; ++row) EXPECT_GE(picker.ListaBox->RowRect(row).height(), 48);
   // Each program's number beside its name.
-  EXPECT_EQ(picker.ListaBox->RowText(0), " 1 - MELE GOLDEN    ");
-  EXPECT_EQ(picker.ListaBox->RowText(2), " 3 - KIWI           ");
+  EXPECT_EQ(picker.ListaBox->RowText(0), Pad(" 1 - MELE GOLDEN    "));
+  EXPECT_EQ(picker.ListaBox->RowText(2), Pad(" 3 - KIWI           "));
   const QRect second = picker.ListaBox->RowRect(1);
   QTest::mouseClick(picker.ListaBox->viewport(), Qt::LeftButton, {}, second.center());
   EXPECT_EQ(picker.result(), QDialog::Accepted);
@@ -688,7 +700,7 @@ TEST(ListaProgrammi, ABlankNameIsShownAndATapBelowTheLastNameChoosesNothing) {
   TListaProgrammi picker;
   picker.SetNames({"MELE GOLDEN    ", "               "});
   Activate(&picker);
-  EXPECT_EQ(picker.ListaBox->RowText(1), " 2 - (senza nome)");
+  EXPECT_EQ(picker.ListaBox->RowText(1), Pad(" 2 - (senza nome)"));
   const QRect last = picker.ListaBox->RowRect(1);
   ASSERT_LT(last.bottom() + 20, picker.ListaBox->viewport()->height());
   QTest::mouseClick(picker.ListaBox->viewport(), Qt::LeftButton, {}, QPoint(last.center().x(), last.bottom() + 20));
@@ -767,7 +779,7 @@ TEST(ListaProgrammi, EveryRowShowsItsNumberAndATapChoosesThatProgram) {
     for (int n = 1; n <= c.programs; ++n) names.push_back("P" + std::to_string(n));
     picker.SetNames(names);
     Activate(&picker);
-    EXPECT_EQ(picker.ListaBox->RowText(c.row), c.shown);
+    EXPECT_EQ(picker.ListaBox->RowText(c.row), Pad(c.shown));
     picker.ListaBox->scrollTo(picker.ListaBox->model()->index(c.row, 0));
     QApplication::processEvents();
     const QRect rect = picker.ListaBox->RowRect(c.row);

@@ -62,12 +62,16 @@ inline QStyle* FingerScrollStyle() {
   return style;
 }
 
+// Pads a number on the left: a space as wide as a digit, in the menus'
+// font as in the fixed-pitch one.
+constexpr char16_t kFigureSpace = u'\u2007';
+
 // The text of a row that shows its number beside the name: " 7 - MELE",
 // the number right-aligned to the widest of count rows (never narrower
 // than two digits), so that the names start one under another.
 inline QString Numbered(int number, int count, const QString& name) {
   const int width = std::max(2, static_cast<int>(QString::number(count).size()));
-  return QString("%1 - %2").arg(number, width).arg(name);
+  return QString("%1 - %2").arg(number, width, 10, QChar(kFigureSpace)).arg(name);
 }
 
 // Draws rows as the style does, never lower than RowHeight of the row's

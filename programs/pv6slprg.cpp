@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QColor>
 #include <QPainter>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "FormLook.h"

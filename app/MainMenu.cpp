@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QtMath>
+#include <algorithm>
 
 namespace {
 
@@ -375,12 +376,20 @@ void TMainMenu::BuildMainMenu() {
   AddCommand(m, "fine2", "&Fine", "FineClick");
 }
 
-QToolButton* TMainMenu::AddButton(QWidget* row, const QString& name, const QString& hint) {
+QToolButton* TMainMenu::AddButton(QWidget* row, const QString& name, const QString& hint,
+                                  const QString& caption) {
   auto* button = new QToolButton(row);
   button->setObjectName(name);
-  button->setFixedSize(kButtonWidth, kButtonHeight);
   button->setIconSize(QSize(kIconSize, kIconSize));
   button->setIcon(ToolIcon(name));
+  button->setText(caption);
+  button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  // Condensed, so that the six captions and the feed warning beside them
+  // fit a screen 800 pixels wide.
+  QFont font("DejaVu Sans Condensed");
+  font.setPixelSize(kCaptionPx);
+  font.setBold(true);
+  button->setFont(font);
   button->setToolTip(hint);
   button->setAutoRaise(true);
   button->setFocusPolicy(Qt::NoFocus);
@@ -389,14 +398,23 @@ QToolButton* TMainMenu::AddButton(QWidget* row, const QString& name, const QStri
   return button;
 }
 
+// Every button as high as the highest (picture and caption), and as wide as
+// its caption needs, but never narrower than a finger.
+void TMainMenu::SizeButtons(QWidget* row) {
+  int height = 0;
+  for (QToolButton* b : buttons_) height = std::max(height, b->sizeHint().height());
+  for (QToolButton* b : buttons_) b->setFixedSize(std::max(kMinButtonWidth, b->sizeHint().width()), height);
+  row->setFixedHeight(height);
+}
+
 void TMainMenu::BuildToolBar() {
   toolBar_ = new QToolBar(window_);
   toolBar_->setObjectName("ToolBar1");
   toolBar_->setWindowTitle("Barra strumenti");
   toolBar_->setMovable(false);
   toolBar_->setFloatable(false);
-  toolBar_->setFixedHeight(kToolBarHeight);
   toolBar_->setIconSize(QSize(kIconSize, kIconSize));
+  toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   // No right-click (or long press) menu that could hide the bar.
   toolBar_->setContextMenuPolicy(Qt::PreventContextMenu);
   toolBar_->toggleViewAction()->setVisible(false);
@@ -416,11 +434,6 @@ void TMainMenu::BuildToolBar() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(kSeparatorWidth);
   toolBar_->addWidget(row);
-  // The bar takes its height from its contents: make the row tall enough
-  // for the bar, with the style's margins around it, to be 49 pixels.
-  row->setFixedHeight(kButtonHeight);
-  const int margins = toolBar_->sizeHint().height() - kButtonHeight;
-  row->setFixedHeight(kToolBarHeight - margins);
 
   // Drop-down menus: every entry twice its normal height.
   QWidget* owner = window_;
@@ -430,7 +443,7 @@ void TMainMenu::BuildToolBar() {
   AddCommand(m, "Copia2", "Copia", "Copia1Click");
   AddCommand(m, "Cancella3", "Cancella", "Cancella1Click");
   AddCommand(m, "Stampa4", "Stampa", "Stampa1Click");
-  QToolButton* b = AddButton(row, "ToolProgrammi", "Menu Programmi");
+  QToolButton* b = AddButton(row, "ToolProgrammi", "Menu Programmi", "Programmi");
   b->setMenu(m);
   b->setPopupMode(QToolButton::InstantPopup);
 
@@ -443,7 +456,7 @@ void TMainMenu::BuildToolBar() {
   m->addSeparator();
   AddCommand(m, "SalvasuFloppy2", "Salva su &Floppy", "SalvaarchiviosuFD1Click");
   AddCommand(m, "AzZeramentoBolle2", "Az&zeramento Bolle", "AzzeramentoBolle1Click");
-  b = AddButton(row, "ToolBolle", "Menu Bolle");
+  b = AddButton(row, "ToolBolle", "Menu Bolle", "Bolle");
   b->setMenu(m);
   b->setPopupMode(QToolButton::InstantPopup);
 
@@ -458,7 +471,7 @@ void TMainMenu::BuildToolBar() {
   AddCommand(m, "FineLavorazione1", "&Fine Lavorazione", "Partita1Click");
   AddCommand(m, "Costi3", "&Costi", "Costi1Click");
   AddCommand(m, "Controllo2", "Contro&llo", "Controllo1Click");
-  b = AddButton(row, "ToolLavorazione", "Menu Lavorazione");
+  b = AddButton(row, "ToolLavorazione", "Menu Lavorazione", "Lavorazione");
   b->setMenu(m);
   b->setPopupMode(QToolButton::InstantPopup);
 
@@ -492,7 +505,7 @@ void TMainMenu::BuildToolBar() {
   connect(a, &QAction::triggered, this,
           [this, installazione] { PopUpAtStoredPoint(installazione); });
   connect(m, &QMenu::aboutToShow, this, &TMainMenu::StorePopupPoint);
-  b = AddButton(row, "ToolServizio", "Menu Servizio");
+  b = AddButton(row, "ToolServizio", "Menu Servizio", "Servizio");
   b->setMenu(m);
   b->setPopupMode(QToolButton::InstantPopup);
   connect(b, &QToolButton::pressed, this, &TMainMenu::StorePopupPoint);
@@ -501,12 +514,12 @@ void TMainMenu::BuildToolBar() {
   AddCommand(m, "Aiuto2", "&Aiuto", "Aiuto1Click");
   m->addSeparator();
   AddCommand(m, "Informazioni2", "&Informazioni", "Informazioni1Click");
-  b = AddButton(row, "ToolAiuto", "Menu Aiuto");
+  b = AddButton(row, "ToolAiuto", "Menu Aiuto", "Aiuto");
   b->setMenu(m);
   b->setPopupMode(QToolButton::InstantPopup);
 
   // "Fine" has no menu: the button runs the command itself.
-  b = AddButton(row, "ToolFine", "Fine");
+  b = AddButton(row, "ToolFine", "Fine", "Fine");
   auto* fine = new QAction(ToolIcon("ToolFine"), "Fine", b);
   fine->setObjectName("ToolFineAction");
   fine->setToolTip("Fine");
@@ -514,6 +527,10 @@ void TMainMenu::BuildToolBar() {
   connect(fine, &QAction::triggered, this, [this] { emit Triggered("FineClick"); });
   Register(fine);
   b->setDefaultAction(fine);
+
+  // The bar takes its height from the row of buttons and keeps it.
+  SizeButtons(row);
+  toolBar_->setFixedHeight(toolBar_->sizeHint().height());
 }
 
 void TMainMenu::StorePopupPoint() {

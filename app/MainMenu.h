@@ -29,11 +29,13 @@ class TMainMenu : public QObject {
   static constexpr const char* kHandlerProperty = "handler";
   // The service sub-menus pop up this far below the bottom of ToolServizio.
   static constexpr int kPopupDrop = 40;
-  static constexpr int kToolBarHeight = 49;
-  static constexpr int kButtonWidth = 51;
-  static constexpr int kButtonHeight = 40;
   static constexpr int kIconSize = 32;
   static constexpr int kSeparatorWidth = 8;
+  // A touch screen shows no hints: each tool button has its caption under
+  // its picture, in bold condensed letters of this many pixels.
+  static constexpr int kCaptionPx = 16;
+  // No tool button is narrower than this, however short its caption.
+  static constexpr int kMinButtonWidth = 56;
 
   // Builds the main menu and the tool bar onto the window. The returned
   // object is a child of the window and lives as long as it.
@@ -95,7 +97,8 @@ class TMainMenu : public QObject {
                       const QString& handler);
   QAction* AddEntry(QMenu* menu, const QString& name, const QString& caption);
   void Register(QAction* action);
-  QToolButton* AddButton(QWidget* row, const QString& name, const QString& hint);
+  QToolButton* AddButton(QWidget* row, const QString& name, const QString& hint, const QString& caption);
+  void SizeButtons(QWidget* row);
   void PopUpAtStoredPoint(QMenu* menu);
 
   QMainWindow* window_;

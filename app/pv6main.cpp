@@ -71,6 +71,7 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
   Label1 = new QLabel("Blocco Alimentazione", this);
   Label1->setObjectName("Label1");
   Label1->setStyleSheet("color: #c00000; padding-left: 24px;");
+  Label1->setFont(f);  // as readable as the captions of the buttons beside it
   Label1Action_ = menu_->ToolBar()->addWidget(Label1);
 
   // The state band over the exits frame.

@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
   const double throughStringsMs = Time(runs, [&] {
     if (!archive.LoadLotList(error)) Fail("lot list: " + error);
     watch.paints = 0;
-    picker->SetNames(archive.Lines());
+    picker->SetLines(archive.Lines());
     picker->show();
     while (watch.paints == 0) QApplication::processEvents(QEventLoop::AllEvents, 5);
   }, hide);
@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
   std::printf("  (d) plain copy of the file      %8.2f ms   (read, write and fsync: %.2f ms)\n", copyMs,
               syncedCopyMs);
   std::printf("  (e) DeleteLot(1)                %8.2f ms\n", deleteMs);
-  std::printf("  (b+c) through SetNames(Lines()) %8.2f ms   (strings made and copied: %.2f x reading the file)\n",
+  std::printf("  (b+c) through SetLines(Lines()) %8.2f ms   (strings made and copied: %.2f x reading the file)\n",
               throughStringsMs, throughStringsMs / readMs);
   std::printf("  last row: %s\n", lastRow.toStdString().c_str());
   std::printf("ratios and targets\n");

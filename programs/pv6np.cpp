@@ -4,13 +4,13 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QListView>
 #include <QRegularExpressionValidator>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "FormLook.h"
+#include "ListLook.h"
 #include "KeypadRules.h"
 #include "WeightScale.h"
 
@@ -227,12 +227,11 @@ QWidget* TNewProgram::BuildPackagePage() {
     Nconf[k] = NewField(page, "Nconf" + n, 7, 6);
     Peso[k] = new QComboBox(page);
     Peso[k]->setObjectName(k == 0 ? QString("Peso") : "Peso" + QString::number(k));
-    Peso[k]->setView(new QListView(Peso[k]));
+    listlook::Apply(Peso[k]);
     Peso[k]->addItems(kModes);
     Peso[k]->setFont(formlook::Font(18));
     Peso[k]->setFixedHeight(formlook::Px(kFieldHeight));
     Peso[k]->setMinimumWidth(formlook::Px(160));
-    Peso[k]->view()->setStyleSheet("QListView::item { min-height: 48px; }");
     Peso[k]->installEventFilter(this);
     SetModeListFocused(Peso[k], false);
     for (QLineEdit* f : {Pconf[k], Nconf[k]}) {

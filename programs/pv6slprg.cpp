@@ -4,10 +4,10 @@
 #include <QHBoxLayout>
 #include <QColor>
 #include <QPainter>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "FormLook.h"
+#include "ListLook.h"
 
 TListaProgrammi::TListaProgrammi(QWidget* parent) : QDialog(parent) {
   setObjectName("ListaProgrammi");
@@ -34,15 +34,14 @@ TListaProgrammi::TListaProgrammi(QWidget* parent) : QDialog(parent) {
   ListaBox = new TListaBox(this);
   ListaBox->setObjectName("ListaBox");
   ListaBox->setModel(model_);
-  ListaBox->setFont(formlook::FixedFont(formlook::kFieldFontPx));
+  // Rows and scroll bar for fingers, in the menus' font; fixed pitch, so
+  // that the columns of the lot lines stay one under another.
+  listlook::Apply(ListaBox, true);
   ListaBox->setUniformItemSizes(true);
   // A tap chooses: no row is shown as current before it.
   ListaBox->setFocusPolicy(Qt::NoFocus);
   ListaBox->setSelectionMode(QAbstractItemView::SingleSelection);
   ListaBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  ListaBox->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  // A scroll bar a gloved finger can drag.
-  ListaBox->verticalScrollBar()->setStyleSheet("QScrollBar:vertical { width: 44px; }");
   layout->addWidget(ListaBox, 1);
 
   auto* countRow = new QHBoxLayout;
@@ -81,7 +80,11 @@ TListaProgrammi::TListaProgrammi(QWidget* parent) : QDialog(parent) {
   layout->addWidget(Annulla, 0, Qt::AlignRight);
 
   setWindowTitle(kDefaultCaption);
-  resize(560, 700);
+  // Wide enough for a whole line of the lot list beside the scroll bar.
+  const int lineWidth = QFontMetrics(ListaBox->font()).horizontalAdvance(QString(kLineChars, QChar('0')));
+  resize(std::max(560, lineWidth + listlook::kScrollBarWidth + 2 * ListaBox->frameWidth() + 16 +
+                           layout->contentsMargins().left() + layout->contentsMargins().right()),
+         700);
 
   // A tap below the last row hits no index and chooses nothing.
   connect(ListaBox, &QListView::clicked, this, [this](const QModelIndex& index) { ListaBoxClick(index.row()); });
@@ -90,24 +93,28 @@ TListaProgrammi::TListaProgrammi(QWidget* parent) : QDialog(parent) {
 }
 
 void TListaProgrammi::SetNames(const std::vector<std::string>& names) {
-  SetLines(std::make_shared<const cTextLines>(names));
+  Fill(std::make_shared<const cTextLines>(names), true);
 }
 
-void TListaProgrammi::SetLines(std::shared_ptr<const cTextLines> lines) {
+void TListaProgrammi::SetLines(std::shared_ptr<const cTextLines> lines) { Fill(std::move(lines), false); }
+
+void TListaProgrammi::SetLines(const std::vector<std::string>& lines) {
+  Fill(std::make_shared<const cTextLines>(lines), false);
+}
+
+void TListaProgrammi::Fill(std::shared_ptr<const cTextLines> lines, bool numbered) {
   chosen_ = 0;
   if (!lines) lines = std::make_shared<const cTextLines>();
   const int count = static_cast<int>(lines->size());
-  // Rows a finger can hit.
-  const int rowHeight = std::max(formlook::kFinger + 4, QFontMetrics(ListaBox->font()).height() + 20);
-  model_->SetLines(std::move(lines), rowHeight);
+  model_->SetLines(std::move(lines), numbered);
   ListaBox->scrollToTop();
   NumMax->setText(QString("%1").arg(count, 4));
 }
 
-void TListaModel::SetLines(std::shared_ptr<const cTextLines> lines, int rowHeight) {
+void TListaModel::SetLines(std::shared_ptr<const cTextLines> lines, bool numbered) {
   beginResetModel();
   lines_ = std::move(lines);
-  rowHeight_ = rowHeight;
+  numbered_ = numbered;
   endResetModel();
 }
 
@@ -127,13 +134,13 @@ QVariant TListaModel::data(const QModelIndex& index, int role) const {
   // A row with a blank name would look like the empty space below the
   // list, and a tap meant for nothing would choose it.
   switch (role) {
-    case Qt::DisplayRole:
-      return IsBlank(line) ? QString(TListaProgrammi::kNoName)
-                           : QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    case Qt::DisplayRole: {
+      const QString text = IsBlank(line) ? QString(TListaProgrammi::kNoName)
+                                         : QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+      return numbered_ ? listlook::Numbered(index.row() + 1, rowCount(), text) : text;
+    }
     case Qt::ForegroundRole:
       return IsBlank(line) ? QVariant(QColor(96, 96, 96)) : QVariant();
-    case Qt::SizeHintRole:
-      return QSize(0, rowHeight_);
     default:
       return {};
   }

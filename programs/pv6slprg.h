@@ -1,7 +1,9 @@
 // "Lista Programmi": the one list picker for programs and lots. The caller
 // fills it, sets its caption (and, for lots, its prompt, count label and
 // the "Partita"/"Scarto" boxes), shows it, reads the chosen number and
-// puts back what it changed. A tap on a row chooses it and closes the
+// puts back what it changed. Every row shows its number beside the name:
+// a program as " 7 - MELE GOLDEN", a lot by its line of the lot list, which
+// begins with the lot's number. A tap on a row chooses it and closes the
 // picker; "Annulla" closes it without a choice. The list is a view over a
 // model of the lines as given: a row's text is made only when the row is
 // drawn, so an archive of 100 000 lots lists at once.
@@ -21,18 +23,19 @@
 #include "TextLines.h"
 
 // The picker's rows: the lines in file order, one row each, every row of
-// the same height. A row's text is made when the row is drawn.
+// the same height. A row's text is made when the row is drawn; numbered
+// rows show their number before the line.
 class TListaModel : public QAbstractListModel {
   Q_OBJECT
  public:
   using QAbstractListModel::QAbstractListModel;
-  void SetLines(std::shared_ptr<const cTextLines> lines, int rowHeight);
+  void SetLines(std::shared_ptr<const cTextLines> lines, bool numbered);
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
  private:
   std::shared_ptr<const cTextLines> lines_ = std::make_shared<const cTextLines>();
-  int rowHeight_ = 48;
+  bool numbered_ = false;
 };
 
 // The list of the picker, with what its users ask of a row.
@@ -52,16 +55,23 @@ class TListaProgrammi : public QDialog {
   static constexpr const char* kDefaultCaption = "Lista Programmi";
   // Shown in place of a blank name.
   static constexpr const char* kNoName = "(senza nome)";
+  // Characters of the longest line listed: a line of the lot list (number,
+  // date, time, program, note number, grower code and name) of an archive
+  // of 100 000 lots, whose number takes six places.
+  static constexpr int kLineChars = 57;
 
   explicit TListaProgrammi(QWidget* parent = nullptr);
 
-  // The names in file order and their count; clears the last choice. A
+  // The program names in file order and their count; clears the last
+  // choice. Each row shows the program's number, a dash and the name; a
   // blank name is shown as kNoName. A tap below the last row chooses
   // nothing.
   void SetNames(const std::vector<std::string>& names);
-  // The same for lines kept in one block (the lot list of cLotArchive::List()),
-  // shown without a copy.
+  // Lines that carry their own number (the lot list, whose lines begin with
+  // the lot's number), shown as they are; otherwise as SetNames. Lines kept
+  // in one block (cLotArchive::List()) are shown without a copy.
   void SetLines(std::shared_ptr<const cTextLines> lines);
+  void SetLines(const std::vector<std::string>& lines);
   // 1-based number of the row tapped; 0 when nothing was chosen.
   int Chosen() const { return chosen_; }
 
@@ -91,6 +101,8 @@ class TListaProgrammi : public QDialog {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void Fill(std::shared_ptr<const cTextLines> lines, bool numbered);
+
   TListaModel* model_;
   int chosen_ = 0;
 };

@@ -203,7 +203,7 @@ void cReportCommands::Stampa2Click() {
   bool partita = false, scarto = false;
   {
     PickerTexts texts(list);
-    list.SetNames(archive.Lines());
+    list.SetLines(archive.Lines());  // each line begins with the lot's number
     list.SetCaption(kLotCaption);
     list.SetPrompt("selezionare la bolla");
     list.SetCountLabel("Numero Bolle");

@@ -1,7 +1,6 @@
 #include "ReportOutput.h"
 
-#include "FormLook.h"
-
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +9,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+#include "FormLook.h"
+#include "ListLook.h"
 
 namespace {
 // The PDF page: A4 at 300 dots per inch, the whole sheet addressable, as a
@@ -112,6 +114,8 @@ void cReportOutput::MakeTouchFriendly(QPrintDialog& dialog) {
       "QPushButton { min-width: 120px; }"
       "QCheckBox::indicator, QRadioButton::indicator { width: 32px; height: 32px; }"));
   dialog.setMinimumSize(formlook::Px(720), formlook::Px(560));
+  // The printers, paper sizes and the like drop down in finger-high rows.
+  for (QComboBox* box : dialog.findChildren<QComboBox*>()) listlook::Apply(box);
 }
 
 cReportOutput::Outcome cReportOutput::Print(const Job& job) {

@@ -28,19 +28,16 @@ bool cLotCommands::LoadPrograms() {
 
 int cLotCommands::PickLot(const QString& caption, const QString& countLabel) {
   const QString savedCaption = picker_.Caption(), savedPrompt = picker_.Prompt(), savedCount = picker_.CountLabel();
-  const QSize savedSize = picker_.size();
   picker_.SetCaption(caption);
   picker_.SetPrompt(kPrompt);
   picker_.SetCountLabel(countLabel);
-  picker_.SetNames(lots_.Lines());
-  // A lot's line is some 55 characters: wider than a program's name.
-  picker_.resize(std::max(savedSize.width(), 820), savedSize.height());
+  // The lot's lines begin with its number: shown as they are.
+  picker_.SetLines(lots_.Lines());
   const int result = modal_.Exec(&picker_);
   const int chosen = picker_.Chosen();
   picker_.SetCaption(savedCaption);
   picker_.SetPrompt(savedPrompt);
   picker_.SetCountLabel(savedCount);
-  picker_.resize(savedSize);
   if (result != QDialog::Accepted || chosen < 1 || chosen > lots_.Count()) return 0;
   return chosen;
 }

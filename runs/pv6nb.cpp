@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QListView>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -15,6 +14,7 @@
 
 #include "FixedWidth.h"
 #include "FormLook.h"
+#include "ListLook.h"
 #include "LotFields.h"
 #include "Numbers.h"
 #include "WeightScale.h"
@@ -77,11 +77,11 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, QWidget* parent)
   bar->addWidget(NProgramma);
   Programma = new QComboBox(this);
   Programma->setObjectName("Programma");
-  Programma->setView(new QListView(Programma));
+  // Its list shows each program's number beside the name.
+  listlook::Apply(Programma, true);
   Programma->setFont(formlook::Font(18));
   Programma->setFixedHeight(formlook::Px(kRow));
   Programma->setMinimumWidth(formlook::Px(250));
-  Programma->view()->setStyleSheet("QListView::item { min-height: 52px; }");
   Programma->setStyleSheet("QComboBox::drop-down { width: 48px; }");
   bar->addWidget(Programma);
   bar->addSpacing(formlook::Px(10));

@@ -2,6 +2,7 @@
 
 #include "FormButtons.h"
 #include "FormLook.h"
+#include "ListLook.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -39,6 +40,7 @@ TParProg::TParProg(cConfiguration& config, OperatorDialogs& dialogs, QWidget* pa
   TotaliSmb1 = new QComboBox(this);
   TotaliSmb1->setObjectName("TotaliSmb1");
   TotaliSmb1->addItems({"grammi", "Kilogrammi"});
+  listlook::Apply(TotaliSmb1);
   TotaliSmb1->setMinimumHeight(formlook::Px(48));
   unitRow->addWidget(TotaliSmb1, 1);
   layout->addLayout(unitRow);

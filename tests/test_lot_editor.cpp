@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "LotCommands.h"
+#include "ListLook.h"
 #include "LotTotals.h"
 #include "Modify.h"
 #include "TempDir.h"
@@ -561,6 +562,38 @@ TEST(LotEditor, ProgramChosenInTheListShowsItsClasses) {
   EXPECT_EQ(saved.NProgramma, "02");
 }
 
+// The program list of the editor drops down in finger-high rows, each with
+// the program's number beside its name; the box itself shows the name (its
+// number is in NProgramma beside it), and a tap on a row chooses that
+// program.
+TEST(LotEditor, ProgramListShowsEachNumberAndATapChoosesThatProgram) {
+  Editor e;
+  for (const char* name : {"MELE", "PERE", "KIWI"}) e.AddProgram(name, {name});
+  e.Load(Lot({"1"}));
+  Activate(&e.form);
+  QComboBox* box = e.form.Programma;
+  box->showPopup();
+  QApplication::processEvents();
+  QAbstractItemView* list = box->view();
+  ASSERT_TRUE(list->isVisible());
+  const auto* rows = dynamic_cast<const listlook::TRowDelegate*>(list->itemDelegate());
+  ASSERT_NE(rows, nullptr);
+  // The numbers padded with figure spaces, as wide as a digit.
+  const QString pad(QChar(0x2007));
+  const QString shown[] = {pad + "1 - MELE", pad + "2 - PERE", pad + "3 - KIWI"};
+  for (int row = 0; row < 3; ++row) {
+    const QModelIndex index = box->model()->index(row, 0);
+    EXPECT_EQ(rows->Text(index), shown[row]);
+    EXPECT_GE(list->visualRect(index).height(), 48) << row;
+  }
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(box->model()->index(2, 0)).center());
+  QApplication::processEvents();
+  EXPECT_FALSE(list->isVisible());
+  EXPECT_EQ(box->currentText(), "KIWI");
+  EXPECT_EQ(e.form.NProgramma->text(), "03");
+  EXPECT_EQ(e.form.NomeCal[0]->text(), "KIWI");
+}
+
 namespace {
 // With PV6_SCREENSHOTS set to a folder, the forms are saved there as PNGs
 // to be looked at.
@@ -812,6 +845,37 @@ TEST(LotCommands, CancellaAsksNamingTheLotAndNoKeepsIt) {
     if (!k.yes) EXPECT_EQ(c.Archive(), before);
     else EXPECT_EQ(c.Archive(), before.substr(0, 195) + before.substr(390));
   }
+}
+
+// The lot picker shows each lot's number beside its date and grower, the
+// whole line in view, in rows a finger can hit; a tap on a row chooses
+// that lot.
+TEST(LotCommands, LotPickerShowsEachNumberBesideItsDateAndGrowerAndATapChoosesThatLot) {
+  Commands c;
+  c.AddLot(Grower("ROSSI", "01-12-26", {"500"}));
+  c.AddLot(Grower("VERDI", "02-12-26", {"600"}));
+  c.AddLot(Grower("NERI", "03-12-26", {"700"}));
+  c.dialogs.SetConfirmAnswer(false);
+  c.modal.Push([&c](QDialog* d) {
+    Activate(d);
+    TListaBox* list = c.picker.ListaBox;
+    EXPECT_EQ(list->count(), 3);
+    const char* growers[] = {"ROSSI", "VERDI", "NERI"};
+    const QFontMetrics fm(list->font());
+    for (int row = 0; row < 3; ++row) {
+      const QString text = list->RowText(row);
+      EXPECT_TRUE(text.startsWith(QString("%1 %2-12-26 08:30").arg(row + 1, 4).arg(row + 1, 2, 10, QChar('0'))))
+          << text.toStdString();
+      EXPECT_TRUE(text.contains(growers[row])) << text.toStdString();
+      EXPECT_GE(list->RowRect(row).height(), 48);
+      EXPECT_LE(fm.horizontalAdvance(text.trimmed()), list->viewport()->width()) << text.toStdString();
+    }
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->RowRect(2).center());
+    return d->result();
+  });
+  c.commands.Cancella2Click();
+  EXPECT_EQ(c.dialogs.Texts(ScriptedDialogs::Kind::Confirmation),
+            std::vector<std::string>{"Cancellare la bolla 3 del 03-12-26 - G7 NERI?"});
 }
 
 TEST(LotCommands, CancellaWithNothingChosenAsksNothing) {

@@ -7,7 +7,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QFontInfo>
 #include <QLabel>
+#include <QMenu>
+#include <QToolBar>
 #include <QToolButton>
 #include <atomic>
 #include <chrono>
@@ -18,6 +21,7 @@
 #include "MainMenu.h"
 #include "TempDir.h"
 #include "pv6main.h"
+#include "pv6nb.h"
 #include "pv6ab.h"
 #include "pv6az.h"
 #include "pv6ic.h"
@@ -503,6 +507,66 @@ TEST_F(MainAgainstSim, APortThatIsNotOpenIsNamedInTheStatePanel) {
   EXPECT_EQ(LogCount("Porta COM1 non aperta: " + (dir / "no-such-adapter") + ": No such file or directory\r\n"), 1);
   // Only the start-up notice: a port that does not open is no box.
   EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Error).empty());
+}
+
+// On the smallest panel, 800 pixels wide, the six captioned tool buttons
+// and the red feed warning beside them all show whole in the bar: nothing
+// is pushed into the bar's overflow button.
+TEST_F(MainAgainstSim, ToolBarWithItsCaptionsFitsAScreenEightHundredPixelsWide) {
+  cPort::MapDevice(1, dir / "no-such-adapter");
+  Options options;
+  options.ini = dir / "pv6.ini";
+  main = std::make_unique<TMain>(options, dialogs);
+  main->show();
+  main->resize(800, 600);
+  static_cast<MainView&>(*main).SetFeedBlockedVisible(true);
+  QApplication::processEvents();
+  QToolBar* bar = main->Menu()->ToolBar();
+  // Whatever the rest of the window asks, the bar itself needs no more
+  // than the 800 pixels, margins and handle included.
+  EXPECT_LE(bar->sizeHint().width(), 800);
+  EXPECT_LE(bar->minimumSizeHint().width(), 800);
+  auto inside = [bar](QWidget* w) {
+    return w->isVisible() && bar->rect().contains(QRect(w->mapTo(bar, QPoint(0, 0)), w->size()));
+  };
+  for (const char* name : {"ToolProgrammi", "ToolBolle", "ToolLavorazione", "ToolServizio", "ToolAiuto", "ToolFine"}) {
+    QToolButton* b = main->Menu()->Button(name);
+    ASSERT_NE(b, nullptr) << name;
+    EXPECT_TRUE(inside(b)) << name;
+    EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon) << name;
+    EXPECT_FALSE(b->text().isEmpty()) << name;
+  }
+  auto* warning = bar->findChild<QLabel*>("Label1");
+  ASSERT_NE(warning, nullptr);
+  EXPECT_TRUE(inside(warning));
+  EXPECT_GE(warning->width(), warning->sizeHint().width());
+  // Readable as the captions are.
+  EXPECT_GE(QFontInfo(warning->font()).pixelSize(), 16);
+  EXPECT_TRUE(warning->font().bold());
+  for (QToolButton* more : bar->findChildren<QToolButton*>("qt_toolbar_ext_button"))
+    EXPECT_FALSE(more->isVisible());
+}
+
+// The lists are written in the font of the main window's menus: the
+// picker's rows and the lists that drop down from the boxes of the forms.
+TEST_F(MainAgainstSim, ListsAreWrittenInTheMenusFont) {
+  cPort::MapDevice(1, dir / "no-such-adapter");
+  Options options;
+  options.ini = dir / "pv6.ini";
+  main = std::make_unique<TMain>(options, dialogs);
+  main->show();
+  QApplication::processEvents();
+  QMenu* menu = main->Menu()->Menu("MainProgrammi");
+  ASSERT_NE(menu, nullptr);
+  const QFont menuFont = menu->font();
+  const QFont lists[] = {main->ListaProgrammi()->ListaBox->font(), main->NewBolla()->Programma->view()->font(),
+                         main->NewProgram()->Peso[0]->view()->font(), main->ParProg()->TotaliSmb1->view()->font()};
+  for (const QFont& f : lists) {
+    SCOPED_TRACE(f.toString().toStdString());
+    EXPECT_EQ(f.pixelSize(), menuFont.pixelSize());
+    EXPECT_EQ(f.bold(), menuFont.bold());
+    EXPECT_TRUE(f.family().startsWith(menuFont.family())) << menuFont.family().toStdString();
+  }
 }
 
 TEST_F(MainAgainstSim, TheMakersLineShowsOnAStationDressedWithItsCustomersLogo) {

@@ -316,32 +316,53 @@ TEST(MainMenu, TriggeringAnEntryReportsItsHandler) {
   host.menu->Menu("AssistenzaMenu1")->hide();
 }
 
-TEST(MainMenu, ToolBarIsFortyNinePixelsWithSixButtonsEightApart) {
+// A touch screen shows no hints: each tool button carries a short Italian
+// caption under its picture, in letters readable from the line, drawn
+// whole; the six buttons sit left to right in the grey bar, 8 pixels apart,
+// each at least a finger wide and high.
+TEST(MainMenu, ToolBarButtonsCarryACaptionUnderTheirPicture) {
   Host host(false);
   QToolBar* bar = host.menu->ToolBar();
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->objectName(), "ToolBar1");
-  EXPECT_EQ(bar->height(), 49);
   EXPECT_FALSE(bar->isMovable());
   const QColor grey = bar->palette().color(QPalette::Window);
   EXPECT_EQ(grey.red(), grey.green());
   EXPECT_EQ(grey.green(), grey.blue());
-  const char* names[] = {"ToolProgrammi", "ToolBolle", "ToolLavorazione",
-                         "ToolServizio",  "ToolAiuto", "ToolFine"};
-  const char* hints[] = {"Menu Programmi", "Menu Bolle", "Menu Lavorazione",
-                         "Menu Servizio",  "Menu Aiuto", "Fine"};
-  const char* menus[] = {"ProgrammiMenu1", "BolleMenu1", "LavorazioneMenu1",
-                         "ServizioMenu1",  "AiutoMenu1", nullptr};
+  struct Button {
+    const char* name;
+    const char* caption;
+    const char* hint;
+    const char* menu;  // nullptr: the button runs its command itself
+  };
+  const Button buttons[] = {
+      {"ToolProgrammi", "Programmi", "Menu Programmi", "ProgrammiMenu1"},
+      {"ToolBolle", "Bolle", "Menu Bolle", "BolleMenu1"},
+      {"ToolLavorazione", "Lavorazione", "Menu Lavorazione", "LavorazioneMenu1"},
+      {"ToolServizio", "Servizio", "Menu Servizio", "ServizioMenu1"},
+      {"ToolAiuto", "Aiuto", "Menu Aiuto", "AiutoMenu1"},
+      {"ToolFine", "Fine", "Fine", nullptr},
+  };
   int previousRight = -1;
+  int height = -1;
   QList<QImage> pictures;
-  for (int i = 0; i < 6; ++i) {
-    SCOPED_TRACE(names[i]);
-    QToolButton* b = host.menu->Button(names[i]);
+  for (const Button& c : buttons) {
+    SCOPED_TRACE(c.name);
+    QToolButton* b = host.menu->Button(c.name);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->size(), QSize(51, 40));
+    EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    EXPECT_EQ(b->text(), c.caption);
     EXPECT_EQ(b->iconSize(), QSize(32, 32));
-    EXPECT_EQ(b->toolTip(), hints[i]);
+    EXPECT_EQ(b->toolTip(), c.hint);
     EXPECT_TRUE(b->isVisible());
+    EXPECT_GE(b->font().pixelSize(), 14);
+    EXPECT_TRUE(b->font().bold());
+    EXPECT_GE(b->width(), 48);
+    EXPECT_GE(b->height(), 48);
+    if (height >= 0) {
+      EXPECT_EQ(b->height(), height);  // one row, one height
+    }
+    height = b->height();
     // Inside the bar, left to right, 8 pixels apart.
     const QRect r(b->mapTo(bar, QPoint(0, 0)), b->size());
     EXPECT_TRUE(bar->rect().contains(r));
@@ -353,8 +374,23 @@ TEST(MainMenu, ToolBarIsFortyNinePixelsWithSixButtonsEightApart) {
     EXPECT_FALSE(picture.isNull());
     for (const QImage& other : pictures) EXPECT_NE(picture, other);
     pictures << picture;
-    if (menus[i]) {
-      EXPECT_EQ(b->menu(), host.menu->Menu(menus[i]));
+    // The caption is drawn whole under the picture: the dark ink below
+    // the picture is as wide as the caption and clear of the edges.
+    const QImage image = b->grab().toImage();
+    const QFontMetrics fm(b->font());
+    int left = image.width(), right = -1;
+    for (int y = image.height() - fm.height() - 2; y < image.height() - 1; ++y)
+      for (int x = 1; x < image.width() - 1; ++x)
+        if (qGray(image.pixel(x, y)) < 80) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    ASSERT_GE(right, 0);
+    EXPECT_GE(right - left + 1, fm.horizontalAdvance(c.caption) - 5);
+    EXPECT_GT(left, 1);
+    EXPECT_LT(right, image.width() - 2);
+    if (c.menu) {
+      EXPECT_EQ(b->menu(), host.menu->Menu(c.menu));
       EXPECT_EQ(b->popupMode(), QToolButton::InstantPopup);
     } else {
       EXPECT_EQ(b->menu(), nullptr);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <filesystem>
 #include <functional>
@@ -378,6 +379,29 @@ TEST(ProgramEditor, FocusedModeListIsAqua) {
   EXPECT_TRUE(white(background())) << background().name().toStdString();
 }
 
+// The mode lists drop down in rows a finger can hit, and a tap on a row
+// chooses that mode.
+TEST(ProgramEditor, ModeListsDropDownInFingerHighRows) {
+  Editor e;
+  e.form.PageControl1->setCurrentIndex(1);
+  QComboBox* box = e.form.Peso[3];
+  box->setCurrentIndex(box->findText("Alternato"));
+  box->showPopup();
+  QApplication::processEvents();
+  QAbstractItemView* list = box->view();
+  ASSERT_TRUE(list->isVisible());
+  ASSERT_EQ(box->count(), 3);
+  for (int row = 0; row < box->count(); ++row) {
+    EXPECT_GE(list->visualRect(box->model()->index(row, 0)).height(), 48) << row;
+    EXPECT_GE(list->sizeHintForRow(row), 48) << row;
+  }
+  const int peso = box->findText("Peso");
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(box->model()->index(peso, 0)).center());
+  QApplication::processEvents();
+  EXPECT_FALSE(list->isVisible());
+  EXPECT_EQ(box->currentText(), "Peso");
+}
+
 TEST(ProgramEditor, ChangingTabsCopiesTheClassNames) {
   Editor e;
   e.Key(e.form.NomeCal[0], "EXTRA");
@@ -622,6 +646,18 @@ TEST(ProgramEditor, ClearEmptiesEveryField) {
 
 // ------------------------------------------------------------ the picker
 
+namespace {
+// A numbered row as written here, with the blanks before the number made
+// figure spaces, the digit-wide blank the lists pad their numbers with.
+QString Pad(QString row) {
+  for (QChar& c : row) {
+    if (c != ' ') break;
+    c = QChar(0x2007);
+  }
+  return row;
+}
+}  // namespace
+
 TEST(ListaProgrammi, ListsTheNamesAndATapChooses) {
   TListaProgrammi picker;
   EXPECT_EQ(picker.Caption(), "Lista Programmi");
@@ -634,6 +670,9 @@ TEST(ListaProgrammi, ListsTheNamesAndATapChooses) {
   EXPECT_FALSE(picker.Part->isVisible());
   EXPECT_FALSE(picker.Scart->isVisible());
   for (int row = 0; row < 3; ++row) EXPECT_GE(picker.ListaBox->RowRect(row).height(), 48);
+  // Each program's number beside its name.
+  EXPECT_EQ(picker.ListaBox->RowText(0), Pad(" 1 - MELE GOLDEN    "));
+  EXPECT_EQ(picker.ListaBox->RowText(2), Pad(" 3 - KIWI           "));
   const QRect second = picker.ListaBox->RowRect(1);
   QTest::mouseClick(picker.ListaBox->viewport(), Qt::LeftButton, {}, second.center());
   EXPECT_EQ(picker.result(), QDialog::Accepted);
@@ -661,7 +700,7 @@ TEST(ListaProgrammi, ABlankNameIsShownAndATapBelowTheLastNameChoosesNothing) {
   TListaProgrammi picker;
   picker.SetNames({"MELE GOLDEN    ", "               "});
   Activate(&picker);
-  EXPECT_EQ(picker.ListaBox->RowText(1), "(senza nome)");
+  EXPECT_EQ(picker.ListaBox->RowText(1), Pad(" 2 - (senza nome)"));
   const QRect last = picker.ListaBox->RowRect(1);
   ASSERT_LT(last.bottom() + 20, picker.ListaBox->viewport()->height());
   QTest::mouseClick(picker.ListaBox->viewport(), Qt::LeftButton, {}, QPoint(last.center().x(), last.bottom() + 20));
@@ -678,7 +717,8 @@ TEST(ListaProgrammi, ListsAHundredThousandLotsAndTheLastOneCanBeChosen) {
   std::vector<std::string> lines;
   for (int n = 1; n <= 100000; ++n)
     lines.push_back(QString("%1 13-12-26 04:05  7 A123   G7   Rossi               ").arg(n, 4).toStdString());
-  picker.SetNames(lines);
+  // A lot's line begins with its number: shown as it is, not numbered again.
+  picker.SetLines(lines);
   Activate(&picker);
   EXPECT_EQ(picker.NumMax->text(), "100000");
   EXPECT_EQ(picker.ListaBox->count(), 100000);
@@ -695,6 +735,94 @@ TEST(ListaProgrammi, ListsAHundredThousandLotsAndTheLastOneCanBeChosen) {
   EXPECT_EQ(picker.Chosen(), 0);
   EXPECT_EQ(picker.ListaBox->count(), 1);
   EXPECT_EQ(picker.ListaBox->verticalScrollBar()->value(), 0);
+}
+
+namespace {
+// Where the style draws the slider of bar, as the bar itself asks it.
+QRect SliderRect(const QScrollBar* bar) {
+  QStyleOptionSlider option;
+  option.initFrom(bar);
+  option.subControls = QStyle::SC_All;
+  option.orientation = bar->orientation();
+  option.minimum = bar->minimum();
+  option.maximum = bar->maximum();
+  option.sliderPosition = bar->sliderPosition();
+  option.sliderValue = bar->value();
+  option.singleStep = bar->singleStep();
+  option.pageStep = bar->pageStep();
+  return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+}
+}  // namespace
+
+// Any number of programs: every row shows its number, right-aligned so
+// that the names start one under another, and a tap on a row, wherever it
+// is in the list, chooses that row's program.
+TEST(ListaProgrammi, EveryRowShowsItsNumberAndATapChoosesThatProgram) {
+  struct Case {
+    int programs;
+    int row;  // from 0: the row tapped
+    QString shown;
+  };
+  const Case cases[] = {
+      {1, 0, " 1 - P1"},
+      {9, 8, " 9 - P9"},
+      {12, 11, "12 - P12"},
+      {12, 0, " 1 - P1"},
+      {120, 99, "100 - P100"},
+      {120, 8, "  9 - P9"},
+      {120, 119, "120 - P120"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown.toStdString());
+    TListaProgrammi picker;
+    std::vector<std::string> names;
+    for (int n = 1; n <= c.programs; ++n) names.push_back("P" + std::to_string(n));
+    picker.SetNames(names);
+    Activate(&picker);
+    EXPECT_EQ(picker.ListaBox->RowText(c.row), Pad(c.shown));
+    picker.ListaBox->scrollTo(picker.ListaBox->model()->index(c.row, 0));
+    QApplication::processEvents();
+    const QRect rect = picker.ListaBox->RowRect(c.row);
+    ASSERT_TRUE(picker.ListaBox->viewport()->rect().contains(rect.center()));
+    EXPECT_GE(rect.height(), 48);
+    QTest::mouseClick(picker.ListaBox->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(picker.result(), QDialog::Accepted);
+    EXPECT_EQ(picker.Chosen(), c.row + 1);
+  }
+}
+
+// Rows a finger can hit and a scroll bar a finger can drag, even over
+// 100 000 lots: the bar at least 40 pixels wide and its slider never
+// shorter than a fingertip. A whole lot line fits beside the bar.
+TEST(ListaProgrammi, RowsAndScrollBarAreFingerSized) {
+  TListaProgrammi picker;
+  std::vector<std::string> lines;
+  // Lines of the lot list at their widest: number (six digits for the
+  // last), date, time, program, note number, grower code and a grower's
+  // name filling its 20 places.
+  for (int n = 1; n <= 100000; ++n)
+    lines.push_back(QString("%1 13-12-26 04:05  7 A123   G7   ROSSI GIOVANNI E FIG").arg(n, 4).toStdString());
+  ASSERT_EQ(lines.back().size(), 6u + 1 + 8 + 1 + 5 + 1 + 2 + 1 + 6 + 1 + 4 + 1 + 20);
+  picker.SetLines(lines);
+  Activate(&picker);
+  QListView* list = picker.ListaBox;
+  EXPECT_GE(list->sizeHintForRow(0), 48);
+  EXPECT_GE(list->sizeHintForRow(99999), 48);
+  for (int row = 0; row < 5; ++row) EXPECT_GE(picker.ListaBox->RowRect(row).height(), 48);
+  QScrollBar* bar = list->verticalScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  EXPECT_GE(bar->width(), 40);
+  EXPECT_GE(SliderRect(bar).height(), 48);
+  EXPECT_GE(SliderRect(bar).width(), 40);
+  // The widest line is drawn whole: its text fits the viewport, no
+  // horizontal scrolling, nothing cut.
+  const QFontMetrics fm(list->font());
+  EXPECT_LE(fm.horizontalAdvance(picker.ListaBox->RowText(99999)) + 8, list->viewport()->width());
+  // A program list that fits needs no bar and keeps its rows a finger high.
+  picker.SetNames({"MELE GOLDEN    ", "PERE           "});
+  QApplication::processEvents();
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_GE(picker.ListaBox->RowRect(1).height(), 48);
 }
 
 // ------------------------------------------------------- program commands

@@ -1,7 +1,9 @@
 // The reports rendered to PDF and read back with pdftotext -layout: every
 // line in its order and column; the report commands with their pickers,
 // the cost texts, the output folders; the CSV export of the lot archive.
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -912,6 +914,40 @@ TEST(ReportOutput, PrinterPaths) {
     EXPECT_FALSE(out.copy.isEmpty());
     EXPECT_TRUE(dialogs.Entries().empty());
   }
+}
+
+// The lists of the print dialog (printers, paper sizes, ...) drop down in
+// rows a finger can hit.
+TEST(ReportOutput, PrintDialogListsDropDownInFingerHighRows) {
+  TempDir dir;
+  ScriptedDialogs dialogs;
+  ScriptedModal modal;
+  cReportOutput output(dialogs, modal, QString(), QString::fromStdString(dir / "reports"));
+  output.PrinterInstalled = [] { return true; };
+  int lists = 0;
+  modal.Push([&lists](QDialog* d) {
+    d->show();
+    QApplication::processEvents();
+    for (QComboBox* box : d->findChildren<QComboBox*>()) {
+      if (box->count() == 0 || !box->isVisible()) continue;
+      ++lists;
+      SCOPED_TRACE(box->objectName().toStdString());
+      box->showPopup();
+      QApplication::processEvents();
+      QAbstractItemView* view = box->view();
+      EXPECT_TRUE(view->isVisible());
+      for (int row = 0; row < box->count(); ++row) {
+        const QModelIndex index = box->model()->index(row, 0);
+        EXPECT_GE(view->visualRect(index).height(), 48) << box->itemText(row).toStdString();
+      }
+      box->hidePopup();
+    }
+    d->hide();
+    return int(QDialog::Rejected);
+  });
+  output.Print(LotJob());
+  EXPECT_EQ(modal.Shown(), 1);
+  EXPECT_GT(lists, 0);
 }
 
 // ------------------------------------------------------------ CSV export

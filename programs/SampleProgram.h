@@ -17,8 +17,9 @@ class cSampleProgram {
   static constexpr const char* kName = "ESEMPIO";
   // The question, with the one line on making one's own program.
   static constexpr const char* kQuestion =
-      "Nessun programma di calibrazione in archivio.\n"
-      "Creare il programma di esempio \"ESEMPIO\" (mele, 7 calibri da 70 a 300 grammi)?\n"
+      "Nessun programma in archivio.\n"
+      "Creare il programma di esempio \"ESEMPIO\"\n"
+      "(mele, 7 calibri da 70 a 300 grammi)?\n"
       "Per un programma proprio: Programmi → Nuovo.";
 
   enum class Outcome { NotOffered, Declined, Created, Failed };

@@ -18,9 +18,9 @@ class cSampleProgram {
   // The question, with the one line on making one's own program.
   static constexpr const char* kQuestion =
       "Nessun programma in archivio.\n"
-      "Creare il programma di esempio \"ESEMPIO\"\n"
+      "Creare il programma \"ESEMPIO\"\n"
       "(mele, 7 calibri da 70 a 300 grammi)?\n"
-      "Per un programma proprio: Programmi → Nuovo.";
+      "Programma proprio: Programmi → Nuovo.";
 
   enum class Outcome { NotOffered, Declined, Created, Failed };
 

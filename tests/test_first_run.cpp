@@ -88,8 +88,9 @@ TEST_F(FirstRun, StartUpBoxesComeOnceAndOnlyWithTheWindowOnScreen) {
 TEST_F(FirstRun, AnEmptyDirectoryOffersTheSampleAndYesWritesIt) {
   StartWatched(true, true);
   ASSERT_EQ(Questions(), std::vector<std::string>{cSampleProgram::kQuestion});
-  EXPECT_NE(std::string(cSampleProgram::kQuestion).find("Per un programma proprio: Programmi → Nuovo"),
-            std::string::npos);
+  // The last line says how to make one's own.
+  const std::string question = cSampleProgram::kQuestion;
+  EXPECT_EQ(question.substr(question.rfind('\n') + 1), "Programma proprio: Programmi → Nuovo.");
   EXPECT_EQ(watching.onScreen.front(), true);
   // The question comes before the notice of the missing lot, both once.
   EXPECT_EQ(watching.Entries().front().kind, ScriptedDialogs::Kind::Confirmation);

@@ -48,6 +48,11 @@ int main(int argc, char** argv) {
     dialogs = std::make_unique<QtOperatorDialogs>();
 
   TMain main(options, *dialogs);
+  // The sample program is offered only to an operator. An unattended run
+  // (a script, a test, a station driven from outside) is not asked and
+  // writes no program by itself: what it finds in its folder is what was
+  // put there, and a box answered by itself would decide in its place.
+  main.SetOfferSampleProgram(!options.unattended);
   auto* qtDialogs = dynamic_cast<QtOperatorDialogs*>(dialogs.get());
   if (qtDialogs) qtDialogs->SetParent(&main);
 

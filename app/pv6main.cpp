@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTimer>
 #include <QThread>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -33,6 +34,7 @@
 #include "ProgramCommands.h"
 #include "ReportCommands.h"
 #include "ReportOutput.h"
+#include "SampleProgram.h"
 #include "pv6np.h"
 #include "pv6slprg.h"
 #include "pv6pprog.h"
@@ -408,8 +410,52 @@ void TMain::showEvent(QShowEvent* event) {
   }
 }
 
+void TMain::paintEvent(QPaintEvent* event) {
+  QMainWindow::paintEvent(event);
+  if (painted_) return;
+  painted_ = true;
+  if (shown_) ScheduleStartupBoxes();
+}
+
+void TMain::StartupBox(std::function<void()> box) { startupBoxes_.push_back(std::move(box)); }
+
+// The boxes come once the window is on screen: after its first paint has
+// reached the screen (a zero timer runs after the paint that armed it).
+// A window that is never painted (shown on a screen nobody looks at) gets
+// them all the same after a few seconds, or start-up would never end.
+void TMain::ScheduleStartupBoxes() {
+  if (boxesScheduled_) return;
+  boxesScheduled_ = true;
+  QTimer::singleShot(0, this, &TMain::ShowStartupBoxes);
+}
+
+void TMain::ShowStartupBoxes() {
+  std::vector<std::function<void()>> boxes;
+  boxes.swap(startupBoxes_);
+  for (const auto& box : boxes) {
+    if (stopping_ || closed_) break;  // a stop from outside asks nothing more
+    box();
+  }
+  startupBoxesDone_ = true;
+}
+
+// A first run: no program files at all. The operator is asked whether the
+// sample program is to be written; the question comes once a run.
+void TMain::OfferSampleProgram() {
+  const auto outcome =
+      cSampleProgram::Offer(programs_, dialogs_, config_.settings.Xmoltiply, config_.machine.NumUscite);
+  if (outcome != cSampleProgram::Outcome::Created) return;
+  std::string error;
+  programs_.LoadProgramList(error);
+  ShowStateBand();
+}
+
 void TMain::LoadConfiguration() {
-  for (const std::string& error : config_.LoadConfiguration()) dialogs_.Error(error);
+  for (const std::string& error : config_.LoadConfiguration()) {
+    // At start-up the window is not on screen yet: the error waits for it.
+    if (startupBoxesDone_) dialogs_.Error(error);
+    else StartupBox([this, error] { dialogs_.Error(error); });
+  }
   if (newProgram_) newProgram_->SetScaleFactor(config_.settings.Xmoltiply);
 }
 
@@ -472,14 +518,23 @@ void TMain::FormShow() {
   // Program list; the cost field starts empty.
   std::string error;
   // Damaged program files are told once, even when they could be read.
-  if (!programs_.LoadProgramList(error) || !error.empty()) dialogs_.Error(error);
+  if (!programs_.LoadProgramList(error) || !error.empty())
+    StartupBox([this, error] { dialogs_.Error(error); });
+  // No program files at all: the sample program is offered.
+  if (offerSample_ && cSampleProgram::NoProgramFiles(programs_)) StartupBox([this] { OfferSampleProgram(); });
   Frame11->Costo->clear();
 
   // The lot in progress at the last stop.
-  if (!runControl_->LoadTemporaryLot()) dialogs_.Information("Bolla temporanea non presente!");
+  if (!runControl_->LoadTemporaryLot())
+    StartupBox([this] { dialogs_.Information("Bolla temporanea non presente!"); });
 
   // Base of the hourly production: the first reading takes it.
   engine_->Post(QString(), [](cEngine& e) { e.StartMeasurement(); });
+
+  // The boxes wait for the first paint; a window never painted gets them
+  // after a few seconds.
+  if (painted_) ScheduleStartupBoxes();
+  QTimer::singleShot(3000, this, &TMain::ScheduleStartupBoxes);
 }
 
 void TMain::ShowTotals() {

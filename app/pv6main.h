@@ -10,9 +10,11 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "CommandLine.h"
 #include "CommandRegistry.h"
@@ -108,6 +110,14 @@ class TMain : public QMainWindow, public MainView {
   // What the window shows while the engine works for the operator.
   QString BusyText() const;
   bool StartupDone() const { return shown_; }
+  // The boxes of the start-up (settings that did not read, damaged program
+  // files, the sample program, no lot in progress) wait until the window
+  // has been painted once, so the operator sees what they belong to.
+  bool FirstPainted() const { return painted_; }
+  bool StartupBoxesDone() const { return startupBoxesDone_; }
+  // A first run with no program files offers the sample program "ESEMPIO";
+  // off unless asked for (pv6 asks for it when an operator is there).
+  void SetOfferSampleProgram(bool offer) { offerSample_ = offer; }
   bool TooMany() const { return tooMany_; }
   // Handlers wired to their menu items so far.
   const std::set<QString>& WiredHandlers() const { return wired_; }
@@ -128,6 +138,7 @@ class TMain : public QMainWindow, public MainView {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -159,6 +170,11 @@ class TMain : public QMainWindow, public MainView {
   // The settings changed: the engine takes a copy.
   void ConfigurationChanged();
   void SetBusy(const QString& text);
+  // A box of the start-up, shown after the first paint.
+  void StartupBox(std::function<void()> box);
+  void ScheduleStartupBoxes();
+  void ShowStartupBoxes();
+  void OfferSampleProgram();
 
   Options options_;
   OperatorDialogs& dialogs_;
@@ -215,4 +231,9 @@ class TMain : public QMainWindow, public MainView {
   bool closed_ = false;
   bool tooMany_ = false;
   bool customerLogo_ = false;
+  std::vector<std::function<void()>> startupBoxes_;
+  bool painted_ = false;
+  bool boxesScheduled_ = false;
+  bool startupBoxesDone_ = false;
+  bool offerSample_ = false;
 };

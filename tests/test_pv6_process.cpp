@@ -80,6 +80,10 @@ TEST(Pv6Process, FirstStartSecondCopyAndStop) {
   ASSERT_TRUE(WaitFor([&] { return dir.Read("first.err").find("Bolla temporanea") != std::string::npos; }, 15000))
       << dir.Read("first.err");
   EXPECT_NE(dir.Read("first.err").find("information: Bolla temporanea non presente!\n"), std::string::npos);
+  // Unattended, the sample program is neither asked for nor written.
+  EXPECT_EQ(dir.Read("first.err").find("ESEMPIO"), std::string::npos) << dir.Read("first.err");
+  EXPECT_FALSE(dir.Exists("prgusc.dat"));
+  EXPECT_EQ(dir.Read("prgpes.dat"), "");
 
   // The start record in the exact shape, then the port that does not open,
   // said once with its device and the reason, in the log and on stderr.

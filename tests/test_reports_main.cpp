@@ -55,6 +55,7 @@ struct ReportsAgainstSim : MainAgainstSim {
     main = std::make_unique<TMain>(options, dialogs);
     main->show();
     ASSERT_TRUE(main->StartupDone());
+    ASSERT_TRUE(StartupBoxes());
   }
   // The files of a folder whose names start with prefix.
   QStringList Files(const std::string& folder, const QString& prefix) {

@@ -55,7 +55,11 @@ struct MainAgainstSim : ::testing::Test {
     main = std::make_unique<TMain>(options, dialogs);
     main->show();
     ASSERT_TRUE(main->StartupDone());
+    ASSERT_TRUE(StartupBoxes());
   }
+  // The start-up boxes come after the window's first paint: the event loop
+  // runs until they have all been shown.
+  bool StartupBoxes() { return RunUntil([&] { return main->StartupBoxesDone(); }, 10000); }
   // Runs the event loop (and so the timer) until the condition holds.
   bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer t;

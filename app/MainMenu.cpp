@@ -16,6 +16,8 @@
 #include <QtMath>
 #include <algorithm>
 
+#include "FormLook.h"
+
 namespace {
 
 // Reports every menu entry (separators included) at twice the height the
@@ -380,14 +382,14 @@ QToolButton* TMainMenu::AddButton(QWidget* row, const QString& name, const QStri
                                   const QString& caption) {
   auto* button = new QToolButton(row);
   button->setObjectName(name);
-  button->setIconSize(QSize(kIconSize, kIconSize));
+  button->setIconSize(formlook::Px(QSize(kIconSize, kIconSize)));
   button->setIcon(ToolIcon(name));
   button->setText(caption);
   button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   // Condensed, so that the six captions and the feed warning beside them
   // fit a screen 800 pixels wide.
   QFont font("DejaVu Sans Condensed");
-  font.setPixelSize(kCaptionPx);
+  font.setPixelSize(formlook::Px(kCaptionPx));
   font.setBold(true);
   button->setFont(font);
   button->setToolTip(hint);
@@ -403,7 +405,7 @@ QToolButton* TMainMenu::AddButton(QWidget* row, const QString& name, const QStri
 void TMainMenu::SizeButtons(QWidget* row) {
   int height = 0;
   for (QToolButton* b : buttons_) height = std::max(height, b->sizeHint().height());
-  for (QToolButton* b : buttons_) b->setFixedSize(std::max(kMinButtonWidth, b->sizeHint().width()), height);
+  for (QToolButton* b : buttons_) b->setFixedSize(std::max(formlook::Px(kMinButtonWidth), b->sizeHint().width()), height);
   row->setFixedHeight(height);
 }
 
@@ -413,7 +415,7 @@ void TMainMenu::BuildToolBar() {
   toolBar_->setWindowTitle("Barra strumenti");
   toolBar_->setMovable(false);
   toolBar_->setFloatable(false);
-  toolBar_->setIconSize(QSize(kIconSize, kIconSize));
+  toolBar_->setIconSize(formlook::Px(QSize(kIconSize, kIconSize)));
   toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   // No right-click (or long press) menu that could hide the bar.
   toolBar_->setContextMenuPolicy(Qt::PreventContextMenu);
@@ -432,7 +434,7 @@ void TMainMenu::BuildToolBar() {
   row->setObjectName("ToolBarButtons");
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(kSeparatorWidth);
+  layout->setSpacing(formlook::Px(kSeparatorWidth));
   toolBar_->addWidget(row);
 
   // Drop-down menus: every entry twice its normal height.
@@ -537,7 +539,7 @@ void TMainMenu::StorePopupPoint() {
   const QToolButton* button = buttons_.value("ToolServizio");
   if (!button) return;
   const QPoint topLeft = button->mapToGlobal(QPoint(0, 0));
-  popupPoint_ = QPoint(topLeft.x(), topLeft.y() + button->height() + kPopupDrop);
+  popupPoint_ = QPoint(topLeft.x(), topLeft.y() + button->height() + formlook::Px(kPopupDrop));
 }
 
 void TMainMenu::PopUpAtStoredPoint(QMenu* menu) {

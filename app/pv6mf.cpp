@@ -126,17 +126,17 @@ TFrame1::TFrame1(QWidget* parent) : QFrame(parent) {
   setPalette(pal);
 
   auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(6, 6, 6, 6);
-  outer->setSpacing(8);
+  outer->setContentsMargins(formlook::Px(6), formlook::Px(6), formlook::Px(6), formlook::Px(6));
+  outer->setSpacing(formlook::Px(8));
 
   // --- Class table, with the cup number and the logos on its right.
   auto* top = new QHBoxLayout;
-  top->setSpacing(8);
+  top->setSpacing(formlook::Px(8));
   outer->addLayout(top, 1);
 
   auto* table = new QGridLayout;
-  table->setHorizontalSpacing(5);
-  table->setVerticalSpacing(3);
+  table->setHorizontalSpacing(formlook::Px(5));
+  table->setVerticalSpacing(formlook::Px(3));
   top->addLayout(table, 1);
 
   const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
@@ -148,7 +148,7 @@ TFrame1::TFrame1(QWidget* parent) : QFrame(parent) {
   {
     // "Totale" with the weight unit of the column beside it.
     auto* head = new QHBoxLayout;
-    head->setSpacing(6);
+    head->setSpacing(formlook::Px(6));
     head->addStretch(1);
     head->addWidget(NewCaption(this, "Totale", kHeaderPx, right));
     QLabel* unit = NewCaption(this, unit_, kHeaderPx, left, kUnitText);
@@ -181,7 +181,7 @@ TFrame1::TFrame1(QWidget* parent) : QFrame(parent) {
   for (int column = 1; column <= 4; ++column) table->setColumnStretch(column, 1);
 
   auto* side = new QVBoxLayout;
-  side->setSpacing(6);
+  side->setSpacing(formlook::Px(6));
   top->addLayout(side, 0);
   Logo2 = NewLogo(this, "Logo2");
   SetLogo(Logo2, DefaultLogo(formlook::Px(kLogoSize)));
@@ -193,7 +193,7 @@ TFrame1::TFrame1(QWidget* parent) : QFrame(parent) {
   numtazza = NewField(this, "numtazza", kCupPx, Qt::AlignHCenter, kCupSample,
                       QColor(255, 255, 255));
   side->addWidget(numtazza);
-  side->addSpacing(8);
+  side->addSpacing(formlook::Px(8));
   Label53 = NewField(this, "Label53", kAlarmPx, Qt::AlignHCenter, "Alimentazione", kAlarmBack,
                      kAlarmText);
   Label53->setText("Blocco Alimentazione");
@@ -211,8 +211,8 @@ TFrame1::TFrame1(QWidget* parent) : QFrame(parent) {
 
   // --- Worked, waste and grand totals: caption, value, unit, share, "%".
   auto* totals = new QGridLayout;
-  totals->setHorizontalSpacing(6);
-  totals->setVerticalSpacing(6);
+  totals->setHorizontalSpacing(formlook::Px(6));
+  totals->setVerticalSpacing(formlook::Px(6));
   outer->addLayout(totals, 0);
   auto addTotal = [&](int row, int col, const QString& caption, const QString& valueName,
                       const QString& shareName, QLabel** value, QLabel** share) {
@@ -238,7 +238,7 @@ TFrame1::TFrame1(QWidget* parent) : QFrame(parent) {
 
   // --- Production, cost and the lot taken up again.
   auto* info = new QHBoxLayout;
-  info->setSpacing(8);
+  info->setSpacing(formlook::Px(8));
   outer->addLayout(info, 0);
   Production = NewField(this, "Production", kInfoPx, Qt::AlignLeft, kProductionSample);
   Costo = NewField(this, "Costo", kInfoPx, Qt::AlignLeft, kCostSample);

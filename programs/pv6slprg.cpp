@@ -52,7 +52,7 @@ TListaProgrammi::TListaProgrammi(QWidget* parent) : QDialog(parent) {
   NumMax->setReadOnly(true);
   NumMax->setFocusPolicy(Qt::NoFocus);
   NumMax->setFont(formlook::FixedFont(formlook::kFieldFontPx));
-  NumMax->setMinimumHeight(formlook::kFinger);
+  NumMax->setMinimumHeight(formlook::Px(formlook::kFinger));
   NumMax->setFixedWidth(QFontMetrics(NumMax->font()).horizontalAdvance("000000") + 16);
   countRow->addWidget(Label2);
   countRow->addWidget(NumMax);
@@ -65,7 +65,7 @@ TListaProgrammi::TListaProgrammi(QWidget* parent) : QDialog(parent) {
   Scart = new QCheckBox("Scarto", this);
   Scart->setObjectName("Scart");
   for (auto* b : {Part, Scart}) {
-    b->setMinimumHeight(formlook::kFinger);
+    b->setMinimumHeight(formlook::Px(formlook::kFinger));
     b->setStyleSheet("QCheckBox::indicator { width: 32px; height: 32px; }");
     b->setVisible(false);  // the lot functions show them
     boxes->addWidget(b);
@@ -75,16 +75,16 @@ TListaProgrammi::TListaProgrammi(QWidget* parent) : QDialog(parent) {
 
   Annulla = new QPushButton("Annulla", this);
   Annulla->setObjectName("Annulla");
-  Annulla->setMinimumSize(160, formlook::kFinger + 4);
+  Annulla->setMinimumSize(formlook::Px(160), formlook::Px(formlook::kFinger + 4));
   Annulla->setAutoDefault(false);
   layout->addWidget(Annulla, 0, Qt::AlignRight);
 
   setWindowTitle(kDefaultCaption);
   // Wide enough for a whole line of the lot list beside the scroll bar.
   const int lineWidth = QFontMetrics(ListaBox->font()).horizontalAdvance(QString(kLineChars, QChar('0')));
-  resize(std::max(560, lineWidth + listlook::kScrollBarWidth + 2 * ListaBox->frameWidth() + 16 +
-                           layout->contentsMargins().left() + layout->contentsMargins().right()),
-         700);
+  resize(std::max(formlook::Px(560), lineWidth + formlook::Px(listlook::kScrollBarWidth) + 2 * ListaBox->frameWidth() +
+                                         16 + layout->contentsMargins().left() + layout->contentsMargins().right()),
+         formlook::Px(700));
 
   // A tap below the last row hits no index and chooses nothing.
   connect(ListaBox, &QListView::clicked, this, [this](const QModelIndex& index) { ListaBoxClick(index.row()); });

@@ -37,7 +37,7 @@ inline QFont RowFont(bool fixedPitch = false) {
 
 // The height of a row written in font.
 inline int RowHeight(const QFont& font) {
-  return std::max(kMinRow, QFontMetrics(font).height() + 2 * kRowPadding);
+  return std::max(formlook::Px(kMinRow), QFontMetrics(font).height() + 2 * formlook::Px(kRowPadding));
 }
 
 // The style of the finger-wide scroll bars: the application's own style,
@@ -45,8 +45,8 @@ inline int RowHeight(const QFont& font) {
 class TFingerScrollStyle : public QProxyStyle {
  public:
   int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
-    if (metric == PM_ScrollBarExtent) return kScrollBarWidth;
-    if (metric == PM_ScrollBarSliderMin) return kSliderMin;
+    if (metric == PM_ScrollBarExtent) return formlook::Px(kScrollBarWidth);
+    if (metric == PM_ScrollBarSliderMin) return formlook::Px(kSliderMin);
     return QProxyStyle::pixelMetric(metric, option, widget);
   }
 };

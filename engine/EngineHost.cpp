@@ -43,9 +43,11 @@ class cEngineHost::QueuedView : public MainView {
     // The tick counter moves at every tick and means nothing to the window:
     // a state that differs only in it would wake the window ten times a
     // second for nothing.
-    RunState seen = state;
-    seen.PollCounter = 0;
-    if (Same(lastState_, seen)) return;
+    if (lastState_) {
+      lastState_->PollCounter = state.PollCounter;  // compared without a copy of the whole state
+      if (*lastState_ == state) return;
+    }
+    lastState_ = state;
     Post([=, this] {
       host_.snapshot_ = state;
       target_.ShowRunState(state);

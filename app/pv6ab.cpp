@@ -47,6 +47,10 @@ TAboutBox::TAboutBox(const QString& productName, const QString& version,
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(formlook::Px(16), formlook::Px(16), formlook::Px(16), formlook::Px(16));
   outer->setSpacing(formlook::Px(14));
+  // The caption inside the box: a kiosk shows no title bar.
+  QLabel* title = formlook::NewTitle(this, 22, true);
+  title->setText(windowTitle());
+  outer->addWidget(title);
 
   auto* panel = new QFrame(this);
   panel->setObjectName("Panel1");

@@ -133,7 +133,7 @@ TEST(Panels, EveryFormFitsTheScreenWithNothingClipped) {
       EXPECT_EQ(FirstClipped(w.get()), "");
       // Its caption inside it: a kiosk has no title bar. Forms whose
       // caption is given by the command that opens them follow the title.
-      if (std::string(form.name) != "Informazioni") {
+      {
         auto* title = w->findChild<QLabel*>("Titolo");
         if (!title) {
           ADD_FAILURE() << "no caption inside the form";

@@ -7,17 +7,31 @@
 #pragma once
 
 #include <QSize>
+#include <QString>
 
 // The factor that fits 1024 x 768 into a screen of `pixels`: the smaller of
 // the two ratios, kept within 0.5..3; exactly 1 for a 1024 x 768 panel and
 // for a screen of unknown size.
 double PanelScale(QSize pixels);
 
-// Before the application object exists: asks the platform for the primary
-// screen's size; a larger screen than 1024 x 768 sets Qt's scale factor to
-// PanelScale of it, a smaller one our own (formlook::Px), since Qt draws
-// nothing sound below 1. A factor set from outside (QT_SCALE_FACTOR in the
-// environment) is left as it is.
-// argv is not changed: the application reads its own options afterwards.
-// Returns the factor in use.
+// Where the size of the screen comes from, by the Qt platform in use
+// ("xcb", "vnc:size=800x600", ...) and the X display: given in the
+// platform's own options (known, pixels set), asked of the X server
+// (askX), a virtual screen with nothing to fit (known, no pixels), or
+// none of these (not known: the platform itself is asked).
+struct PlatformScreen {
+  bool known = false;
+  bool askX = false;
+  QSize pixels;
+};
+PlatformScreen ScreenOfPlatform(const QString& platform, const QString& display);
+
+// Before the application object exists: finds the primary screen's size
+// (ScreenOfPlatform; the X server is asked directly, which costs far less
+// than starting Qt's platform twice). A screen larger than 1024 x 768 sets
+// Qt's scale factor to PanelScale of it, a smaller one our own
+// (formlook::Px), since Qt draws nothing sound below 1. A factor set from
+// outside (QT_SCALE_FACTOR in the environment) is left as it is. argv is
+// not changed: the application reads its own options afterwards. Returns
+// the factor in use.
 double ScaleToPanel(int argc, char** argv);

@@ -28,28 +28,12 @@
 #include <memory>
 #include <vector>
 
+#include "WindowBench.h"
 #include "pv6arc.h"
 #include "pv6main.h"
 #include "sim_process.h"
 
 namespace {
-
-// The window's own event loop for ms: it sleeps when there is nothing to do.
-void Pump(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > timeoutMs) return false;
-    Pump(20);
-  }
-  return true;
-}
 
 // Milliseconds from fork to `ready` being true, for a child running argv.
 double StartUpMs(const std::vector<std::string>& argv, const std::function<bool()>& ready) {
@@ -112,23 +96,9 @@ Lag Measure(int seconds, const std::function<void()>& each) {
     if (each) each();
   });
   probe.start();
-  Pump(seconds * 1000);
+  windowbench::Pump(seconds * 1000);
   probe.stop();
   return lag;
-}
-
-double CpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-// Share of one core the process used over `seconds` of an idle event loop.
-double IdleCpu(int seconds) {
-  const double before = CpuSeconds();
-  Pump(seconds * 1000);
-  return (CpuSeconds() - before) / seconds * 100.0;
 }
 
 void Print(const char* situation, const Lag& lag) {
@@ -200,21 +170,21 @@ int main(int argc, char** argv) {
 
   auto main = std::make_unique<TMain>(options, dialogs);
   main->show();
-  if (!PumpUntil([&] { return main->State().UnitOn && main->State().UnitReady && main->State().UnitState >= 1; },
+  if (!windowbench::PumpUntil([&] { return main->State().UnitOn && main->State().UnitReady && main->State().UnitState >= 1; },
                  20000)) {
     std::fprintf(stderr, "the unit was not found\n");
     return 1;
   }
   std::printf("situation (%d s each)\n", seconds);
   Print("unit answering", Measure(seconds, {}));
-  const double cpuOn = IdleCpu(std::min(seconds, 20));
+  const double cpuOn = windowbench::IdleCpuPercent(std::min(seconds, 20));
 
   sim.Control("power off");
   Print("unit off", Measure(seconds, {}));
-  const double cpuOff = IdleCpu(std::min(seconds, 20));
+  const double cpuOff = windowbench::IdleCpuPercent(std::min(seconds, 20));
 
   sim.Control("power on");
-  PumpUntil([&] { return main->State().UnitOn && main->State().UnitState >= 1; }, 20000);
+  windowbench::PumpUntil([&] { return main->State().UnitOn && main->State().UnitState >= 1; }, 20000);
   int downloads = 0;
   Print("program downloads", Measure(seconds, [&] {
           if (main->State().TransferMode == 0 && main->Engine().Pending() == 0) {

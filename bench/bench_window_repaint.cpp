@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "WindowBench.h"
 #include "StateBand.h"
 #include "pv6arc.h"
 #include "pv6main.h"
@@ -51,29 +52,6 @@ double ThreadCpuMs() {
   timespec ts{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-double ProcessCpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-void Pump(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > timeoutMs) return false;
-    Pump(20);
-  }
-  return true;
 }
 
 double Quantile(std::vector<double> v, double q) {
@@ -161,12 +139,6 @@ void Print(const char* what, const Figures& f) {
               mean / kTargetMs);
 }
 
-double IdleCpuPercent(int seconds) {
-  const double before = ProcessCpuSeconds();
-  Pump(seconds * 1000);
-  return (ProcessCpuSeconds() - before) / seconds * 100.0;
-}
-
 // Twelve classes of a program, so every row of the frame is filled.
 void WriteProgram() {
   cProgramStore store(".");
@@ -226,26 +198,26 @@ int main(int argc, char** argv) {
   auto main = std::make_unique<TMain>(options, dialogs);
   if (QScreen* screen = QGuiApplication::primaryScreen()) main->setGeometry(screen->availableGeometry());
   main->show();
-  if (!PumpUntil([&] { return main->StartupBoxesDone() && main->State().UnitOn && main->State().UnitReady; }, 20000)) {
+  if (!windowbench::PumpUntil([&] { return main->StartupBoxesDone() && main->State().UnitOn && main->State().UnitReady; }, 20000)) {
     std::fprintf(stderr, "the unit was not found\n");
     return 1;
   }
 
   // Idle first, with nothing but the engine's own polling.
-  Pump(2000);
-  const double cpuOn = IdleCpuPercent(idleSeconds);
+  windowbench::Pump(2000);
+  const double cpuOn = windowbench::IdleCpuPercent(idleSeconds);
   sim.Control("power off");
-  PumpUntil([&] { return !main->State().UnitOn; }, 10000);
-  const double cpuOff = IdleCpuPercent(idleSeconds);
+  windowbench::PumpUntil([&] { return !main->State().UnitOn; }, 10000);
+  const double cpuOff = windowbench::IdleCpuPercent(idleSeconds);
   sim.Control("power on");
-  PumpUntil([&] { return main->State().UnitOn; }, 10000);
+  windowbench::PumpUntil([&] { return main->State().UnitOn; }, 10000);
 
   // All twelve class rows on screen, as after a program change.
   MainView& view = *main;
   for (int k = 1; k <= 12; ++k)
     view.SetClassRow(k, "CAL" + std::to_string(k), Num(100 + 15 * (k - 1), 4) + "-" + Num(115 + 15 * (k - 1), 4),
                      "01 02 03 04");
-  Pump(200);
+  windowbench::Pump(200);
   Measure(*main, 100, false);  // warm-up: fonts, glyph caches
   const Figures changed = Measure(*main, statuses, false);
   const Figures whole = Measure(*main, std::max(50, statuses / 4), true);

@@ -78,6 +78,30 @@ TEST(Panels, FactorFollowsTheSmallerSideAndIsOneOnTheMachinesPanel) {
     EXPECT_DOUBLE_EQ(PanelScale(c.screen), c.factor) << c.screen.width() << "x" << c.screen.height();
 }
 
+TEST(Panels, TheScreenSizeComesFromThePlatformOrTheXServer) {
+  struct Case {
+    const char* platform;
+    const char* display;
+    bool known, askX;
+    QSize pixels;
+  } cases[] = {
+      {"vnc:addr=127.0.0.1:port=5900:size=800x600", "", true, false, {800, 600}},
+      {"offscreen:size=1920x1080", "", true, false, {1920, 1080}},
+      {"offscreen", ":0", true, false, {}},  // virtual, nothing to fit
+      {"vnc", "", true, false, {}},
+      {"xcb", ":57", true, true, {}},
+      {"", ":0", true, true, {}},  // Qt's default with a display is X
+      {"eglfs", "", false, false, {}},  // the platform itself is asked
+      {"", "", false, false, {}},
+  };
+  for (const Case& c : cases) {
+    const PlatformScreen s = ScreenOfPlatform(c.platform, c.display);
+    EXPECT_EQ(s.known, c.known) << c.platform;
+    EXPECT_EQ(s.askX, c.askX) << c.platform;
+    EXPECT_EQ(s.pixels, c.pixels) << c.platform;
+  }
+}
+
 TEST(Panels, PxScalesOnlyBelowOneAndNeverToNothing) {
   {
     PanelFactor small(0.78125);

@@ -22,7 +22,7 @@ double PanelScale(QSize pixels) {
 PlatformScreen ScreenOfPlatform(const QString& platform, const QString& display) {
   PlatformScreen screen;
   const QString name = platform.section(':', 0, 0);
-  // "vnc:size=800x600", "offscreen:size=...": the size is in the spec.
+  // "vnc:size=800x600", "offscreen:size=...": the platform names the size.
   const QRegularExpressionMatch size = QRegularExpression("(?:^|:)size=(\\d+)x(\\d+)").match(platform);
   if (size.hasMatch()) {
     screen.known = true;

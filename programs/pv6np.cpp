@@ -37,7 +37,7 @@ bool EntersTheField(const QEvent* event) {
 
 // A name field wide enough for its width in capital Ws.
 int NameWidth(const QLineEdit* field, int characters) {
-  return QFontMetrics(field->font()).horizontalAdvance(QString(characters, 'W')) + 14;
+  return QFontMetrics(field->font()).horizontalAdvance(QString(characters, 'W')) + formlook::Px(14);
 }
 
 // A tab page in the window's teal, so that its white titles read.
@@ -71,8 +71,8 @@ TNewProgram::TNewProgram(OperatorDialogs& dialogs, QWidget* parent) : QDialog(pa
   formlook::Apply(this);
 
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(8, 6, 8, 8);
-  layout->setSpacing(6);
+  layout->setContentsMargins(formlook::Px(8), formlook::Px(6), formlook::Px(8), formlook::Px(8));
+  layout->setSpacing(formlook::Px(6));
 
   // Caption, name and the two buttons on one bar, so that the classes get
   // the height of the screen.
@@ -133,7 +133,7 @@ QLineEdit* TNewProgram::NewField(QWidget* parent, const QString& name, int maxLe
   // Room for the widest text the field takes: capitals in names, digits
   // elsewhere (a name field is made wider by the caller).
   const QFontMetrics fm(field->font());
-  field->setFixedWidth(std::max(formlook::Px(kFieldHeight + 12), fm.horizontalAdvance(QString(characters, '0')) + 18));
+  field->setFixedWidth(std::max(formlook::Px(kFieldHeight + 12), fm.horizontalAdvance(QString(characters, '0')) + formlook::Px(18)));
   field->installEventFilter(this);
   return field;
 }
@@ -161,9 +161,9 @@ TNumKeyboard* AddGridAndKeypad(QWidget* page, QHBoxLayout* row, QGridLayout* gri
 QWidget* TNewProgram::BuildWeightsPage() {
   QWidget* page = NewPage("TabPesi");
   auto* row = new QHBoxLayout(page);
-  row->setContentsMargins(8, 4, 8, 4);
+  row->setContentsMargins(formlook::Px(8), formlook::Px(4), formlook::Px(8), formlook::Px(4));
   auto* grid = new QGridLayout;
-  grid->setHorizontalSpacing(6);
+  grid->setHorizontalSpacing(formlook::Px(6));
   grid->setVerticalSpacing(kRowSpacing);
   grid->addWidget(Heading("Calibro", page), 0, 1);
   grid->addWidget(Heading("Peso", page), 0, 2, 1, 2);
@@ -198,16 +198,16 @@ QWidget* TNewProgram::BuildWeightsPage() {
     if (k >= kStoredClasses)
       for (QWidget* w : row13) w->setVisible(false);
   }
-  NumKeyboard1 = AddGridAndKeypad(page, row, grid, "NumKeyboard1", formlook::Px(QSize(formlook::Px(380), 8 * 62)));
+  NumKeyboard1 = AddGridAndKeypad(page, row, grid, "NumKeyboard1", formlook::Px(QSize(380, 8 * 62)));
   return page;
 }
 
 QWidget* TNewProgram::BuildPackagePage() {
   QWidget* page = NewPage("TabConfezione");
   auto* row = new QHBoxLayout(page);
-  row->setContentsMargins(8, 4, 8, 4);
+  row->setContentsMargins(formlook::Px(8), formlook::Px(4), formlook::Px(8), formlook::Px(4));
   auto* grid = new QGridLayout;
-  grid->setHorizontalSpacing(8);
+  grid->setHorizontalSpacing(formlook::Px(8));
   grid->setVerticalSpacing(kRowSpacing);
   grid->addWidget(Heading("Calibro", page), 0, 1);
   grid->addWidget(Heading("Peso confez.", page), 0, 2);
@@ -247,7 +247,7 @@ QWidget* TNewProgram::BuildPackagePage() {
       for (QWidget* w : std::initializer_list<QWidget*>{number, NomeCalb[k], Pconf[k], Nconf[k], Peso[k]})
         w->setVisible(false);
   }
-  NumKeyboard2 = AddGridAndKeypad(page, row, grid, "NumKeyboard2", formlook::Px(QSize(formlook::Px(300), 4 * 100)));
+  NumKeyboard2 = AddGridAndKeypad(page, row, grid, "NumKeyboard2", formlook::Px(QSize(300, 4 * 100)));
   return page;
 }
 

@@ -11,12 +11,15 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <functional>
+#include <map>
+#include <vector>
 #include <memory>
 
 #include "FormLook.h"
 #include "HelpWindow.h"
 #include "MainSimFixture.h"
 #include "Modify.h"
+#include "NumKeyboard.h"
 #include "PanelScale.h"
 #include "QtDialogs.h"
 #include "StateBand.h"
@@ -115,27 +118,33 @@ TEST(Panels, PxScalesOnlyBelowOneAndNeverToNothing) {
   EXPECT_EQ(formlook::Px(64), 64);
 }
 
-TEST(Panels, EveryFormFitsTheScreenWithNothingClipped) {
+// Every form of the program, each built by its own maker.
+struct AllForms {
   TempDir dir;
-  ScriptedDialogs dialogs(true, nullptr);
-  cConfiguration config(dir / "pv6.ini", dir / "q52.cfg");
+  ScriptedDialogs dialogs{true, nullptr};
+  cConfiguration config{dir / "pv6.ini", dir / "q52.cfg"};
   TModifica modifica;
   struct NoModal : ModalSeam {
     int Exec(QDialog*) override { return 0; }
   } modal;
-  const Form forms[] = {
-      {"Costi", [&] { return std::make_unique<TImpCosti>(dialogs); }},
-      {"Azienda", [&] { return std::make_unique<TImpAzienda>(); }},
-      {"Parametri Programma", [&] { return std::make_unique<TParProg>(config, dialogs); }},
-      {"Dati", [&] { return std::make_unique<TModDati>(); }},
-      {"Modifica", [&] { return std::make_unique<TModifica>(); }},
-      {"Bolla", [&] { return std::make_unique<TNewBolla>(modifica, modal); }},
-      {"Programma", [&] { return std::make_unique<TNewProgram>(dialogs); }},
-      {"Lista Programmi", [&] { return std::make_unique<TListaProgrammi>(); }},
+  std::vector<Form> forms{
+      {"Costi", [this] { return std::make_unique<TImpCosti>(dialogs); }},
+      {"Azienda", [] { return std::make_unique<TImpAzienda>(); }},
+      {"Parametri Programma", [this] { return std::make_unique<TParProg>(config, dialogs); }},
+      {"Dati", [] { return std::make_unique<TModDati>(); }},
+      {"Modifica", [] { return std::make_unique<TModifica>(); }},
+      {"Bolla", [this] { return std::make_unique<TNewBolla>(modifica, modal); }},
+      {"Programma", [this] { return std::make_unique<TNewProgram>(dialogs); }},
+      {"Lista Programmi", [] { return std::make_unique<TListaProgrammi>(); }},
       {"Informazioni",
-       [&] { return std::make_unique<TAboutBox>("PV6 Calibratrice", "1.0", "copyright", "commenti"); }},
-      {"Aiuto", [&] { return std::make_unique<THelpWindow>(); }},
+       [] { return std::make_unique<TAboutBox>("PV6 Calibratrice", "1.0", "copyright", "commenti"); }},
+      {"Aiuto", [] { return std::make_unique<THelpWindow>(); }},
   };
+};
+
+TEST(Panels, EveryFormFitsTheScreenWithNothingClipped) {
+  AllForms all;
+  const std::vector<Form>& forms = all.forms;
   struct Panel {
     double factor;
     QSize screen;
@@ -168,6 +177,26 @@ TEST(Panels, EveryFormFitsTheScreenWithNothingClipped) {
         }
       }
       w->close();
+    }
+  }
+}
+
+// A smaller panel shrinks each keypad once by its factor, like everything
+// else: a keypad scaled twice would have keys too small to read or hit.
+TEST(Panels, KeypadsShrinkWithThePanelExactlyOnce) {
+  AllForms all;
+  for (const Form& form : all.forms) {
+    std::map<QString, QSize> machine;
+    {
+      std::unique_ptr<QWidget> w = form.make();
+      for (auto* pad : w->findChildren<TNumKeyboard*>()) machine[pad->objectName()] = pad->size();
+    }
+    PanelFactor small(0.78125);
+    std::unique_ptr<QWidget> w = form.make();
+    for (auto* pad : w->findChildren<TNumKeyboard*>()) {
+      const QSize want = formlook::Px(machine[pad->objectName()]);
+      EXPECT_NEAR(pad->width(), want.width(), 2) << form.name << " " << pad->objectName().toStdString();
+      EXPECT_NEAR(pad->height(), want.height(), 2) << form.name << " " << pad->objectName().toStdString();
     }
   }
 }

@@ -1,9 +1,10 @@
 // Every window is laid out for the 15-inch 1024 x 768 panel the machine is
-// sold with. On another panel the whole interface is scaled by Qt, fonts,
-// rows and touch targets alike, so that the 1024 x 768 layout fills the
-// screen's height: 800 x 600 shows it smaller, 1280 x 1024 and
-// 1920 x 1080 larger (a wide screen gives the windows more width, which
-// their layouts share out).
+// sold with. On another panel the whole interface is scaled, fonts, rows
+// and touch targets alike, so that the 1024 x 768 layout fills the
+// screen's height: a larger screen (1280 x 1024, 1920 x 1080) by Qt, which
+// then gives the windows more width for their layouts to share out; a
+// smaller one (800 x 600) by our own factor, formlook::Px, through which
+// every size of our windows goes.
 #pragma once
 
 #include <QSize>

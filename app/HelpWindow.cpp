@@ -144,8 +144,10 @@ void THelpWindow::FitScreen() {
   if (!screen) screen = QGuiApplication::primaryScreen();
   const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   textPx_ = TextPixels(area.height());
-  const int buttonHeight = std::max(kButtonHeight, textPx_ * 16 / 5);
-  const int rowHeight = std::max(kRowHeight, textPx_ * 14 / 5);
+  // Sizes on the 1024 x 768 panel, shrunk with a smaller one (formlook::Px)
+  // like the fonts.
+  const int buttonHeight = formlook::Px(std::max(kButtonHeight, textPx_ * 16 / 5));
+  const int rowHeight = formlook::Px(std::max(kRowHeight, textPx_ * 14 / 5));
 
   QFont text = formlook::Font(textPx_, false);
   Browser->setFont(text);
@@ -158,14 +160,14 @@ void THelpWindow::FitScreen() {
     b->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(b->text()) + 32);
   }
   // "Chiudi" is the button a hurried finger looks for.
-  ChiudiButton->setMinimumWidth(std::max(180, QFontMetrics(bold).horizontalAdvance("Chiudi") * 2));
+  ChiudiButton->setMinimumWidth(std::max(formlook::Px(180), QFontMetrics(bold).horizontalAdvance("Chiudi") * 2));
   PageList->setFont(bold);
   int widest = 0;
   for (int i = 0; i < PageList->count(); ++i) {
     PageList->item(i)->setSizeHint(QSize(0, rowHeight));
     widest = std::max(widest, QFontMetrics(bold).horizontalAdvance(PageList->item(i)->text()));
   }
-  PageList->setFixedWidth(widest + 24 + 34 + 8);  // padding, scroll bar, frame
+  PageList->setFixedWidth(widest + formlook::Px(24) + 34 + 8);  // padding, scroll bar, frame
   setGeometry(area);
 }
 

@@ -1,10 +1,11 @@
 // THelpWindow: the operator's manual, Italian HTML pages compiled into the
 // program (resource prefix /help), shown in a browser for the touch screen:
-// the text at 20 pixels or more, the pages in a list of finger-high rows
-// beside it, buttons 64 pixels high and a wide "Chiudi". It takes the whole
-// screen it is on (a kiosk has no window manager to size it), so it fits
-// 800x600 and a larger screen gets larger text and rows. Not modal: it can
-// stay open beside the machine.
+// on the 1024 x 768 panel the text at 20 pixels or more, the pages in a
+// list of finger-high rows beside it, buttons 64 pixels high and a wide
+// "Chiudi"; a smaller panel shrinks all of them by its factor
+// (formlook::Px), a taller screen gets larger text and rows. It takes the
+// whole screen it is on (a kiosk has no window manager to size it). Not
+// modal: it can stay open beside the machine.
 #pragma once
 
 #include <QDialog>

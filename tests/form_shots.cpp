@@ -80,13 +80,17 @@ int main(int argc, char** argv) {
   };
   for (const auto& [name, show] : shown) {
     const QString file = dir.filePath(QString("%1-%2x%3.png").arg(name).arg(panel.width()).arg(panel.height()));
-    QTimer::singleShot(200, [file] {
-      if (QWidget* box = QApplication::activeModalWidget()) {
-        box->grab().save(file);
-        std::printf("%s %dx%d\n", qPrintable(file), box->width(), box->height());
-        box->close();
-      }
+    // Looks for the box until it is up, then grabs and closes it.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&poll, file] {
+      QWidget* box = QApplication::activeModalWidget();
+      if (!box || !box->isVisible()) return;
+      poll.stop();
+      box->grab().save(file);
+      std::printf("%s %dx%d\n", qPrintable(file), box->width(), box->height());
+      box->close();
     });
+    poll.start(100);
     show();
   }
   return 0;

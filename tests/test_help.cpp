@@ -17,7 +17,9 @@
 #include <QTextDocument>
 #include <set>
 
+#include "FormLook.h"
 #include "HelpWindow.h"
+#include "PanelScale.h"
 
 namespace {
 
@@ -63,9 +65,17 @@ std::vector<QTextFragment> Links(const QTextDocument* doc) {
 
 }  // namespace
 
+// On an 800 x 600 panel everything is shrunk by the panel's factor, as in
+// the program itself: the sizes below are those of the 1024 x 768 panel
+// through formlook::Px.
 TEST(HelpWindow, FitsTheSmallScreenAndIsAFingerHigh) {
   QScreen* small = ScreenOfSize(800, 600);
   ASSERT_NE(small, nullptr);
+  formlook::SetPanelFactor(PanelScale(QSize(800, 600)));
+  struct Restore {
+    ~Restore() { formlook::SetPanelFactor(1.0); }
+  } restore;
+  using formlook::Px;
   QWidget host;
   host.setScreen(small);
   THelpWindow help(&host);
@@ -78,26 +88,26 @@ TEST(HelpWindow, FitsTheSmallScreenAndIsAFingerHigh) {
   EXPECT_TRUE(small->geometry().contains(help.geometry().center()));
   EXPECT_LE(help.minimumSizeHint().width(), 800);
   EXPECT_LE(help.minimumSizeHint().height(), 600);
-  EXPECT_GE(help.Browser->font().pixelSize(), 20);
-  EXPECT_GE(help.Browser->document()->defaultFont().pixelSize(), 20);
-  EXPECT_GE(help.PageList->font().pixelSize(), 20);
+  EXPECT_GE(help.Browser->font().pixelSize(), Px(20));
+  EXPECT_GE(help.Browser->document()->defaultFont().pixelSize(), Px(20));
+  EXPECT_GE(help.PageList->font().pixelSize(), Px(20));
   for (QPushButton* b : {help.IndiceButton, help.IndietroButton, help.AvantiButton, help.ChiudiButton}) {
     SCOPED_TRACE(b->text().toStdString());
-    EXPECT_GE(b->height(), 48);
-    EXPECT_GE(b->font().pixelSize(), 20);
+    EXPECT_GE(b->height(), Px(48));
+    EXPECT_GE(b->font().pixelSize(), Px(20));
     // Whole on screen: nothing cut off at 800 pixels.
     EXPECT_TRUE(help.rect().contains(QRect(b->mapTo(&help, QPoint(0, 0)), b->size())));
     EXPECT_GE(b->width(), QFontMetrics(b->font()).horizontalAdvance(b->text()));
   }
   // "Chiudi": the big one.
-  EXPECT_GE(help.ChiudiButton->height(), 64);
-  EXPECT_GE(help.ChiudiButton->width(), 180);
+  EXPECT_GE(help.ChiudiButton->height(), Px(64));
+  EXPECT_GE(help.ChiudiButton->width(), Px(180));
   EXPECT_GT(help.ChiudiButton->width(), help.IndiceButton->width());
   // Every page a row of the list, each a finger high.
   ASSERT_EQ(help.PageList->count(), static_cast<int>(THelpWindow::Pages().size()));
   for (int i = 0; i < help.PageList->count(); ++i) {
     const QRect row = help.PageList->visualItemRect(help.PageList->item(i));
-    EXPECT_GE(row.height(), 48) << help.PageList->item(i)->text().toStdString();
+    EXPECT_GE(row.height(), Px(48)) << help.PageList->item(i)->text().toStdString();
     EXPECT_GE(help.PageList->viewport()->width(),
               QFontMetrics(help.PageList->font()).horizontalAdvance(help.PageList->item(i)->text()));
   }

@@ -12,6 +12,7 @@
 #include <QStyleOption>
 #include <QTimer>
 #include <QToolBar>
+#include <QApplication>
 #include <QToolButton>
 #include <QtMath>
 #include <algorithm>
@@ -44,8 +45,12 @@ class TTouchMenuStyle : public QProxyStyle {
 // ---------------------------------------------------------------------------
 // Tool-button pictures, drawn on a 32 x 32 grid.
 
+// A 32 x 32 canvas in the screen's own pixels: on a screen Qt scales up the
+// pictures are drawn sharp at that scale instead of being enlarged.
 QPixmap NewCanvas() {
-  QPixmap pm(TMainMenu::kIconSize, TMainMenu::kIconSize);
+  const qreal ratio = std::max<qreal>(1.0, qApp->devicePixelRatio());
+  QPixmap pm(QSize(TMainMenu::kIconSize, TMainMenu::kIconSize) * ratio);
+  pm.setDevicePixelRatio(ratio);
   pm.fill(Qt::transparent);
   return pm;
 }

@@ -48,7 +48,7 @@ class TTouchMenuStyle : public QProxyStyle {
 // A 32 x 32 canvas in the screen's own pixels: on a screen Qt scales up the
 // pictures are drawn sharp at that scale instead of being enlarged.
 QPixmap NewCanvas() {
-  const qreal ratio = std::max<qreal>(1.0, qApp->devicePixelRatio());
+  const qreal ratio = formlook::ScreenRatio();
   QPixmap pm(QSize(TMainMenu::kIconSize, TMainMenu::kIconSize) * ratio);
   pm.setDevicePixelRatio(ratio);
   pm.fill(Qt::transparent);

@@ -185,7 +185,7 @@ TFrame1::TFrame1(QWidget* parent) : QFrame(parent) {
   side->setSpacing(formlook::Px(6));
   top->addLayout(side, 0);
   Logo2 = NewLogo(this, "Logo2");
-  SetLogo(Logo2, DefaultLogo(formlook::Px(kLogoSize) * ScreenRatio()));
+  SetLogo(Logo2, DefaultLogo(formlook::Px(kLogoSize) * formlook::ScreenRatio()));
   side->addWidget(Logo2, 0, Qt::AlignHCenter);
   side->addStretch(1);
   NumTazzaCaption = NewCaption(this, "numero tazza", kHeaderPx, centre);
@@ -207,7 +207,7 @@ TFrame1::TFrame1(QWidget* parent) : QFrame(parent) {
   side->addWidget(Label53);
   side->addStretch(1);
   Image1 = NewLogo(this, "Image1");
-  SetLogo(Image1, DefaultImage(formlook::Px(kLogoSize) * ScreenRatio()));
+  SetLogo(Image1, DefaultImage(formlook::Px(kLogoSize) * formlook::ScreenRatio()));
   side->addWidget(Image1, 0, Qt::AlignHCenter);
 
   // --- Worked, waste and grand totals: caption, value, unit, share, "%".
@@ -288,13 +288,11 @@ void TFrame1::SetLogo(QLabel* logo, const QPixmap& picture) {
     return;
   }
   // In the screen's own pixels: sharp where Qt scales the window up.
-  const qreal ratio = ScreenRatio();
+  const qreal ratio = formlook::ScreenRatio();
   QPixmap shown = picture.scaled(logo->size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   shown.setDevicePixelRatio(ratio);
   logo->setPixmap(shown);
 }
-
-qreal TFrame1::ScreenRatio() { return std::max<qreal>(1.0, qApp->devicePixelRatio()); }
 
 namespace {
 // The rounded plate both default pictures stand on; afterwards the painter

@@ -51,8 +51,6 @@ class TFrame1 : public QFrame {
   // The pictures shown when no customer picture is found.
   static QPixmap DefaultLogo(const QSize& size);
   static QPixmap DefaultImage(const QSize& size);
-  // Screen pixels to a window pixel (above 1 where Qt scales the screen up).
-  static qreal ScreenRatio();
 
   // Components, named as on the form.
   QLabel* Lavorato = nullptr;

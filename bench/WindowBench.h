@@ -5,8 +5,15 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <cstdio>
 #include <functional>
+#include <memory>
+#include <string>
 #include <sys/resource.h>
+
+#include "clPort.h"
+#include "pv6main.h"
+#include "sim_process.h"
 
 namespace windowbench {
 
@@ -41,6 +48,21 @@ inline double IdleCpuPercent(int seconds) {
   const double before = ProcessCpuSeconds();
   Pump(seconds * 1000);
   return (ProcessCpuSeconds() - before) / seconds * 100.0;
+}
+
+// The simulator started on its pseudo-terminal as COM1, and the main window
+// on it with its settings in dir, shown; null (the reason on stderr) when
+// the simulator does not start.
+inline std::unique_ptr<TMain> MainAgainstSim(pv6sim::SimProcess& sim, OperatorDialogs& dialogs,
+                                             const std::string& dir) {
+  if (!sim.Start({"--step-ms", "300"})) {
+    std::fprintf(stderr, "the simulator did not start\n");
+    return nullptr;
+  }
+  cPort::MapDevice(1, sim.PtyPath());
+  Options options;
+  options.ini = dir + "/pv6.ini";
+  return std::make_unique<TMain>(options, dialogs);
 }
 
 }  // namespace windowbench

@@ -187,15 +187,9 @@ int main(int argc, char** argv) {
               statuses);
 
   pv6sim::SimProcess sim;
-  if (!sim.Start({"--step-ms", "300"})) {
-    std::fprintf(stderr, "the simulator did not start\n");
-    return 1;
-  }
-  cPort::MapDevice(1, sim.PtyPath());
   ScriptedDialogs dialogs;
-  Options options;
-  options.ini = std::string(dir) + "/pv6.ini";
-  auto main = std::make_unique<TMain>(options, dialogs);
+  auto main = windowbench::MainAgainstSim(sim, dialogs, std::string(dir));
+  if (!main) return 1;
   if (QScreen* screen = QGuiApplication::primaryScreen()) main->setGeometry(screen->availableGeometry());
   main->show();
   if (!windowbench::PumpUntil([&] { return main->StartupBoxesDone() && main->State().UnitOn && main->State().UnitReady; }, 20000)) {

@@ -3,6 +3,7 @@
 // gloved finger high on the 15-inch panel (0.297 mm a pixel: 12 mm = 41 px).
 #pragma once
 
+#include <QApplication>
 #include <QColor>
 #include <QBoxLayout>
 #include <QFont>
@@ -11,6 +12,7 @@
 #include <QPalette>
 #include <QSize>
 #include <QWidget>
+#include <algorithm>
 
 namespace formlook {
 
@@ -35,6 +37,10 @@ inline int Px(int pixels) {
   return scaled == 0 ? (pixels > 0 ? 1 : -1) : scaled;
 }
 inline QSize Px(QSize size) { return QSize(Px(size.width()), Px(size.height())); }
+
+// Screen pixels to a window pixel: above 1 where Qt scales the screen up.
+// Pictures drawn at this ratio stay sharp there instead of being enlarged.
+inline qreal ScreenRatio() { return std::max<qreal>(1.0, qApp->devicePixelRatio()); }
 
 inline QFont Font(int pixels, bool bold = true, const char* family = "DejaVu Sans") {
   QFont f(family);

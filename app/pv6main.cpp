@@ -368,7 +368,10 @@ void TMain::SetFeedBlockedVisible(bool visible) {
   ShowStateBand();
 }
 
-void TMain::ShowRunState(const RunState&) { ShowStateBand(); }
+void TMain::ShowRunState(const RunState& state) {
+  ShowStateBand();
+  runControl_->StateChanged(state);
+}
 
 void TMain::ShowStateBand() {
   const RunState& run = State();
@@ -469,6 +472,12 @@ void TMain::FormShow() {
 
   // "pv6.ini" and "q52.cfg"; the engine works on a copy.
   LoadConfiguration();
+  // Program list, before the engine reads the program files: a save that a
+  // crash interrupted is finished here first.
+  std::string error;
+  // Damaged program files are told once, even when they could be read.
+  if (!programs_.LoadProgramList(error) || !error.empty())
+    StartupBox([this, error] { dialogs_.Error(error); });
   engine_->Start();
   engine_->Post(QString(), [config = config_, path = QApplication::applicationFilePath().toStdString(),
                             caption = windowTitle().toStdString()](cEngine& e) {
@@ -515,17 +524,14 @@ void TMain::FormShow() {
   SetPanel(3, kUnitOffStartup);
   engine_->Post(QString(), [](cEngine& e) { e.Start(); });
 
-  // Program list; the cost field starts empty.
-  std::string error;
-  // Damaged program files are told once, even when they could be read.
-  if (!programs_.LoadProgramList(error) || !error.empty())
-    StartupBox([this, error] { dialogs_.Error(error); });
+  // The cost field starts empty.
   // No program files at all: the sample program is offered.
   if (offerSample_ && cSampleProgram::NoProgramFiles(programs_)) StartupBox([this] { OfferSampleProgram(); });
   Frame11->Costo->clear();
 
   // The lot in progress at the last stop.
-  if (!runControl_->LoadTemporaryLot())
+  auto told = [this](const std::string& text) { StartupBox([this, text] { dialogs_.Error(text); }); };
+  if (!runControl_->LoadTemporaryLot(told))
     StartupBox([this] { dialogs_.Information("Bolla temporanea non presente!"); });
 
   // Base of the hourly production: the first reading takes it.
@@ -670,6 +676,7 @@ void TMain::StopFromOutside() {
 }
 
 void TMain::LotReloaded(int n, const rcBolla& lot) { runControl_->LotReloaded(n, lot); }
+void TMain::ReloadFailed(int n, const std::string& why) { runControl_->ReloadFailed(n, why); }
 
 void TMain::closeEvent(QCloseEvent* event) {
   FormClose();

@@ -156,6 +156,7 @@ class TMain : public QMainWindow, public MainView {
   void ShowTotals(const TotalsDisplay& d) override;
   void ShowProductionAndCost(const std::string& production, const std::string& cost) override;
   void LotReloaded(int n, const rcBolla& lot) override;
+  void ReloadFailed(int n, const std::string& why) override;
   void ShowRunState(const RunState& state) override;
   void ShowStateBand();
 

@@ -1,6 +1,8 @@
 #include "AtomicFile.h"
 
 #include <cerrno>
+#include <ctime>
+#include <filesystem>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -100,3 +102,106 @@ void DropWorkFile(const std::string& path) { ::unlink((path + ".work").c_str());
 bool ReplaceFile(const std::string& path, const std::string& bytes, std::string& error) {
   return WriteWorkFile(path, bytes, error) && CommitWorkFile(path, error);
 }
+
+namespace {
+void SyncDirectoryOf(const std::string& path) {
+  const int dir = ::open(DirOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
+// The intent file: one line per file, its work file and the file, separated
+// by a tab.
+std::string IntentText(const std::vector<FileChange>& changes) {
+  std::string text;
+  for (const auto& c : changes) text += c.work + "\t" + c.path + "\n";
+  return text;
+}
+}  // namespace
+
+bool ReplaceFilesTogether(const std::vector<FileChange>& changes, const std::string& intentPath, std::string& error) {
+  // An earlier change left unfinished is finished first: its work files
+  // would otherwise be overwritten below and its intent file then name ours.
+  if (!RollForward(intentPath, error)) return false;
+  auto dropAll = [&] {
+    for (const auto& c : changes) ::unlink(c.work.c_str());
+  };
+  for (const auto& c : changes) {
+    const int fd = ::open(c.work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0;
+    for (size_t done = 0; ok && done < c.bytes.size();) {
+      const ssize_t n = ::write(fd, c.bytes.data() + done, c.bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) ok = false;
+      else done += static_cast<size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    if (!ok) {
+      error = c.path + ": " + std::strerror(errno);
+      dropAll();
+      return false;
+    }
+  }
+  if (!ReplaceFile(intentPath, IntentText(changes), error)) {
+    dropAll();
+    return false;
+  }
+  // From here on the change is decided: what a crash interrupts is finished
+  // at the next start.
+  return RollForward(intentPath, error);
+}
+
+void (*gAfterRenameForTests)(size_t) = nullptr;
+
+bool RollForward(const std::string& intentPath, std::string& error) {
+  std::string text;
+  const ReadOutcome read = ReadFile(intentPath, text, &error);
+  if (read == ReadOutcome::Missing) return true;
+  if (read == ReadOutcome::Failed) return false;
+  size_t renamed = 0;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    const std::string work = line.substr(0, tab), path = line.substr(tab + 1);
+    // A work file already renamed is not there any more: nothing to do.
+    if (::rename(work.c_str(), path.c_str()) != 0 && errno != ENOENT) {
+      error = path + ": " + std::strerror(errno);
+      return false;
+    }
+    if (gAfterRenameForTests) gAfterRenameForTests(renamed++);
+  }
+  SyncDirectoryOf(intentPath);
+  if (::unlink(intentPath.c_str()) != 0 && errno != ENOENT) {
+    error = intentPath + ": " + std::strerror(errno);
+    return false;
+  }
+  SyncDirectoryOf(intentPath);
+  return true;
+}
+
+// A name beside path that no file has yet, with the date and time of now:
+// "prgusc.dat" gives "prgusc-20261213-041502.dat".
+std::string DatedName(const std::string& path) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const size_t slash = path.rfind('/');
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = path.size();
+  const std::string stem = path.substr(0, dot), extension = path.substr(dot);
+  std::string name = stem + "-" + stamp + extension;
+  std::error_code ec;
+  for (int i = 2; std::filesystem::exists(std::filesystem::symlink_status(name, ec)); ++i)
+    name = stem + "-" + stamp + "-" + std::to_string(i) + extension;
+  return name;
+}
+

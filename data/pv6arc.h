@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -163,6 +164,11 @@ class cProgramStore {
 
   std::string WeightsPath() const { return dir_ + "/prgpes.dat"; }
   std::string ExitsPath() const { return dir_ + "/prgusc.dat"; }
+  // The intent file of a save or delete under way (see ReplaceFilesTogether).
+  std::string IntentPath() const { return dir_ + "/prgpes.chg"; }
+  // A store that only reads, beside the one that writes (the engine's
+  // beside the window's), leaves an interrupted save to the writer.
+  void SetReadOnly(bool readOnly) { rollForward_ = !readOnly; }
 
   rcProgramma current;
 
@@ -184,6 +190,7 @@ class cProgramStore {
   std::string dir_;
   std::vector<std::string> names_;
   std::string reportedState_;  // the damaged state last reported; empty: none
+  bool rollForward_ = true;
 };
 
 // ------------------------------------------------- company heading and costs
@@ -253,7 +260,17 @@ class cLotArchive {
   // space between: one character per stored byte, a high byte shown as its
   // Latin-1 character in UTF-8, a control byte (below 0x20, 0x7F to 0x9F)
   // as "?", so that the columns line up and no row breaks.
+  //
+  // An archive whose size is not a whole number of records (a torn tail,
+  // records of another kind) is still listed, whole records only, and
+  // true comes back with error naming the file and what is wrong with it:
+  // said once for each damaged size.
   bool LoadLotList(std::string& error);
+  // The number of whole lots stored, from the archive's size alone (0 when
+  // there is none yet). False, with the reason, when it cannot be looked at.
+  bool CountLots(int& count, std::string& error) const;
+  // Whether record n is there and is, byte for byte, record.
+  bool Holds(int n, const std::string& record) const;
   const std::vector<std::string>& Lines() const;
   int Count() const { return static_cast<int>(list_->size()); }
   // The same lines kept in one block and shared: what the lot picker shows
@@ -281,6 +298,7 @@ class cLotArchive {
 
  private:
   std::string dir_;
+  size_t reportedSize_ = 0;  // the damaged size last said; 0: none
   std::shared_ptr<const cTextLines> list_ = std::make_shared<const cTextLines>();
   mutable std::optional<std::vector<std::string>> lines_;
 };
@@ -294,3 +312,29 @@ bool SaveCurrentLot(const std::string& path, const TemporaryLot& current, std::s
 // 21 lines (it is not a whole lot). current is changed only on true; the
 // date and time of its lot, not in the file, are kept.
 bool LoadCurrentLot(const std::string& path, TemporaryLot& current);
+// The same, telling a missing file from a damaged one: why says what is
+// wrong with a damaged file.
+enum class CurrentLotOutcome { Read, Missing, Damaged };
+CurrentLotOutcome LoadCurrentLot(const std::string& path, TemporaryLot& current, std::string& why);
+
+// "pv6.fin": a lot that was archived and whose totals are still to be
+// zeroed in the unit. It is written before the lot's record, so that a
+// crash at any moment of an end of lot leaves one of: no mark and no new
+// record (the lot is still open), a mark and the record (archived, the
+// zeroing pending), or a mark beside a record that is not the one it names
+// (the record was never written: the mark is void).
+struct PendingZero {
+  int lot = 0;                          // archive number
+  std::array<std::int64_t, 12> classes{};  // the unit's class totals when archived, its own units
+  std::int64_t grand = 0;               // and its grand total
+  std::string record;                   // the 195 bytes of the lot's record
+  // Whether totals read from the unit may still be this lot's: totals only
+  // grow until the unit is zeroed, so a class below the archived one means
+  // the unit was zeroed since.
+  bool StillInUnit(const std::array<std::int32_t, 12>& classTotals, std::int64_t unitGrand) const;
+};
+bool SavePendingZero(const std::string& path, const PendingZero& pending, std::string& error);
+// None when there is no mark; Damaged when the file is not one.
+enum class PendingZeroOutcome { None, Read, Damaged };
+PendingZeroOutcome LoadPendingZero(const std::string& path, PendingZero& pending);
+bool ClearPendingZero(const std::string& path, std::string& error);

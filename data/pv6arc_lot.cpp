@@ -341,6 +341,16 @@ bool cLotArchive::LoadLotList(std::string& error) {
     return false;
   }
   const size_t count = size / kRecord;  // a short tail is not a lot
+  if (size % kRecord == 0) {
+    reportedSize_ = 0;
+  } else if (size != reportedSize_) {
+    reportedSize_ = size;
+    error = path + " è danneggiato: " + std::to_string(size) + " byte non sono un numero intero di bolle da " +
+            std::to_string(kRecord) + " (" + std::to_string(count) + " bolle intere e " +
+            std::to_string(size % kRecord) +
+            " byte in più in fondo). Sono elencate solo le bolle intere; i byte in più saranno sostituiti dalla "
+            "prossima bolla archiviata.";
+  }
   auto list = std::make_shared<cTextLines>();
   list->Reserve(count, count * (kListLineSize + 1));
   // Read in blocks of whole records; only the listed fields are looked at.
@@ -371,6 +381,34 @@ bool cLotArchive::LoadLotList(std::string& error) {
   ::close(fd);
   list_ = std::move(list);
   return true;
+}
+
+bool cLotArchive::CountLots(int& count, std::string& error) const {
+  count = 0;
+  error.clear();
+  const std::string path = Path();
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return true;
+    error = SystemError(path);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = path + ": non è un file";
+    return false;
+  }
+  count = static_cast<int>(static_cast<size_t>(st.st_size) / kRecord);
+  return true;
+}
+
+bool cLotArchive::Holds(int n, const std::string& record) const {
+  if (n < 1 || record.size() != kRecord) return false;
+  const int fd = ::open(Path().c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string stored(kRecord, '\0');
+  const ssize_t got = ReadAt(fd, stored.data(), kRecord, static_cast<off_t>(n - 1) * static_cast<off_t>(kRecord));
+  ::close(fd);
+  return got == static_cast<ssize_t>(kRecord) && stored == record;
 }
 
 bool cLotArchive::ReadLot(int n, rcBolla& lot, std::string& error) const {
@@ -515,8 +553,18 @@ bool SaveCurrentLot(const std::string& path, const TemporaryLot& current, std::s
 }
 
 bool LoadCurrentLot(const std::string& path, TemporaryLot& current) {
+  std::string why;
+  return LoadCurrentLot(path, current, why) == CurrentLotOutcome::Read;
+}
+
+CurrentLotOutcome LoadCurrentLot(const std::string& path, TemporaryLot& current, std::string& why) {
+  why.clear();
   std::string bytes;
-  if (ReadFile(path, bytes) != ReadOutcome::Read) return false;
+  switch (ReadFile(path, bytes, &why)) {
+    case ReadOutcome::Missing: return CurrentLotOutcome::Missing;
+    case ReadOutcome::Failed: return CurrentLotOutcome::Damaged;
+    case ReadOutcome::Read: break;
+  }
   std::vector<std::string> lines;
   for (size_t start = 0; start < bytes.size();) {
     size_t end = bytes.find('\n', start);
@@ -524,7 +572,11 @@ bool LoadCurrentLot(const std::string& path, TemporaryLot& current) {
     if (end == std::string::npos) end = bytes.size();
     size_t length = end - start;
     if (length > 0 && bytes[end - 1] == '\r') --length;
-    if (length > kLongestTmpLine) return false;
+    if (length > kLongestTmpLine) {
+      why = path + ": la riga " + std::to_string(lines.size() + 1) + " è lunga " + std::to_string(length) +
+            " caratteri (al massimo " + std::to_string(kLongestTmpLine) + ")";
+      return CurrentLotOutcome::Damaged;
+    }
     // The text is what precedes the carriage return; lines after the 21st
     // are read (a long one still fails the reading) and not used.
     if (lines.size() < 21) {
@@ -535,7 +587,10 @@ bool LoadCurrentLot(const std::string& path, TemporaryLot& current) {
   }
   // A file of fewer lines is not a whole lot in progress: nothing is taken
   // from it.
-  if (lines.size() < 21) return false;
+  if (lines.size() < 21) {
+    why = path + ": " + std::to_string(lines.size()) + " righe invece di 21";
+    return CurrentLotOutcome::Damaged;
+  }
   TemporaryLot read;
   read.resumedLot = static_cast<int>(std::clamp(ParseInteger(lines[0]).value_or(0), -1000000L, 1000000L));
   read.program = static_cast<int>(std::clamp(ParseInteger(lines[1]).value_or(0), -1000000L, 1000000L));
@@ -551,5 +606,63 @@ bool LoadCurrentLot(const std::string& path, TemporaryLot& current) {
   lot.Pesato = lines[8];
   for (size_t k = 0; k < 12; ++k) lot.TotC[k] = lines[9 + k];
   current = read;
+  return CurrentLotOutcome::Read;
+}
+
+// ------------------------------------------------------ the pending zeroing
+
+namespace {
+constexpr size_t kPendingNumber = 8, kPendingTotal = 12;
+constexpr size_t kPendingSize = kPendingNumber + 2 + 13 * kPendingTotal + 2 + kRecord + 2;
+}  // namespace
+
+bool PendingZero::StillInUnit(const std::array<std::int32_t, 12>& classTotals, std::int64_t unitGrand) const {
+  if (unitGrand < grand) return false;
+  for (size_t k = 0; k < 12; ++k)
+    if (classTotals[k] < classes[k]) return false;
+  return true;
+}
+
+bool SavePendingZero(const std::string& path, const PendingZero& pending, std::string& error) {
+  if (pending.record.size() != kRecord) {
+    error = path + ": record della bolla di " + std::to_string(pending.record.size()) + " byte";
+    return false;
+  }
+  std::string bytes = FixRight(std::to_string(pending.lot), kPendingNumber) + "\r\n";
+  for (const auto total : pending.classes) bytes += FixRight(std::to_string(total), kPendingTotal);
+  bytes += FixRight(std::to_string(pending.grand), kPendingTotal) + "\r\n";
+  bytes += pending.record + "\r\n";
+  return ReplaceFile(path, bytes, error);
+}
+
+PendingZeroOutcome LoadPendingZero(const std::string& path, PendingZero& pending) {
+  std::string bytes;
+  const ReadOutcome read = ReadFile(path, bytes);
+  if (read == ReadOutcome::Missing) return PendingZeroOutcome::None;
+  if (read == ReadOutcome::Failed || bytes.size() != kPendingSize) return PendingZeroOutcome::Damaged;
+  PendingZero got;
+  auto number = [&](size_t at, size_t width) { return ParseStrictInteger(WithoutBlanks(bytes.substr(at, width))); };
+  const auto lot = number(0, kPendingNumber);
+  if (!lot || *lot < 1 || *lot > 100000000) return PendingZeroOutcome::Damaged;
+  got.lot = static_cast<int>(*lot);
+  size_t at = kPendingNumber + 2;
+  for (size_t k = 0; k < 13; ++k, at += kPendingTotal) {
+    const auto total = number(at, kPendingTotal);
+    if (!total) return PendingZeroOutcome::Damaged;
+    if (k < 12) got.classes[k] = *total;
+    else got.grand = *total;
+  }
+  got.record = bytes.substr(at + 2, kRecord);
+  pending = got;
+  return PendingZeroOutcome::Read;
+}
+
+bool ClearPendingZero(const std::string& path, std::string& error) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    error = SystemError(path);
+    return false;
+  }
+  const size_t slash = path.rfind('/');
+  SyncDirectory(slash == std::string::npos ? "." : path.substr(0, slash));
   return true;
 }

@@ -48,23 +48,6 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A name beside path that no file has yet, with the date and time of now:
-// "prgusc.dat" gives "prgusc-20261213-041502.dat".
-std::string DatedName(const std::string& path) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  const size_t dot = path.rfind('.');
-  const std::string stem = path.substr(0, dot), extension = path.substr(dot);
-  std::string name = stem + "-" + stamp + extension;
-  std::error_code ec;
-  for (int i = 2; std::filesystem::exists(std::filesystem::symlink_status(name, ec)); ++i)
-    name = stem + "-" + stamp + "-" + std::to_string(i) + extension;
-  return name;
-}
-
 std::string Join(const std::vector<std::string>& parts, const std::string& between) {
   std::string out;
   for (const auto& part : parts) out += (out.empty() ? "" : between) + part;
@@ -113,6 +96,9 @@ void cProgramStore::ParseRecords(const std::string& weights, const std::string& 
 }
 
 bool cProgramStore::ReadBoth(Files& f, bool weightsMayBeMissing, std::string& error) {
+  // A save that a crash interrupted between its renames is finished before
+  // anything is read: never new exits beside old names and limits.
+  if (rollForward_ && !RollForward(IntentPath(), error)) return false;
   const ReadOutcome read = ReadFile(WeightsPath(), f.weights, &error);
   if (read == ReadOutcome::Failed) return false;
   if (read == ReadOutcome::Missing && !weightsMayBeMissing) {
@@ -258,13 +244,11 @@ bool cProgramStore::WriteProgram(int n, std::string& error) {
   // A damaged file is kept as it was before anything replaces it.
   std::string keptAs;
   if (!KeepAside(f, keptAs, error)) return false;
-  // Both work files are written whole before either replaces its file.
-  if (!WriteWorkFile(ExitsPath(), f.exits, error)) return false;
-  if (!WriteWorkFile(WeightsPath(), f.weights, error)) {
-    DropWorkFile(ExitsPath());
+  // The two files change together or not at all.
+  if (!ReplaceFilesTogether({{ExitsPath(), ExitsPath() + ".work", f.exits},
+                             {WeightsPath(), WeightsPath() + ".work", f.weights}},
+                            IntentPath(), error))
     return false;
-  }
-  if (!CommitWorkFile(ExitsPath(), error) || !CommitWorkFile(WeightsPath(), error)) return false;
   reportedState_.clear();
   error = Rewritten(f.damage, keptAs);
   return true;
@@ -286,13 +270,11 @@ bool cProgramStore::DeleteProgram(int n, std::string& error) {
   if (f.weights.empty()) {
     for (const auto& path : {weightsNew, WeightsPath(), exitsNew, ExitsPath()}) std::remove(path.c_str());
   } else {
-    // The work copies are written whole, then renamed over the data files.
-    if (!ReplaceFile(weightsNew, f.weights, error) || !ReplaceFile(exitsNew, f.exits, error)) return false;
-    if (std::rename(exitsNew.c_str(), ExitsPath().c_str()) != 0 ||
-        std::rename(weightsNew.c_str(), WeightsPath().c_str()) != 0) {
-      error = "prgpes/prgusc: rinomina non riuscita";
+    // The work copies are written whole, then renamed over the data files,
+    // together or not at all.
+    if (!ReplaceFilesTogether({{ExitsPath(), exitsNew, f.exits}, {WeightsPath(), weightsNew, f.weights}},
+                              IntentPath(), error))
       return false;
-    }
   }
   reportedState_.clear();
   error = Rewritten(f.damage, keptAs);

@@ -11,7 +11,15 @@
 
 cEngine::cEngine(MainView& view, OperatorDialogs& dialogs, cEventLog& log, const cConfiguration& config,
                  LinkFactory makeLink)
-    : view_(view), dialogs_(dialogs), log_(log), config_(config), programs_("."), makeLink_(std::move(makeLink)) {}
+    : view_(view),
+      dialogs_(dialogs, [this] { Publish(); }),
+      log_(log),
+      config_(config),
+      programs_("."),
+      makeLink_(std::move(makeLink)) {
+  // The window's store writes the program files; this one only reads them.
+  programs_.SetReadOnly(true);
+}
 
 cEngine::~cEngine() {
   // The last thing the engine's thread does: what it wrote is the window's
@@ -40,7 +48,10 @@ void cEngine::Start() {
   hooks.Totali1Click = [this] { Totali1Click(); };
   hooks.ShowTotals = [this] { ShowTotals(); };
   transfer_ = std::make_unique<cTransfer>(run_, *link_, &linkDialogs_);
-  transfer_->OnTotalsSent = [this] { Costi1Click(); };
+  transfer_->OnTotalsSent = [this] {
+    ReloadDone();
+    Costi1Click();
+  };
   transfer_->OnInterrupted = [this] { TransferInterrupted(); };
   hooks.RunTransferStep = [this] { transfer_->RunTransferStep(); };
   hooks.TransferPanel = [this] { return transfer_->PanelText(); };
@@ -48,6 +59,11 @@ void cEngine::Start() {
   hooks.TemporaryProgram = [this] { return temporaryProgram_; };
   hooks.SetTemporaryProgram = [this](int p) { temporaryProgram_ = p; };
   cycle_ = std::make_unique<cPollingCycle>(run_, *link_, config_, programs_, view_, hooks);
+  // The program list before the first status: a unit that lost its program
+  // gets the lot in progress back at its very first answer.
+  std::string error;
+  programs_.LoadProgramList(error);
+  if (!error.empty()) Log(error + "\r\n");
 
   timer_ = new QTimer(this);
   timer_->setObjectName("Timer1");
@@ -88,7 +104,18 @@ void cEngine::ReadTotalsByItself() {
   }
   if (now - lastTotals_ < std::chrono::seconds(every)) return;
   lastTotals_ = now;
-  if (ReadTotals()) ShowTotals();
+  // A reading that fails is said once in the log and never in a box: the
+  // next status finds the unit silent and the band says so.
+  linkDialogs_.Hold();
+  const bool read = ReadTotals();
+  linkDialogs_.Drop();
+  if (read) {
+    autoTotalsFailed_ = false;
+    ShowTotals();
+  } else if (!autoTotalsFailed_) {
+    autoTotalsFailed_ = true;
+    Log("Lettura automatica dei totali non riuscita\r\n");
+  }
   UpdateProductionAndCost();
 }
 
@@ -98,7 +125,10 @@ bool cEngine::ReadTotals() {
   lastTotals_ = std::chrono::steady_clock::now();
   run_.RichiestaServizio = 99;  // no status request in between
   const bool ok = link_ && link_->ReadTotals(5000, "2");
-  if (ok) run_.Totals.Take(link_->GetTotals());
+  if (ok) {
+    run_.Totals.Take(link_->GetTotals());
+    ++run_.TotalsReadings;
+  }
   // Polling goes on afterwards: a reading never leaves a service request on.
   run_.RichiestaServizio = 0;
   return ok;
@@ -115,14 +145,16 @@ void cEngine::UpdateProductionAndCost() {
   view_.ShowProductionAndCost(production, t.UpdateCost());
 }
 
-void cEngine::Totali1Click() {
-  if (stopped_) return;
+bool cEngine::Totali1Click() {
+  if (stopped_) return false;
   if (!run_.UnitOn) {
     dialogs_.Error(kUnitOff);
-    return;
+    return false;
   }
-  if (ReadTotals()) ShowTotals();
+  const bool read = ReadTotals();
+  if (read) ShowTotals();
   UpdateProductionAndCost();
+  return read;
 }
 
 void cEngine::Costi1Click() {
@@ -186,8 +218,30 @@ void cEngine::TransferInterrupted() {
   // Whatever the unit kept of a half-sent program is not a program to
   // grade with; the next answer of the unit shows what it really holds.
   run_.CurrentProgram = 9999;
+  // The unit did not answer: said now, not at the next status.
+  run_.UnitOn = false;
   view_.SetPanel(0, kNoProgramPanel);
-  dialogs_.Error(cTransfer::kInterrupted);
+  view_.SetPanel(3, "0 - Centralina off");
+  std::string text = cTransfer::kInterrupted;
+  if (run_.ReloadingLot > 0) {
+    // The archived lot stays as it was: it was never the lot in work.
+    text += ". La bolla " + std::to_string(run_.ReloadingLot) +
+            " non è stata ripresa: l'archivio non è cambiato.";
+    Log("Bolla " + std::to_string(run_.ReloadingLot) + " non ripresa: trasferimento interrotto\r\n");
+  }
+  run_.ReloadingLot = -1;
+  dialogs_.Error(text);
+}
+
+void cEngine::ReloadDone() {
+  if (run_.ReloadingLot < 0) return;
+  const int n = run_.ReloadingLot;
+  run_.ReloadingLot = -1;
+  // The lot of "pv6.tmp" is the ordinary lot in work: its end archives it
+  // under the next number.
+  run_.LotResumed = n > 0;
+  run_.ResumedLot = n > 0 ? n : 0;
+  view_.LotReloaded(n, reloading_);
 }
 
 void cEngine::ResetCentralina() {
@@ -198,38 +252,53 @@ void cEngine::ResetCentralina() {
   run_.CurrentProgram = 9999;
 }
 
-void cEngine::Start1Click() {
-  if (stopped_) return;
+bool cEngine::Start1Click() {
+  if (stopped_) return false;
   if (!run_.UnitOn) {
     dialogs_.Error(kUnitOff);
-    return;
+    return false;
   }
   // The waits are the unit's: the engine's thread sleeps through them.
   constexpr auto kSettle = std::chrono::microseconds(345600);
   run_.RichiestaServizio = 99;
   std::this_thread::sleep_for(kSettle);
-  link_->SendLetterCommand('V', "1");
+  const bool zeroed = link_->SendLetterCommand('V', "1");
   std::this_thread::sleep_for(kSettle);
   run_.RichiestaServizio = 0;
   Totali1Click();
   run_.Totals.RestartMeasurement(NowDateTimeMinutes());
   run_.Totals.StartTotal = 1;
+  return zeroed;
+}
+
+std::string cEngine::PrepareReload(int n, const rcBolla& lot, int program) {
+  // The lot of "pv6.tmp" always goes through the scale factor; a factor of
+  // 0 leaves it as it is.
+  const auto totals = BuildTotalsFrames(lot.TotC, config_.settings.Xmoltiply, n < 1);
+  if (!totals) return "I totali della bolla " + std::to_string(n) + " non sono numeri: la bolla non viene ricaricata";
+  std::string error;
+  if (program < 1 || program > 99) return "Programma " + std::to_string(program) + " della bolla non valido";
+  const bool read = programs_.ReadProgram(program, error);
+  if (!read) return "Programma " + std::to_string(program) + " non leggibile: " + error;
+  if (!error.empty()) Log(error + "\r\n");
+  error.clear();
+  const int x = config_.settings.Xmoltiply;
+  const auto frames = BuildProgramFrames(ProgramTextsOf(programs_.current, x), program, x, &error);
+  if (!frames) return error;
+  transfer_->ProgramFrames = *frames;
+  transfer_->TotalsFrames = *totals;
+  return {};
 }
 
 bool cEngine::ReloadLot(int n, const rcBolla& lot, int program) {
   if (stopped_ || !transfer_) return false;
-  // The lot of "pv6.tmp" always goes through the scale factor; a factor of
-  // 0 leaves it as it is.
-  const auto totals = BuildTotalsFrames(lot.TotC, config_.settings.Xmoltiply, n < 1);
-  if (!totals) {
-    dialogs_.Error("I totali della bolla " + std::to_string(n) + " non sono numeri: la bolla non viene ricaricata");
+  const std::string why = PrepareReload(n, lot, program);
+  if (!why.empty()) {
+    dialogs_.Error(why);
     return false;
   }
-  if (!BuildFrames(program)) return false;
-  transfer_->TotalsFrames = *totals;
-  run_.ResumedLot = n;
-  run_.LotResumed = true;
-  view_.LotReloaded(n, lot);
+  run_.ReloadingLot = n > 0 ? n : 0;
+  reloading_ = lot;
   transfer_->Start(3);
   return true;
 }
@@ -238,23 +307,41 @@ void cEngine::ReloadLotFromFiles(int n) {
   rcBolla lot;
   int program = 0;
   std::string error;
+  TemporaryLot current;
+  std::string why;
+  const bool haveTemporary = LoadCurrentLot("pv6.tmp", current, why) == CurrentLotOutcome::Read;
   if (n < 1) {
-    TemporaryLot current;
-    if (!LoadCurrentLot("pv6.tmp", current)) {
-      Log("reload Bolla (0): pv6.tmp non leggibile\r\n");
-      return;
-    }
+    if (!haveTemporary) error = "la bolla in corso (pv6.tmp) non è leggibile" + (why.empty() ? "" : ": " + why);
     lot = current.lot;
     program = current.program;
   } else {
     cLotArchive archive(".");
     if (!archive.ReadLot(n, lot, error)) {
-      Log("reload Bolla " + std::to_string(n) + ": bolla non leggibile " + error + "\r\n");
-      return;
+      error = "la bolla " + std::to_string(n) + " non è nell'archivio" + (error.empty() ? "" : " (" + error + ")");
+    } else {
+      program = static_cast<int>(ParseStrictInteger(lot.NProgramma).value_or(0));
+      // "pv6.tmp" follows every totals reading of the lot in work: its
+      // figures are newer than the archived ones.
+      if (haveTemporary && current.resumedLot == n) {
+        lot.TotC = current.lot.TotC;
+        lot.Pesato = current.lot.Pesato;
+        lot.NonPesato = current.lot.NonPesato;
+      }
     }
-    program = static_cast<int>(ParseStrictInteger(lot.NProgramma).value_or(0));
   }
-  ReloadLot(n, lot, program);
+  if (error.empty()) error = PrepareReload(n, lot, program);
+  if (!error.empty()) {
+    // Given up once: no retry at every status, no log line every 1.2 s.
+    Log("reload Bolla " + std::to_string(n) + " non riuscito: " + error + "\r\n");
+    run_.LotResumed = false;
+    run_.ResumedLot = 0;
+    temporaryProgram_ = 0;
+    view_.ReloadFailed(n, error);
+    return;
+  }
+  run_.ReloadingLot = n > 0 ? n : 0;
+  reloading_ = lot;
+  transfer_->Start(3);
 }
 
 void cEngine::SetResumedLot(bool resumed, int n) {
@@ -262,8 +349,9 @@ void cEngine::SetResumedLot(bool resumed, int n) {
   run_.ResumedLot = n;
 }
 
-void cEngine::FinalTotals() {
-  if (stopped_ || !run_.UnitOn) return;
-  Totali1Click();
+bool cEngine::FinalTotals() {
+  if (stopped_ || !run_.UnitOn) return false;
+  const bool read = Totali1Click();
   if (run_.Totals.StartTotal == 0 && run_.Totals.grand > 0) run_.Totals.StartTotal = run_.Totals.grand;
+  return read;
 }

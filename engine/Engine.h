@@ -22,6 +22,32 @@
 #include "clRt61.h"
 #include "pv6arc.h"
 
+// The engine's boxes: before one is asked for, the window is told what the
+// engine knows (the unit silent, a download interrupted), so that the state
+// band says it while the box is open, not after it closes.
+class cPublishFirst : public OperatorDialogs {
+ public:
+  cPublishFirst(OperatorDialogs& target, std::function<void()> publish)
+      : target_(target), publish_(std::move(publish)) {}
+  void Error(const std::string& text) override {
+    publish_();
+    target_.Error(text);
+  }
+  void Information(const std::string& text) override {
+    publish_();
+    target_.Information(text);
+  }
+  bool Confirm(const std::string& text) override {
+    publish_();
+    return target_.Confirm(text);
+  }
+  void Beep() override { target_.Beep(); }
+
+ private:
+  OperatorDialogs& target_;
+  std::function<void()> publish_;
+};
+
 class cEngine : public QObject {
   Q_OBJECT
  public:
@@ -50,7 +76,8 @@ class cEngine : public QObject {
   void Timer1Timer();
 
   // "&Totali": the unit's totals, their shares, production and cost.
-  void Totali1Click();
+  // False when they could not be read (the operator was told why).
+  bool Totali1Click();
   // "C&osti": production and cost are measured again from now.
   void Costi1Click();
   // Program n from the store into the unit, one frame per tick.
@@ -61,19 +88,26 @@ class cEngine : public QObject {
   void ProgramEdited();
   // "&Reset Centralina", after the operator's confirmation.
   void ResetCentralina();
-  // "Fine": the totals are read one last time.
-  void FinalTotals();
+  // "Fine": the totals are read one last time; false when they could not be.
+  bool FinalTotals();
   // "&Azzeramento" once the operator said Yes: the unit's totals to zero
   // between two waits of 345.6 ms, then read; the measurement restarts with
   // start total 1.
-  void Start1Click();
+  // True only when the unit took the zeroing.
+  bool Start1Click();
   // A lot back into the unit: its program, then its class totals, whatever
   // the machine state. n is its archive number (0: the lot of "pv6.tmp"),
   // program the program it is graded with. False, with the reason told,
-  // when the program cannot be sent.
+  // when the program cannot be sent. The lot becomes the lot in work (an
+  // archived one resumed, the lot of "pv6.tmp" as an ordinary lot) only
+  // when the whole download went through; an interrupted one leaves the
+  // lot in work as it was and says so.
   bool ReloadLot(int n, const rcBolla& lot, int program);
   // The same for the polling cycle: the lot read from the archive or from
-  // "pv6.tmp", with its own program.
+  // "pv6.tmp", with its own program; an archived lot takes the newer
+  // totals of "pv6.tmp" when that file keeps the same lot. A lot that
+  // cannot be put back is given up at once and the window is told (no
+  // retry at every status).
   void ReloadLotFromFiles(int n);
   // The resumed state of the lot in work.
   void SetResumedLot(bool resumed, int n);
@@ -107,11 +141,15 @@ class cEngine : public QObject {
   bool BuildFrames(int n);
   void UpdateProductionAndCost();
   void TransferInterrupted();
+  // The download of a lot went through: it is the lot in work now.
+  void ReloadDone();
+  // The reason a lot cannot be put back, or "" when its frames are ready.
+  std::string PrepareReload(int n, const rcBolla& lot, int program);
   void PortMessage(const std::string& message);
   void Log(const std::string& message) { log_.Write(message); }
 
   MainView& view_;
-  OperatorDialogs& dialogs_;
+  cPublishFirst dialogs_;
   // The link's boxes pass through here, so a download can replace the box
   // of each frame lost to a silent unit by one message.
   cDialogGate linkDialogs_{dialogs_};
@@ -125,6 +163,8 @@ class cEngine : public QObject {
   RunState run_;
   QTimer* timer_ = nullptr;
   int temporaryProgram_ = 0;
+  rcBolla reloading_;  // the lot whose download runs (run_.ReloadingLot)
+  bool autoTotalsFailed_ = false;  // the last reading by itself failed: logged once
   std::chrono::steady_clock::time_point lastTotals_{};
   bool stopped_ = false;
 };

@@ -39,6 +39,7 @@ class cEngineHost::QueuedView : public MainView {
     Post([=, this] { target_.ShowProductionAndCost(production, cost); });
   }
   void LotReloaded(int n, const rcBolla& lot) override { Post([=, this] { target_.LotReloaded(n, lot); }); }
+  void ReloadFailed(int n, const std::string& why) override { Post([=, this] { target_.ReloadFailed(n, why); }); }
   void ShowRunState(const RunState& state) override {
     // The tick counter moves at every tick and means nothing to the window:
     // a state that differs only in it would wake the window ten times a

@@ -146,15 +146,14 @@ void cPollingCycle::HandleStatus() {
       if (hooks_.ReloadLot) hooks_.ReloadLot(run_.ResumedLot);
       run_.RichiestaServizio = 0;
       if (hooks_.Log) hooks_.Log("Reload Bolla x \r\n");
-    } else if (p == 0 && hooks_.TemporaryProgram && hooks_.TemporaryProgram() > 0) {
-      if (hooks_.TemporaryProgram() <= programs_.Count() && run_.UnitReady) {
-        run_.RichiestaServizio = 99;
-        if (hooks_.ReloadLot) hooks_.ReloadLot(0);
-        run_.RichiestaServizio = 0;
-        if (hooks_.Log) hooks_.Log("reload Bolla (0)\r\n");
-      } else if (hooks_.SetTemporaryProgram) {
-        hooks_.SetTemporaryProgram(0);
-      }
+    } else if (p == 0 && hooks_.TemporaryProgram && hooks_.TemporaryProgram() > 0 && run_.UnitReady) {
+      // The lot in progress at the last stop goes back with its program; a
+      // program that is no longer stored is asked of the operator (the
+      // reload says so), never forgotten in silence with the lot's totals.
+      run_.RichiestaServizio = 99;
+      if (hooks_.ReloadLot) hooks_.ReloadLot(0);
+      run_.RichiestaServizio = 0;
+      if (hooks_.Log) hooks_.Log("reload Bolla (0)\r\n");
     }
   }
 

@@ -43,6 +43,10 @@ class MainView {
   // A lot was put back into the unit (n: its archive number, 0 the lot of
   // "pv6.tmp"): the window shows it as the lot in work.
   virtual void LotReloaded(int /*n*/, const rcBolla& /*lot*/) {}
+  // A lot the unit lost could not be put back by itself (n: its archive
+  // number, 0 the lot of "pv6.tmp"); why says so in words. The engine tries
+  // no more: the window asks the operator for a program.
+  virtual void ReloadFailed(int /*n*/, const std::string& /*why*/) {}
 };
 
 // Work of other parts of the main window that the cycle starts.

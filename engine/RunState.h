@@ -28,6 +28,13 @@ struct RunState {
   cTotals Totals;              // class totals, production and cost measurement
   bool ZeroAfterEnd = true;
   rcStateMachine Status;       // copy of the last status answer
+  // Counts the totals readings that went through: the window keeps the lot
+  // in work on disk at each one.
+  std::uint32_t TotalsReadings = 0;
+  // A lot going back into the unit whose download has not ended yet: it
+  // becomes the lot in work (LotResumed, ResumedLot) only once all of its
+  // program and totals went through. -1: none.
+  std::int32_t ReloadingLot = -1;
 
   // Program download (one frame per tick).
   std::int32_t TransferMode = 0;

@@ -9,6 +9,9 @@
 
 void cTransfer::Start(int mode) {
   // A transfer started while one runs starts again from its first frame.
+  // A program alone replaces a lot that was going back: that lot never
+  // became the lot in work.
+  if (mode != 3) run_.ReloadingLot = -1;
   run_.TransferInterrupted = false;
   run_.TransferMode = mode;
   run_.TransferStep = 1;

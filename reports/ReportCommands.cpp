@@ -198,6 +198,7 @@ void cReportCommands::Stampa2Click() {
     dialogs_.Error(error);
     return;
   }
+  if (!error.empty()) dialogs_.Error(error);  // a damaged archive, listed as far as it is whole
   TListaProgrammi& list = picker_();
   int k = 0;
   bool partita = false, scarto = false;
@@ -272,9 +273,11 @@ void cReportCommands::Stampa3Click() {
     // The number the lot in work will be archived under.
     int number = run.LotResumed ? run.ResumedLot : 0;
     if (number == 0) {
+      // From the archive's size alone: its lines are not needed here.
       cLotArchive archive(dir_);
       std::string error;
-      if (archive.LoadLotList(error)) number = archive.Count() + 1;
+      int count = 0;
+      if (archive.CountLots(count, error)) number = count + 1;
     }
     PrintLot(in, QStringLiteral("campionatura"), number);
     costs_.caption.clear();

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "CommandRegistry.h"
@@ -30,6 +31,11 @@ class cRunControl {
   static constexpr const char* kNoProgramsStored = "Archivio Programmi Vuoto, Rilavorazione impossibile.";
   static constexpr const char* kMissingProgram = "Programma dell'archivio INESISTENTE, selezionarne uno dalla lista.";
   static constexpr const char* kTemporaryLot = "pv6.tmp";
+  // A lot archived whose zeroing is still to be done.
+  static constexpr const char* kPendingZero = "pv6.fin";
+  static constexpr const char* kTotalsNotRead =
+      "Totali non letti: la partita resta aperta. Nulla è stato archiviato, stampato o azzerato.";
+  static constexpr const char* kNotZeroedTail = "Totali NON azzerati";
 
   // What run control needs of the window.
   struct Window {
@@ -57,7 +63,20 @@ class cRunControl {
   void Exit(std::function<void()> then);
   // Start-up: the lot in progress at the last stop, from "pv6.tmp". False
   // when there is none ("Bolla temporanea non presente!" is the caller's).
-  bool LoadTemporaryLot();
+  // A damaged file is kept aside under a dated name and the operator is
+  // told which and why (through `told`, shown once the window is up).
+  bool LoadTemporaryLot(std::function<void(const std::string&)> told = {});
+
+  // Every run state the engine publishes: "pv6.tmp" follows each totals
+  // reading of the lot in work, and a lot archived whose zeroing is still
+  // pending is dealt with as soon as the unit answers.
+  void StateChanged(const RunState& run);
+  // The engine gave up putting a lot back by itself: said once, and the
+  // operator picks a program for the lot in progress.
+  void ReloadFailed(int n, const std::string& why);
+  // A lot archived and still to be zeroed ("pv6.fin"), when there is one
+  // and its record is in the archive.
+  std::optional<PendingZero> Pending() const;
 
   // The texts of "Dati Bolla", the lot data of the lot in work.
   LotData& Data() { return data_; }
@@ -70,6 +89,17 @@ class cRunControl {
  private:
   // The end of the lot with the totals just read.
   void EndOfLot(bool print, bool zero, std::function<void()> then);
+  // "pv6.tmp" from the lot in work as last known, with the texts of "Dati".
+  void SaveLotInWork();
+  // The pending zeroing: the unit's totals are read; when they are still
+  // the archived lot's the operator is asked to zero them. then(true) when
+  // nothing is pending any more.
+  void SettlePendingZero(std::function<void(bool settled)> then);
+  // The zeroing asked for; on success the pending mark goes.
+  void ZeroNow(std::function<void(bool zeroed)> then = {});
+  void ForgetPending();
+  // The resume chosen by the operator, once the unit's totals were read.
+  void ResumeAfterCheck(int n, const rcBolla& lot, int program);
   // The lot as the main window holds it now, totals in grams.
   rcBolla LotFromRun() const;
   // A program for a lot whose own is not stored: 0 when none is chosen.
@@ -87,4 +117,15 @@ class cRunControl {
   cLotArchive archive_{"."};
   LotData data_;
   std::string declaredWeight_ = "       0";  // "Tot Partita" of the lot of "pv6.tmp"
+  // The lot in work as last known: its program, totals and resumed number,
+  // from the last totals reading (or from "pv6.tmp" at start-up).
+  TemporaryLot inWork_;
+  bool haveInWork_ = false;
+  std::uint32_t readings_ = 0;     // TotalsReadings already kept
+  bool saveFailedTold_ = false;    // a failing "pv6.tmp" is told once
+  bool unitWasOn_ = false;
+  bool pendingCheckDue_ = true;    // at start-up and whenever the unit comes back
+  bool busy_ = false;              // a question or an end of lot is under way
+  bool reloadFailedOpen_ = false;  // the picker after a failed reload is up
+  int resumeAsked_ = -1;           // the lot the operator resumes
 };

@@ -625,21 +625,23 @@ void LoadLotIntoEditor(const rcBolla& lot, cProgramStore& programs, TNewBolla& f
         chosen = 0;
       } else {
         // The lot's program is gone: the operator picks the one to show it
-        // with, and must pick one.
+        // with. "Annulla" shows the lot without a program, its number as
+        // stored (no way out of the picker would trap the operator).
         const QString caption = picker.Caption(), prompt = picker.Prompt(), count = picker.CountLabel();
         picker.SetCaption(" Caricamento Programma ");
         picker.SetPrompt("Programma dell'archivio INESISTENTE, selezionarne uno dalla lista.");
         picker.SetCountLabel("Numero Programmi");
-        do {
-          picker.SetNames(programs.Names());
-        } while (modal.Exec(&picker) != QDialog::Accepted || picker.Chosen() < 1 ||
-                 picker.Chosen() > programs.Count());
-        chosen = picker.Chosen();
+        picker.SetNames(programs.Names());
+        const bool picked = modal.Exec(&picker) == QDialog::Accepted && picker.Chosen() >= 1 &&
+                            picker.Chosen() <= programs.Count();
+        chosen = picked ? picker.Chosen() : 0;
         picker.SetCaption(caption);
         picker.SetPrompt(prompt);
         picker.SetCountLabel(count);
-        form.Lot.NProgramma = ZeroFill(chosen, 2);
-        number = QString::fromStdString(form.Lot.NProgramma);
+        if (picked) {
+          form.Lot.NProgramma = ZeroFill(chosen, 2);
+          number = QString::fromStdString(form.Lot.NProgramma);
+        }
       }
     }
     if (chosen >= 1 && chosen <= programs.Count()) {

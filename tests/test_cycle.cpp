@@ -329,13 +329,15 @@ TEST(PollingCycle, UnitThatLostItsProgramGetsTheLotBack) {
     EXPECT_EQ(r.Count("reload Bolla (0)\r\n"), 1);
   }
   {
-    Rig r;  // its program no longer exists: no further attempt
+    Rig r;  // its program no longer exists: the reload is still asked for
+    // once, never forgotten in silence (the engine then gives it up and the
+    // operator picks a program for the lot's totals)
     r.AddProgram("UNO");
     r.temporaryProgram = 5;
     r.unit.answers["A"] = "40000000001\r";
     r.Poll();
-    EXPECT_TRUE(r.reloads.empty());
-    EXPECT_EQ(r.temporaryProgram, 0);
+    ASSERT_EQ(r.reloads.size(), 1u);
+    EXPECT_EQ(r.reloads[0].first, 0);
   }
 }
 

@@ -160,8 +160,9 @@ TEST_F(MainAgainstSim, AWholeLotIsArchivedAndAResumedLotSavedOverItsOwnNumber) {
   main->Menu()->Action("Riprende1")->trigger();
   ASSERT_TRUE(Settle());
   EXPECT_EQ(LogCount("Reload bolla da operatore\r\n"), 1);
-  EXPECT_EQ(main->Frame()->LavorPrec->text(), "Lavorazione precedente n:    1");
   ASSERT_TRUE(RunUntil([&] { return main->State().LotResumed && main->State().TransferMode == 0; }, 15000));
+  // Shown once the lot went down whole.
+  ASSERT_TRUE(RunUntil([&] { return main->Frame()->LavorPrec->text() == "Lavorazione precedente n:    1"; }, 5000));
   // The unit loses its program: the resumed lot goes back in by itself,
   // program and totals, and grading goes on from the lot's totals.
   sim.Clear();

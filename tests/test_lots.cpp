@@ -547,3 +547,122 @@ TEST(CurrentLot, AFailedSaveLeavesTheFileAsItWas) {
   EXPECT_EQ(dir.Read("pv6.tmp"), kSampleTmp);
   EXPECT_FALSE(SaveCurrentLot(dir / "missing/pv6.tmp", t, error));
 }
+
+// ------------------------------------------------------ damaged lot files
+
+TEST(LotArchive, ADamagedArchiveIsToldOnceNamingTheFileAndListsOnlyWholeLots) {
+  Archive a;
+  a.dir.Write("bolle.dat", Record(Named("Rossi")) + Record(Named("Bianchi")) + std::string(37, 'x'));
+  ASSERT_TRUE(a.archive.LoadLotList(a.error));
+  EXPECT_NE(a.error.find("bolle.dat"), std::string::npos) << a.error;
+  EXPECT_NE(a.error.find("2 bolle intere e 37 byte"), std::string::npos) << a.error;
+  EXPECT_EQ(a.archive.Count(), 2);
+  // The same damage is not said again; a new one is.
+  ASSERT_TRUE(a.archive.LoadLotList(a.error));
+  EXPECT_EQ(a.error, "");
+  a.dir.Write("bolle.dat", Record(Named("Rossi")) + std::string(5, 'x'));
+  ASSERT_TRUE(a.archive.LoadLotList(a.error));
+  EXPECT_NE(a.error.find("1 bolle intere e 5 byte"), std::string::npos) << a.error;
+  int count = -1;
+  ASSERT_TRUE(a.archive.CountLots(count, a.error));
+  EXPECT_EQ(count, 1);
+}
+
+TEST(LotArchive, TheCountComesFromTheSizeAndHoldsComparesTheWholeRecord) {
+  Archive a;
+  int count = -1;
+  ASSERT_TRUE(a.archive.CountLots(count, a.error)) << a.error;
+  EXPECT_EQ(count, 0);  // no archive yet
+  EXPECT_FALSE(a.dir.Exists("bolle.dat"));  // and none made by counting
+  a.Add(Named("Rossi"));
+  a.Add(Named("Bianchi"));
+  ASSERT_TRUE(a.archive.CountLots(count, a.error));
+  EXPECT_EQ(count, 2);
+  EXPECT_TRUE(a.archive.Holds(2, Record(Named("Bianchi"))));
+  EXPECT_FALSE(a.archive.Holds(1, Record(Named("Bianchi"))));
+  EXPECT_FALSE(a.archive.Holds(3, Record(Named("Bianchi"))));
+  EXPECT_FALSE(a.archive.Holds(2, Record(Named("Bianchi")).substr(1)));
+  std::filesystem::remove(a.dir / "bolle.dat");
+  std::filesystem::create_directory(a.dir / "bolle.dat");
+  EXPECT_FALSE(a.archive.CountLots(count, a.error));
+  EXPECT_NE(a.error.find("bolle.dat"), std::string::npos);
+}
+
+TEST(CurrentLot, AMissingFileIsToldApartFromADamagedOneWithItsReason) {
+  TempDir dir;
+  TemporaryLot current;
+  std::string why;
+  EXPECT_EQ(LoadCurrentLot(dir / "pv6.tmp", current, why), CurrentLotOutcome::Missing);
+  struct Case {
+    std::string bytes, reason;
+  };
+  const Case cases[] = {
+      {Repeat("0\r\n", 20), "20 righe invece di 21"},
+      {"", "0 righe invece di 21"},
+      {Repeat("0\r\n", 3) + std::string(250, 'x') + "\r\n" + Repeat("0\r\n", 17), "la riga 4 è lunga 250"},
+  };
+  for (const auto& c : cases) {
+    dir.Write("pv6.tmp", c.bytes);
+    EXPECT_EQ(LoadCurrentLot(dir / "pv6.tmp", current, why), CurrentLotOutcome::Damaged) << c.reason;
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    EXPECT_NE(why.find("pv6.tmp"), std::string::npos) << why;
+  }
+  dir.Write("pv6.tmp", Repeat("0\r\n", 21));
+  EXPECT_EQ(LoadCurrentLot(dir / "pv6.tmp", current, why), CurrentLotOutcome::Read);
+}
+
+// ------------------------------------------------------ the pending zeroing
+
+TEST(PendingZero, WrittenAndReadBackWholeAndADamagedMarkIsSaidSo) {
+  TempDir dir;
+  PendingZero pending;
+  pending.lot = 1234;
+  for (size_t k = 0; k < 12; ++k) pending.classes[k] = 1000 * static_cast<std::int64_t>(k) + 7;
+  pending.grand = 66084;
+  pending.record = Record(Named("Rossi"));
+  std::string error;
+  ASSERT_TRUE(SavePendingZero(dir / "pv6.fin", pending, error)) << error;
+  const std::string bytes = dir.Read("pv6.fin");
+  EXPECT_EQ(bytes.substr(0, 10), "    1234\r\n");
+  PendingZero read;
+  ASSERT_EQ(LoadPendingZero(dir / "pv6.fin", read), PendingZeroOutcome::Read);
+  EXPECT_EQ(read.lot, 1234);
+  EXPECT_EQ(read.classes, pending.classes);
+  EXPECT_EQ(read.grand, 66084);
+  EXPECT_EQ(read.record, pending.record);
+
+  const std::string damaged[] = {bytes.substr(0, bytes.size() - 1), "", bytes + "x",
+                                 "       0" + bytes.substr(8), "    12x4" + bytes.substr(8)};
+  for (const auto& d : damaged) {
+    dir.Write("pv6.fin", d);
+    PendingZero kept = read;
+    EXPECT_EQ(LoadPendingZero(dir / "pv6.fin", kept), PendingZeroOutcome::Damaged) << d.size();
+    EXPECT_EQ(kept.lot, 1234);  // untouched
+  }
+  ASSERT_TRUE(ClearPendingZero(dir / "pv6.fin", error)) << error;
+  EXPECT_EQ(LoadPendingZero(dir / "pv6.fin", read), PendingZeroOutcome::None);
+  ASSERT_TRUE(ClearPendingZero(dir / "pv6.fin", error)) << error;  // twice is fine
+  pending.record.pop_back();
+  EXPECT_FALSE(SavePendingZero(dir / "pv6.fin", pending, error));
+}
+
+TEST(PendingZero, TotalsStayTheArchivedLotsUntilAClassFallsBelowIt) {
+  PendingZero pending;
+  pending.classes = {100, 200, 0, 0, 0, 0, 0, 0, 0, 0, 0, 50};
+  pending.grand = 350;
+  struct Case {
+    std::array<std::int32_t, 12> unit;
+    bool stillThere;
+  };
+  const Case cases[] = {
+      {{100, 200, 0, 0, 0, 0, 0, 0, 0, 0, 0, 50}, true},    // as archived
+      {{150, 260, 3, 0, 0, 0, 0, 0, 0, 0, 0, 50}, true},    // grading went on
+      {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},        // zeroed
+      {{400, 199, 0, 0, 0, 0, 0, 0, 0, 0, 0, 90}, false},   // zeroed, then more than the lot in some classes
+  };
+  for (const auto& c : cases) {
+    std::int64_t grand = 0;
+    for (auto v : c.unit) grand += v;
+    EXPECT_EQ(pending.StillInUnit(c.unit, grand), c.stillThere) << grand;
+  }
+}

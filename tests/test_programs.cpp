@@ -5,7 +5,10 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "AtomicFile.h"
 #include "TempDir.h"
 #include "pv6arc.h"
 
@@ -331,4 +334,102 @@ TEST(ProgramStore, NumbersWiderThanTheirFieldsAreRefusedNotCut) {
     EXPECT_EQ(s.dir.Read("prgusc.dat"), exits) << k.name;
     EXPECT_FALSE(s.dir.Exists("prgusc.dat.work")) << k.name;
   }
+}
+
+namespace {
+
+// The rename after which a save's process dies (crash tests run the save in
+// a child process).
+size_t gKillAfter = 0;
+void DieHere(size_t renamed) {
+  if (renamed == gKillAfter) ::_exit(0);
+}
+
+// Runs change in a child process that dies right after rename `killAfter`;
+// true when it died there (and not before or after).
+bool KilledAfterRename(size_t killAfter, const std::function<void()>& change) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    gKillAfter = killAfter;
+    gAfterRenameForTests = DieHere;
+    change();
+    ::_exit(3);  // the change ended without passing the kill point
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+// A crash between the renames of a save used to leave new exits beside old
+// names and limits; the intent file makes the next start finish the save.
+TEST(ProgramStore, ASaveOrDeleteKilledBetweenItsRenamesIsFinishedAtTheNextStart) {
+  struct Case {
+    const char* what;
+    bool del;
+    size_t killAfter;  // 0: after the exits file, 1: after both, before the intent file goes
+  };
+  const Case cases[] = {
+      {"save, between the renames", false, 0},
+      {"save, after both renames", false, 1},
+      {"delete, between the renames", true, 0},
+      {"delete, after both renames", true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store s;
+    s.Add("UNO");
+    s.Add("DUE");
+    const std::string oldWeights = s.dir.Read("prgpes.dat"), oldExits = s.dir.Read("prgusc.dat");
+    rcProgramma changed = Sample("NUOVO");
+    for (size_t i = 0; i < 48; ++i) changed.Uscita[i] = "29";
+    changed.LimiteCal[0] = "999";
+    ASSERT_TRUE(KilledAfterRename(c.killAfter, [&] {
+      cProgramStore other(s.dir.path);
+      std::string error;
+      other.current = changed;
+      if (c.del) other.DeleteProgram(1, error);
+      else other.WriteProgram(1, error);
+    }));
+    // What the crash left: the intent file names the change under way.
+    EXPECT_TRUE(s.dir.Exists("prgpes.chg"));
+    if (c.killAfter == 0) {
+      EXPECT_EQ(s.dir.Read("prgpes.dat"), oldWeights);  // really half done
+    }
+
+    cProgramStore next(s.dir.path);
+    std::string error;
+    ASSERT_TRUE(next.LoadProgramList(error)) << error;
+    EXPECT_EQ(error, "");
+    EXPECT_FALSE(s.dir.Exists("prgpes.chg"));
+    if (c.del) {
+      ASSERT_EQ(next.Names(), std::vector<std::string>{"DUE            "});
+      // Program 2 moved up whole, in both files.
+      EXPECT_EQ(s.dir.Read("prgpes.dat"), oldWeights.substr(kWeightsRecordSize));
+      EXPECT_EQ(s.dir.Read("prgusc.dat"), oldExits.substr(kExitsRecordSize));
+    } else {
+      ASSERT_EQ(next.Count(), 2);
+      ASSERT_TRUE(next.ReadProgram(1, error)) << error;
+      EXPECT_EQ(next.current.LimiteCal[0], "999");
+      EXPECT_EQ(next.current.Uscita[0], "29");
+    }
+  }
+}
+
+TEST(ProgramStore, WorkFilesLeftWithoutAnIntentAreNeverTaken) {
+  // A crash while the work files were written: the change was never
+  // decided, and the files stay as they were.
+  Store s;
+  s.Add("UNO");
+  const std::string weights = s.dir.Read("prgpes.dat"), exits = s.dir.Read("prgusc.dat");
+  s.dir.Write("prgusc.dat.work", std::string(kExitsRecordSize, '9'));
+  EXPECT_EQ(s.Names().size(), 1u);
+  EXPECT_EQ(s.dir.Read("prgpes.dat"), weights);
+  EXPECT_EQ(s.dir.Read("prgusc.dat"), exits);
+  // The next save writes over the leftover and goes through whole.
+  s.store.current = Sample("DUE");
+  ASSERT_TRUE(s.store.WriteProgram(2, s.error)) << s.error;
+  EXPECT_EQ(s.Names().size(), 2u);
+  EXPECT_FALSE(s.dir.Exists("prgpes.chg"));
 }

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "MainSimFixture.h"
@@ -278,4 +280,289 @@ TEST_F(MainAgainstSim, AReprintWithPartitaShowsTheLotEditorsFigures) {
   EXPECT_EQ(ComputeLotTotals(lot, true, true, false).TotC[0], "       7");
   EXPECT_EQ(text.find("7500"), std::string::npos) << text;
   EXPECT_NE(text.find(" 7 "), std::string::npos) << text;
+}
+
+// ------------------------------------------------- lots never lost or doubled
+
+namespace {
+
+struct LotSafety : MainAgainstSim {
+  // The supervisor starts against a unit already in state "state" (4: it
+  // grades with no program, as after a power cut of the whole packhouse).
+  void StartAt(int state) {
+    ASSERT_TRUE(sim.Start({"--no-pace", "--step-ms", "600000"}));
+    Reply("set-state " + std::to_string(state));
+    OpenMain();
+  }
+  void OpenMain() {
+    cPort::MapDevice(1, sim.PtyPath());
+    Options options;
+    options.ini = dir / "pv6.ini";
+    main = std::make_unique<TMain>(options, dialogs);
+    main->show();
+    ASSERT_TRUE(main->StartupDone());
+    ASSERT_TRUE(StartupBoxes());
+  }
+  // A stop and a new start of the supervisor, the unit left as it is.
+  void Restart() {
+    main->FineClick();
+    ASSERT_TRUE(RunUntil([&] { return !main->isVisible(); }, 15000));
+    main.reset();
+    OpenMain();
+  }
+  // Program 1 in the unit, grading; the chain then stops so that the
+  // totals stay put.
+  void GradeALot() {
+    ASSERT_TRUE(RunUntil([&] { return main->State().UnitReady && main->State().UnitState >= 1; }, 10000));
+    main->LoadProgram(1);
+    ASSERT_TRUE(RunUntil([&] { return main->State().CurrentProgram == 1 && main->State().TransferMode == 0; }, 15000));
+    ASSERT_TRUE(RunUntil([&] { return Weight(UnitTotals(sim)) > 0; }, 15000));
+    Reply("rate 0");
+    main->Totali1Click();
+    ASSERT_TRUE(Settle());
+  }
+  static long Weight(const std::array<std::string, 12>& totals) {
+    long sum = 0;
+    for (const auto& t : totals) sum += std::stol(t);
+    return sum;
+  }
+  bool AnyText(ScriptedDialogs::Kind kind, const std::string& part) {
+    for (const auto& t : dialogs.Texts(kind))
+      if (t.find(part) != std::string::npos) return true;
+    return false;
+  }
+  int Lots() {
+    cLotArchive archive(dir.path);
+    int count = 0;
+    std::string error;
+    EXPECT_TRUE(archive.CountLots(count, error)) << error;
+    return count;
+  }
+};
+
+std::string ArchivedLot(const std::string& grower, long total) {
+  rcBolla lot;
+  lot.NProgramma = "1";
+  lot.DataBolla = "01-12-26";
+  lot.TimeBolla = "08:00";
+  lot.TotalePart = "0";
+  lot.NomeProd = grower;
+  for (auto& t : lot.TotC) t = std::to_string(total);
+  lot.Pesato = lot.NonPesato = "0";
+  return cLotArchive::BuildRecord(lot);
+}
+
+}  // namespace
+
+TEST_F(LotSafety, TheLotOfPv6TmpGoesBackToAUnitGradingWithoutAProgramAndEndsUnderTheNextNumber) {
+  StoreProgram(dir, 1, "MELE");
+  dir.Write("bolle.dat", ArchivedLot("PRIMO", 10) + ArchivedLot("SECONDO", 20));
+  std::array<std::string, 12> totals;
+  for (size_t k = 0; k < 12; ++k) totals[k] = std::to_string(1000 * (k + 1) + 7);
+  dir.Write("pv6.tmp", TemporaryLotFile(0, 1, totals));
+  // State 4 with program 00 from the unit's very first answer.
+  StartAt(4);
+  ASSERT_TRUE(RunUntil([&] { return sim.Received().find("V8C1200012007\r") != std::string::npos; }, 20000))
+      << dir.Read("pv6.log");
+  ASSERT_TRUE(RunUntil([&] { return main->State().CurrentProgram == 1 && main->State().TransferMode == 0; }, 15000));
+  EXPECT_FALSE(main->State().LotResumed);  // an ordinary lot in work, not lot 0
+  Reply("rate 0");
+  const auto counted = UnitTotals(sim);
+  dialogs.SetConfirmAnswer(true);
+  main->Menu()->Action("Partita1")->trigger();  // "&Fine Lavorazione"
+  ASSERT_TRUE(Settle());
+  ASSERT_EQ(Lots(), 3);
+  const std::string record = dir.Read("bolle.dat").substr(2 * kLotRecordSize);
+  EXPECT_EQ(record.substr(33, 20), "ROSSI MARIO         ");
+  EXPECT_EQ(record.substr(29, 4), "R12 ");
+  for (size_t k = 0; k < 12; ++k) EXPECT_EQ(record.substr(83 + 8 * k, 8), FixRight(counted[k], 8)) << k;
+  EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Error).empty()) << dialogs.Texts(ScriptedDialogs::Kind::Error)[0];
+  ASSERT_EQ(main->LotReports().size(), 1u);
+  EXPECT_EQ(main->LotReports()[0].number, 3);
+}
+
+TEST_F(LotSafety, Pv6TmpFollowsEveryReadingAndFineWithTheUnitOffKeepsTheLastOne) {
+  StoreProgram(dir, 1, "MELE");
+  Start({"--no-pace", "--step-ms", "50"});
+  main->RunControl()->Data() = LotData{"B0042", "R12", "ROSSI MARIO", "MELE DAL CAMPO 3"};
+  GradeALot();
+  const auto totals = UnitTotals(sim);
+  // Kept at the reading, before any stop: a crash now loses nothing.
+  std::string expected = TemporaryLotFile(0, 1, totals);
+  expected.replace(expected.find("    2500"), 8, "       0");  // no declared weight in this lot
+  EXPECT_EQ(dir.Read("pv6.tmp"), expected);
+  Reply("power off");
+  ASSERT_TRUE(RunUntil([&] { return !main->State().UnitOn; }, 8000));
+  main->RunControl()->Data().Note = "NOTA DOPO";
+  main->FineClick();
+  ASSERT_TRUE(RunUntil([&] { return !main->isVisible(); }, 15000));
+  TemporaryLot kept;
+  ASSERT_TRUE(LoadCurrentLot(dir / "pv6.tmp", kept));
+  EXPECT_EQ(kept.program, 1);
+  EXPECT_EQ(kept.lot.Note, "NOTA DOPO");
+  for (size_t k = 0; k < 12; ++k) EXPECT_EQ(std::stol(kept.lot.TotC[k]), std::stol(totals[k])) << k;
+}
+
+TEST_F(LotSafety, AnEndOfLotWhoseRecordCannotBeWrittenLeavesTheLotInTheUnit) {
+  StoreProgram(dir, 1, "MELE");
+  std::filesystem::create_directory(dir / "bolle.dat");  // an archive that cannot be written
+  Start({"--no-pace", "--step-ms", "50"});
+  GradeALot();
+  const auto before = UnitTotals(sim);
+  dialogs.Clear();
+  dialogs.SetConfirmAnswer(true);
+  main->Menu()->Action("Partita1")->trigger();
+  ASSERT_TRUE(Settle());
+  EXPECT_TRUE(AnyText(ScriptedDialogs::Kind::Error, "NON è stata archiviata")) << dialogs.Entries().size();
+  EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Confirmation).empty());  // no zeroing offered
+  EXPECT_TRUE(main->LotReports().empty());
+  EXPECT_EQ(UnitTotals(sim), before);
+  EXPECT_FALSE(dir.Exists("pv6.fin"));
+}
+
+TEST_F(LotSafety, ALotArchivedAndNotZeroedIsNeverArchivedAgainAndItsZeroingIsAskedAtTheNextStart) {
+  StoreProgram(dir, 1, "MELE");
+  Start({"--no-pace", "--step-ms", "50"});
+  GradeALot();
+  dialogs.SetConfirmAnswer(false);  // "No" to the zeroing
+  main->Menu()->Action("Partita1")->trigger();
+  ASSERT_TRUE(Settle());
+  ASSERT_EQ(Lots(), 1);
+  EXPECT_TRUE(AnyText(ScriptedDialogs::Kind::Information, "Totali NON azzerati"));
+  EXPECT_TRUE(dir.Exists("pv6.fin"));
+  // The same totals again: refused, the zeroing asked first.
+  dialogs.Clear();
+  main->Menu()->Action("Partita1")->trigger();
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Lots(), 1);
+  EXPECT_TRUE(AnyText(ScriptedDialogs::Kind::Confirmation, "NON sono stati azzerati"));
+  EXPECT_GT(Weight(UnitTotals(sim)), 0);
+  // A new start asks as soon as the unit answers; Yes zeroes it.
+  dialogs.SetConfirmAnswer(true);
+  dialogs.Clear();
+  Restart();
+  ASSERT_TRUE(RunUntil([&] { return !dir.Exists("pv6.fin"); }, 20000)) << dir.Read("pv6.log");
+  EXPECT_TRUE(AnyText(ScriptedDialogs::Kind::Confirmation, "La bolla 1 è archiviata"));
+  EXPECT_EQ(Weight(UnitTotals(sim)), 0);
+  EXPECT_EQ(Lots(), 1);
+}
+
+TEST_F(LotSafety, AMarkWhoseRecordWasNeverWrittenIsVoidAtTheNextStart) {
+  // A crash between the mark and the record: the lot was never archived.
+  StoreProgram(dir, 1, "MELE");
+  dir.Write("bolle.dat", ArchivedLot("PRIMO", 10));
+  PendingZero pending;
+  pending.lot = 2;
+  pending.record = ArchivedLot("SECONDO", 20);
+  std::string error;
+  ASSERT_TRUE(SavePendingZero(dir / "pv6.fin", pending, error)) << error;
+  Start({"--no-pace", "--step-ms", "50"});
+  GradeALot();
+  ASSERT_TRUE(RunUntil([&] { return !dir.Exists("pv6.fin"); }, 10000));
+  EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Confirmation).empty());
+  // The lot in work ends as any other, under number 2.
+  dialogs.SetConfirmAnswer(true);
+  main->Menu()->Action("Partita1")->trigger();
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Lots(), 2);
+}
+
+TEST_F(LotSafety, ALotWhoseTotalsCannotBeReadIsNeitherArchivedNorPrintedNorZeroed) {
+  StoreProgram(dir, 1, "MELE");
+  Start({"--no-pace", "--step-ms", "50"});
+  GradeALot();
+  ASSERT_TRUE(main->State().UnitOn);
+  Reply("silent on");  // switched off a moment ago: the status has not found it yet
+  dialogs.Clear();
+  main->Menu()->Action("Partita1")->trigger();
+  ASSERT_TRUE(Settle());
+  EXPECT_TRUE(AnyText(ScriptedDialogs::Kind::Error, cRunControl::kTotalsNotRead));
+  EXPECT_EQ(Lots(), 0);
+  EXPECT_TRUE(main->LotReports().empty());
+  EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Confirmation).empty());
+}
+
+TEST_F(LotSafety, AResumeCutShortLeavesTheArchivedLotAsItWasAndTheBandKnowsAtOnce) {
+  StoreProgram(dir, 1, "MELE");
+  const std::string archived = ArchivedLot("PRIMO", 10);
+  dir.Write("bolle.dat", archived);
+  Start({"--no-pace", "--step-ms", "50"});
+  ASSERT_TRUE(RunUntil([&] { return main->State().UnitReady && main->State().UnitState >= 1; }, 10000));
+  ScriptedModal modal;
+  main->SetModalSeam(&modal);
+  modal.Push([](QDialog* d) {
+    static_cast<TListaProgrammi*>(d)->ListaBoxClick(0);
+    return static_cast<TListaProgrammi*>(d)->result();
+  });
+  // What the window knows while the box of the interruption is open.
+  std::optional<bool> unitOnAtTheBox;
+  dialogs.OnError = [&] {
+    if (!unitOnAtTheBox) unitOnAtTheBox = main->State().UnitOn;
+  };
+  dialogs.SetConfirmAnswer(true);
+  main->Menu()->Action("Riprende1")->trigger();
+  ASSERT_TRUE(RunUntil([&] { return main->State().TransferMode > 0; }, 10000));
+  Reply("power off");
+  ASSERT_TRUE(RunUntil([&] { return AnyText(ScriptedDialogs::Kind::Error, "non è stata ripresa"); }, 20000));
+  ASSERT_TRUE(unitOnAtTheBox.has_value());
+  EXPECT_FALSE(*unitOnAtTheBox);
+  ASSERT_TRUE(Settle());
+  EXPECT_FALSE(main->State().LotResumed);
+  // "Fine" and the archive is untouched.
+  main->FineClick();
+  ASSERT_TRUE(RunUntil([&] { return !main->isVisible(); }, 15000));
+  EXPECT_EQ(dir.Read("bolle.dat"), archived);
+}
+
+TEST_F(LotSafety, ResumingOverTotalsThatBelongToNoArchivedLotAsksFirstNamingTheWeight) {
+  StoreProgram(dir, 1, "MELE");
+  dir.Write("bolle.dat", ArchivedLot("PRIMO", 10));
+  Start({"--no-pace", "--step-ms", "50"});
+  GradeALot();
+  ScriptedModal modal;
+  main->SetModalSeam(&modal);
+  modal.Push([](QDialog* d) {
+    static_cast<TListaProgrammi*>(d)->ListaBoxClick(0);
+    return static_cast<TListaProgrammi*>(d)->result();
+  });
+  dialogs.SetConfirmAnswer(false);
+  sim.Clear();
+  main->Menu()->Action("Riprende1")->trigger();
+  ASSERT_TRUE(Settle());
+  EXPECT_TRUE(AnyText(ScriptedDialogs::Kind::Confirmation, "Kg di prodotto non archiviato"));
+  EXPECT_EQ(sim.Received().find("F01"), std::string::npos);  // nothing went down
+  EXPECT_FALSE(main->State().LotResumed);
+}
+
+TEST_F(LotSafety, AResumedLotMissingFromTheArchiveIsGivenUpOnceAndAProgramAsked) {
+  StoreProgram(dir, 1, "MELE");
+  std::array<std::string, 12> totals;
+  totals.fill("500");
+  dir.Write("pv6.tmp", TemporaryLotFile(5, 1, totals));  // lot 5, not in the archive
+  StartAt(4);
+  ScriptedModal modal;  // the picker is cancelled
+  main->SetModalSeam(&modal);
+  ASSERT_TRUE(RunUntil([&] { return AnyText(ScriptedDialogs::Kind::Error, "non è nell'archivio"); }, 20000))
+      << dir.Read("pv6.log");
+  ASSERT_TRUE(RunUntil([&] { return modal.Shown() == 1; }, 5000));
+  // A few more status requests: no retry, no further line or box.
+  const std::string received = sim.Received();
+  ASSERT_TRUE(RunUntil([&] { return sim.Received().size() > received.size() + 8; }, 15000));
+  EXPECT_EQ(LogCount("reload Bolla 5 non riuscito"), 1);
+  EXPECT_EQ(dialogs.Texts(ScriptedDialogs::Kind::Error).size(), 1u);
+  EXPECT_EQ(modal.Shown(), 1);
+}
+
+TEST_F(LotSafety, AnAutomaticReadingThatFailsShowsNoBox) {
+  StoreProgram(dir, 1, "MELE");
+  dir.Write("pv6.ini", "[custom]\ntotali-auto=1\n");
+  Start({"--no-pace", "--step-ms", "50"});
+  ASSERT_TRUE(RunUntil([&] { return main->State().UnitReady && main->State().UnitState >= 1; }, 10000));
+  main->LoadProgram(1);
+  ASSERT_TRUE(RunUntil([&] { return main->State().CurrentProgram == 1 && main->State().TransferMode == 0; }, 15000));
+  Reply("silent on");
+  ASSERT_TRUE(RunUntil([&] { return LogCount("Lettura automatica dei totali non riuscita") == 1; }, 20000))
+      << dir.Read("pv6.log");
+  EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Error).empty());
+  EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Beep).empty());
 }

@@ -334,7 +334,7 @@ TEST(LotEditor, ADateOrTimeThatDoesNotReadIsKeptUntilChanged) {
   EXPECT_EQ(e.form.TimeText(), "04:05");
 }
 
-TEST(LotEditor, ProgramGoneIsChosenAgainAndNoProgramsIsSaid) {
+TEST(LotEditor, ProgramGoneIsChosenOrCancelledAndNoProgramsIsSaid) {
   Editor e;
   e.AddProgram("MELE", {"AA"});
   e.AddProgram("PERE", {"EXTRA"});
@@ -350,10 +350,15 @@ TEST(LotEditor, ProgramGoneIsChosenAgainAndNoProgramsIsSaid) {
       return d->result();
     });
   };
-  answer(-1);  // "Annulla" does not get away: the picker comes back
-  answer(1);
+  answer(-1);  // "Annulla" lets the operator out: the lot is shown without a program
   rcBolla lot = Lot({"1"});
   lot.NProgramma = " 7";
+  e.Load(lot);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(e.modal.Shown(), 1);  // the picker did not come back
+  EXPECT_EQ(e.form.Lot.NProgramma, " 7");
+  EXPECT_EQ(e.form.NomeCal[0]->text(), "");
+  answer(1);  // a program picked shows the lot with it
   e.Load(lot);
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[1], " Caricamento Programma |Programma dell'archivio INESISTENTE, selezionarne uno dalla "

@@ -300,7 +300,7 @@ TModifica* TMain::Modifica() {
 
 TNewBolla* TMain::NewBolla() {
   if (!newBolla_) {
-    newBolla_ = new TNewBolla(*Modifica(), forwardModal_, this);
+    newBolla_ = new TNewBolla(*Modifica(), forwardModal_, dialogs_, this);
     newBolla_->SetScaleFactor(config_.settings.Xmoltiply);
   }
   return newBolla_;

@@ -133,7 +133,7 @@ struct AllForms {
       {"Parametri Programma", [this] { return std::make_unique<TParProg>(config, dialogs); }},
       {"Dati", [] { return std::make_unique<TModDati>(); }},
       {"Modifica", [] { return std::make_unique<TModifica>(); }},
-      {"Bolla", [this] { return std::make_unique<TNewBolla>(modifica, modal); }},
+      {"Bolla", [this] { return std::make_unique<TNewBolla>(modifica, modal, dialogs); }},
       {"Programma", [this] { return std::make_unique<TNewProgram>(dialogs); }},
       {"Lista Programmi", [] { return std::make_unique<TListaProgrammi>(); }},
       {"Informazioni",

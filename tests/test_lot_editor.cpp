@@ -65,11 +65,13 @@ TEST(LotTotals, PlainRecalculatedAndSpreadFigures) {
       {"Scarto in kilograms: whole kilograms", withWaste, false, false, true,
        {"       2", "       0", "       0"}, {"45.00", "15.00", "0.00"},
        "       3", "60.00", "       1", "20.00", "       1", "20.00", "       5", "Kg"},
+      // 7.5 and 2.5 kg: the classes add up to the 10 declared, the larger
+      // class taking the kilogram left over.
       {"Partita over 10 kg", first, true, true, false,
-       {"       7", "       2", "       0"}, {"75.00", "25.00", "0.00"},
+       {"       8", "       2", "       0"}, {"75.00", "25.00", "0.00"},
        "       8", "80.00", "       0", "0.00", "       2", "20.00", "      10", "Kg"},
       {"Partita and Scarto", withWaste, true, true, true,
-       {"       7", "       2", "       0"}, {"75.00", "25.00", "0.00"},
+       {"       8", "       2", "       0"}, {"75.00", "25.00", "0.00"},
        "       6", "60.00", "       2", "20.00", "       2", "20.00", "      10", "Kg"},
       {"Partita without a declared weight is plain", Lot({"3000", "1000"}, "0", "1000", "       0"), true, true,
        false, {"    3000", "    1000", "       0"}, {"60.00", "20.00", "0.00"},
@@ -106,8 +108,8 @@ TEST(LotTotals, PlainRecalculatedAndSpreadFigures) {
   }
 }
 
-TEST(LotTotals, SpreadKilogramsAreRoundedGramsCutToWholeKilograms) {
-  // 999.5 g of 1 kg: rounded to 1000 g, then 1 whole kilogram; 0.5 g is 0.
+TEST(LotTotals, SpreadKilogramsAreWholeAndTheLargestFractionTakesWhatIsLeft) {
+  // 0.9995 kg and 0.0005 kg of 1 kg: the first takes the one kilogram.
   const LotTotalsView v = ComputeLotTotals(Lot({"1999", "1"}, "0", "0", "1"), true, true, false);
   EXPECT_EQ(v.TotC[0], "       1");
   EXPECT_EQ(v.TotC[1], "       0");
@@ -115,8 +117,50 @@ TEST(LotTotals, SpreadKilogramsAreRoundedGramsCutToWholeKilograms) {
   // A large delivery: 99 999 999 kg over classes near the 8-digit limit.
   const LotTotalsView big =
       ComputeLotTotals(Lot({"99999999", "99999999"}, "0", "0", "99999999"), true, true, false);
-  EXPECT_EQ(big.TotC[0], "49999999");  // 49 999 999 500 g
+  // 49 999 999.5 kg each: the first takes the kilogram left over.
+  EXPECT_EQ(big.TotC[0], "50000000");
+  EXPECT_EQ(big.TotC[1], "49999999");
   EXPECT_EQ(big.Totale, "99999999");
+}
+
+// "Partita" spreads the declared kilograms over the classes: whole
+// kilograms that add up to the declared total (every class cut down to
+// whole kilograms used to lose up to a kilogram each: 636 kg printed in
+// the classes of a 640 kg lot). The kilograms left over go to the classes
+// with the largest fractions; a tie goes to the larger class, then to the
+// first.
+TEST(LotTotals, SpreadClassesAddUpToTheDeclaredWeight) {
+  struct Case {
+    const char* name;
+    rcBolla lot;
+    std::vector<long> classes;  // expected whole kilograms, the rest 0
+  };
+  const Case cases[] = {
+      {"twelve classes of a 640 kg lot",
+       Lot({"1150", "1230", "1370", "1410", "1090", "1170", "1330", "1250", "1210", "1390", "1120", "1280"}, "0",
+           "0", "640"),
+       {49, 52, 58, 60, 47, 50, 57, 53, 52, 59, 48, 55}},
+      {"halves: the larger class takes the kilogram", Lot({"3000", "1000"}, "0", "1000", "10"), {8, 2}},
+      {"equal halves: the first", Lot({"1000", "1000"}, "0", "0", "3"), {2, 1}},
+      {"thirds", Lot({"1", "1", "1"}, "0", "0", "100"), {34, 33, 33}},
+      {"already whole", Lot({"2000", "6000"}, "0", "0", "8"), {2, 6}},
+      {"with bench waste ticked too", Lot({"3000", "1000"}, "1000", "1000", "10"), {8, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool pes = std::string(c.name).find("waste") != std::string::npos;
+    const LotTotalsView v = ComputeLotTotals(c.lot, true, true, pes);
+    long sum = 0;
+    for (size_t i = 0; i < 12; ++i) {
+      const long shown = std::stol(v.TotC[i]);
+      EXPECT_EQ(shown, i < c.classes.size() ? c.classes[i] : 0) << "class " << i + 1;
+      sum += shown;
+    }
+    EXPECT_EQ(sum, std::stol(v.Totale));
+  }
+  // With no class weighed there is nothing to share the total in.
+  const LotTotalsView none = ComputeLotTotals(Lot({}, "0", "500", "10"), true, true, false);
+  for (const auto& t : none.TotC) EXPECT_EQ(t, "       0");
 }
 
 // -------------------------------------------------------- the value dialog
@@ -454,7 +498,7 @@ TEST(LotEditor, RecalculationOptionsHoldOnlyWithTheirFiguresAndMakeTheTotalsYell
   Tap(e.form.Corr);
   ASSERT_TRUE(e.form.Corr->isChecked());
   for (QLineEdit* f : e.form.TotalFields()) EXPECT_FALSE(f->isEnabled()) << f->objectName().toStdString();
-  EXPECT_EQ(e.form.TotC[0]->text(), "7");
+  EXPECT_EQ(e.form.TotC[0]->text(), "8");
   EXPECT_EQ(e.form.TotC[1]->text(), "2");
   EXPECT_EQ(e.form.Lavorato->text(), "8");
   EXPECT_EQ(e.form.NonPesato->text(), "2");
@@ -1027,7 +1071,8 @@ TEST(LotCommands, ModificaShowsTheLotRecalculatedAndWritesItsMeasuredTotalsBack)
     EXPECT_TRUE(c.form.Corr->isChecked());
     EXPECT_TRUE(c.form.Pes->isChecked());
     EXPECT_FALSE(c.form.TotC[0]->isEnabled());
-    EXPECT_EQ(c.form.TotC[0]->text(), "7");
+    EXPECT_EQ(c.form.TotC[0]->text(), "8");  // 7.5 kg and 2.5 kg: the larger class takes the kilogram
+    EXPECT_EQ(c.form.TotC[1]->text(), "2");
     EXPECT_EQ(c.form.Pesato->text(), "2");
     c.Value("77");
     Tap(c.form.Numero);

@@ -3,6 +3,7 @@
 #include <QThread>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <thread>
 
 #include "DateTime.h"
@@ -98,7 +99,10 @@ bool cEngine::ReadTotals() {
   lastTotals_ = std::chrono::steady_clock::now();
   run_.RichiestaServizio = 99;  // no status request in between
   const bool ok = link_ && link_->ReadTotals(5000, "2");
-  if (ok) run_.Totals.Take(link_->GetTotals());
+  if (ok) {
+    run_.Totals.Take(link_->GetTotals());
+    run_.Totals.ReadAt = std::time(nullptr);
+  }
   // Polling goes on afterwards: a reading never leaves a service request on.
   run_.RichiestaServizio = 0;
   return ok;

@@ -648,9 +648,12 @@ void TMain::Informazioni1Click() {
   modal_->Exec(AboutBox());
 }
 
-// "Fine": the totals are read one last time before the window closes.
+// "Fine": the totals are read one last time before the window closes. The
+// operator's tap asks first (No the default); a run with no operator does
+// not, nor does a stop from outside (StopFromOutside).
 void TMain::FineClick() {
   if (stopping_) return;
+  if (!options_.unattended && !dialogs_.Confirm(kConfirmExit)) return;
   stopping_ = true;
   runControl_->Exit([this] { close(); });
 }

@@ -300,7 +300,7 @@ TModifica* TMain::Modifica() {
 
 TNewBolla* TMain::NewBolla() {
   if (!newBolla_) {
-    newBolla_ = new TNewBolla(*Modifica(), forwardModal_, this);
+    newBolla_ = new TNewBolla(*Modifica(), forwardModal_, dialogs_, this);
     newBolla_->SetScaleFactor(config_.settings.Xmoltiply);
   }
   return newBolla_;
@@ -654,9 +654,12 @@ void TMain::Informazioni1Click() {
   modal_->Exec(AboutBox());
 }
 
-// "Fine": the totals are read one last time before the window closes.
+// "Fine": the totals are read one last time before the window closes. The
+// operator's tap asks first (No the default); a run with no operator does
+// not, nor does a stop from outside (StopFromOutside).
 void TMain::FineClick() {
   if (stopping_) return;
+  if (!options_.unattended && !dialogs_.Confirm(kConfirmExit)) return;
   stopping_ = true;
   runControl_->Exit([this] { close(); });
 }

@@ -51,6 +51,7 @@ class TMain : public QMainWindow, public MainView {
  public:
   static constexpr const char* kCaption = "PV6 Calibratrice";
   static constexpr const char* kUnitOffStartup = cEngine::kUnitOffStartup;
+  static constexpr const char* kConfirmExit = "Chiudere il supervisore?";
 
   TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent = nullptr);
   ~TMain() override;

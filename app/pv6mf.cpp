@@ -97,8 +97,9 @@ QLabel* NewField(QWidget* parent, const QString& name, int px, Qt::Alignment ali
   label->setPalette(pal);
   const QFontMetrics fm(label->font());
   const int frame = 2 * label->frameWidth();
-  label->setMinimumSize(fm.horizontalAdvance(sample) + 2 * kPad + frame + 2,
-                        fm.height() + 2 + frame + 2);
+  // As low as the text with its frame and margins: the rows give the state
+  // band above them the height of its large words.
+  label->setMinimumSize(fm.horizontalAdvance(sample) + 2 * kPad + frame + 2, fm.height() + frame + 2);
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   // Fields that the main window hides keep their place, so nothing jumps.
   policy.setRetainSizeWhenHidden(true);

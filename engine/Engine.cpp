@@ -3,6 +3,7 @@
 #include <QThread>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <thread>
 
 #include "DateTime.h"
@@ -128,6 +129,7 @@ bool cEngine::ReadTotals() {
   if (ok) {
     run_.Totals.Take(link_->GetTotals());
     ++run_.TotalsReadings;
+    run_.Totals.ReadAt = std::time(nullptr);
   }
   // Polling goes on afterwards: a reading never leaves a service request on.
   run_.RichiestaServizio = 0;

@@ -30,6 +30,9 @@ class cTotals {
   std::int32_t waste1 = 0;  // "Scarto Banchi": typed in the lot editor
   std::int32_t waste2 = 0;  // "Scarto Selezione"
   std::int32_t grand = 0;
+  // When the unit last answered a totals reading (seconds since the epoch;
+  // 0: not yet): what the figures above are as of.
+  std::int64_t ReadAt = 0;
 
   // Measurement of production and cost.
   std::int32_t StartTotal = 0;

@@ -254,7 +254,8 @@ void cReportCommands::Stampa2Click() {
 
 void cReportCommands::Stampa3Click() {
   if (!sources_.readTotals) return;
-  sources_.readTotals([this] {
+  const QDateTime asked = Now();
+  sources_.readTotals([this, asked] {
     const RunState run = sources_.state ? sources_.state() : RunState{};
     TakeCosts(run);
     rcBolla lot = sources_.lotData ? sources_.lotData() : rcBolla{};
@@ -265,9 +266,18 @@ void cReportCommands::Stampa3Click() {
     if (inWork) in.program = Program(current);
     in.title = "CAMPIONATURA";
     in.registration = 0;
-    const QDateTime now = Now();
-    in.date = now.toString(QStringLiteral("dd/MM/yyyy")).toStdString();
-    in.time = now.toString(QStringLiteral("HH:mm:ss")).toStdString();
+    // The page is dated when its totals were read. A reading that did not
+    // answer (the unit off) leaves the figures last read: their time is
+    // printed, and a warning says they are not of this moment.
+    const QDateTime readAt =
+        run.Totals.ReadAt > 0 ? QDateTime::fromSecsSinceEpoch(run.Totals.ReadAt) : QDateTime();
+    const QDateTime dated = readAt.isValid() ? readAt : asked;
+    in.date = dated.toString(QStringLiteral("dd/MM/yyyy")).toStdString();
+    in.time = dated.toString(QStringLiteral("HH:mm:ss")).toStdString();
+    if (!readAt.isValid())
+      in.notice = kTotalsNeverRead;
+    else if (readAt.toSecsSinceEpoch() < asked.toSecsSinceEpoch())
+      in.notice = "ATTENZIONE: totali letti il " + in.date + " alle " + in.time + ", non aggiornati";
     in.figures = FiguresOf(run, config_);
     in.costs = costs_;
     // The number the lot in work will be archived under.

@@ -34,6 +34,8 @@ class cReportCommands {
   static constexpr const char* kProgramCaption = " Stampa Programma ";
   static constexpr const char* kNoProgramsStored = "Archivio Programmi Vuoto, Rilavorazione impossibile.";
   static constexpr const char* kMissingProgram = "Programma dell'archivio INESISTENTE, selezionarne uno dalla lista.";
+  // Under the title of a sampling report whose totals the unit never gave.
+  static constexpr const char* kTotalsNeverRead = "ATTENZIONE: totali non letti dalla centralina";
   // Followed by the path of the CSV file.
   static constexpr const char* kExported = "Archivio bolle esportato in ";
 
@@ -71,7 +73,9 @@ class cReportCommands {
   // "Partita" and "Scarto" boxes, its report with no cost section.
   void Stampa2Click();
   // "&Stampa" of "&Lavorazione": the totals read now, the sampling report
-  // of the lot in work; nothing archived, the totals stay.
+  // of the lot in work dated when its totals were read (with a warning
+  // when that reading is older than the command); nothing archived, the
+  // totals stay.
   void Stampa3Click();
   // "&Esporta CSV" of "&Bolle": the whole archive into a CSV file.
   void EsportaCSV1Click();

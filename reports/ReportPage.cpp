@@ -174,6 +174,10 @@ void LotPage(Page& page, const ReportInput& in, const std::function<void(int)>& 
   done(1);
 
   page.SectionTitle(Shown("-> " + in.title + " <-"));
+  if (!in.notice.empty()) {
+    page.Centred(Shown(in.notice));
+    page.NewLine();
+  }
   page.Rule();
   page.NewLine();
   done(2);

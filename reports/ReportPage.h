@@ -65,6 +65,9 @@ struct CostTexts {
 struct ReportInput {
   CompanyHeading heading;
   std::string title = "LAVORAZIONE";  // "LAVORAZIONE" or "CAMPIONATURA"
+  // A warning printed under the title (figures not as of the date line's
+  // moment); empty for none.
+  std::string notice;
   int registration = 0;               // 0 or less prints "---"
   std::string date;                   // "dd/mm/yyyy"
   std::string time;                   // "hh:mm:ss"

@@ -1,5 +1,7 @@
 #include "LotTotals.h"
 
+#include <algorithm>
+
 #include "FixedWidth.h"
 #include "Numbers.h"
 
@@ -27,6 +29,45 @@ std::string RecalculatedAmount(std::int64_t grams, bool inGrams) {
 }
 
 double Share(double part, double whole) { return whole > 0 ? part / whole : 0.0; }
+
+// The declared kilograms D over the classes in the proportions of their
+// grams, in whole kilograms that add up to D: each class gets its share
+// cut down, and the kilograms left over go one each to the classes with
+// the largest fractions (a tie to the larger class, then to the first).
+// Cutting each class down on its own, as the figures once were, printed
+// classes that fell short of the total by up to a kilogram a class. Worked
+// out on integers: D times a class's grams stays well inside 64 bits.
+std::array<std::int64_t, 12> SpreadKilograms(std::int64_t D, const std::array<std::int64_t, 12>& grams) {
+  std::array<std::int64_t, 12> kg{};
+  std::int64_t W = 0;
+  bool negative = false;
+  for (const std::int64_t g : grams) {
+    W += g;
+    negative = negative || g < 0;
+  }
+  if (W <= 0 || D <= 0 || negative) {
+    // Nothing to share in (or figures that are not weights): each class its
+    // rounded share of the grams, cut to whole kilograms.
+    for (size_t i = 0; i < 12; ++i)
+      kg[i] = W > 0 ? RoundHalfEven(static_cast<double>(D) * 1000.0 * grams[i] / W) / 1000 : 0;
+    return kg;
+  }
+  std::array<std::int64_t, 12> remainder{};
+  std::int64_t given = 0;
+  for (size_t i = 0; i < 12; ++i) {
+    kg[i] = D * grams[i] / W;
+    remainder[i] = D * grams[i] % W;
+    given += kg[i];
+  }
+  std::array<size_t, 12> order{};
+  for (size_t i = 0; i < 12; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (remainder[a] != remainder[b]) return remainder[a] > remainder[b];
+    return grams[a] > grams[b];
+  });
+  for (size_t k = 0; k < 12 && given < D; ++k, ++given) ++kg[order[k]];
+  return kg;
+}
 
 }  // namespace
 
@@ -109,8 +150,9 @@ LotTotalsView ComputeLotTotals(const rcBolla& lot, bool grams, bool corr, bool p
     // amount shown in whole kilograms.
     const double G = static_cast<double>(D) * 1000.0;
     auto spread = [&](double share) { return Whole8(RoundHalfEven(G * share) / 1000); };
+    const std::array<std::int64_t, 12> kilograms = SpreadKilograms(D, klass);
     for (size_t i = 0; i < 12; ++i) {
-      v.TotC[i] = spread(r(i));
+      v.TotC[i] = Whole8(kilograms[i]);
       v.TotP[i] = Percent(r(i));
     }
     const double weighedShare = Share(static_cast<double>(worked), t);

@@ -3,9 +3,12 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QProxyStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "DecimalInput.h"
 #include "FormLook.h"
 #include "KeypadRules.h"
 
@@ -14,6 +17,17 @@ constexpr int kButtonHeight = 64;
 // The number pad's keys are 100 px square; the letter pad's 70 x 60.
 const QSize kNumberPad(300, 400);
 const QSize kLetterPad(420, 480);
+// The caret of the field: a bar a finger's glance finds from arm's length,
+// not the one-pixel line of a desktop field.
+constexpr int kCaretWidth = 5;
+
+class WideCaret : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    if (metric == PM_TextCursorWidth) return formlook::Px(kCaretWidth);
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
 }  // namespace
 
 TModifica::TModifica(QWidget* parent) : QDialog(parent) {
@@ -32,8 +46,12 @@ TModifica::TModifica(QWidget* parent) : QDialog(parent) {
   Value->setObjectName("Value");
   Value->setFont(formlook::FixedFont(28));
   Value->setFixedHeight(formlook::Px(60));
+  auto* caret = new WideCaret;
+  caret->setParent(this);
+  Value->setStyle(caret);
   Value->setStyleSheet(
-      "QLineEdit { background: #ffffb0; color: black; border: 3px solid #ff8c00; border-radius: 3px; }");
+      "QLineEdit { background: #ffffb0; color: black; border: 3px solid #ff8c00; border-radius: 3px;"
+      " selection-background-color: #004848; selection-color: white; }");
   layout->addWidget(Value);
 
   auto* row = new QHBoxLayout;
@@ -79,12 +97,19 @@ TModifica::TModifica(QWidget* parent) : QDialog(parent) {
   connect(Chiudi, &QPushButton::clicked, this, &TModifica::ChiudiClick);
 }
 
+void TModifica::Setup(const QString& text, int maxLength, bool number) {
+  Setup(text, maxLength, number, -1, 0, static_cast<int>(text.size()));
+}
+
 void TModifica::Setup(const QString& text, int maxLength, bool number, int caret, int selectionStart,
                       int selectionLength) {
+  // A new use: nothing checked, nothing saved yet.
+  Check = nullptr;
+  setResult(QDialog::Rejected);
   Value->setMaxLength(maxLength > 0 ? maxLength : 32767);
   Value->setText(text);
   NumKeyboard1->SetTipoNumber(number);
-  NumKeyboard1->SetTipoDecimale(number && text.contains('.'));
+  NumKeyboard1->SetTipoDecimale(number && DecimalMarks(text) > 0);
   FitKeypad();
   caret_ = caret;
   selectionStart_ = selectionStart;
@@ -127,7 +152,28 @@ void TModifica::FitKeypad() {
 }
 
 void TModifica::NumKeyboard1Click() {
+  if (NumKeyboard1->KeyPressed().unicode() == TNumKeyboard::kInvio) {
+    SalvaClick();
+    return;
+  }
   ApplyKeypadKey(KeypadRule::E, *Value, NumKeyboard1->KeyPressed(), NumKeyboard1->TipoNumber());
+}
+
+void TModifica::SalvaClick() {
+  if (Check && !Check(Value->text())) {
+    Value->setFocus();
+    return;
+  }
+  accept();
+}
+
+void TModifica::keyPressEvent(QKeyEvent* event) {
+  // The field passes Enter on (it has no use for it): it saves.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    SalvaClick();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void TModifica::SinistraClick() {

@@ -3,13 +3,17 @@
 // letters, as the caller asks), "Salva", "Chiudi" and two large arrows,
 // "Sinistra" and "Destra", that move the caret where a finger cannot place
 // it. Keys are applied by the keypad rule E: typing stops when the field is
-// full, "Canc" deletes the character after the caret.
+// full, "Canc" deletes the character after the caret. The field opens with
+// its whole text selected, as on any touch keypad, so that the first key
+// replaces it; the arrows drop the selection to change a text in place.
+// "Invio" on the keypad and Enter on a keyboard save, like "Salva".
 #pragma once
 
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
 
 #include "NumKeyboard.h"
 
@@ -20,19 +24,23 @@ class TModifica : public QDialog {
 
   explicit TModifica(QWidget* parent = nullptr);
 
-  // What the caller hands over: the text, the most characters it may hold,
-  // number or letter keypad, the caret and the selection (start -1: none).
-  // The keypad's decimal key stands in for "Invio" only when the text
-  // already holds a decimal point (a weight in kilograms).
-  void Setup(const QString& text, int maxLength, bool number, int caret = -1, int selectionStart = -1,
-             int selectionLength = 0);
+  // What the caller hands over: the text, the most characters it may hold
+  // and number or letter keypad; the whole text selected. The keypad's
+  // decimal key stands in for "Invio" only when the text already holds a
+  // decimal mark (a weight in kilograms). Setup forgets the last Check.
+  void Setup(const QString& text, int maxLength, bool number);
+  // The same with the caret and the selection given (start -1: none).
+  void Setup(const QString& text, int maxLength, bool number, int caret, int selectionStart, int selectionLength);
   QString Text() const { return Value->text(); }
+  // Asked by "Salva" with the text typed: false keeps the dialog open with
+  // that text, for the operator to put right (the check tells why).
+  std::function<bool(const QString&)> Check;
 
   // Handlers, also driven directly by the tests.
   void NumKeyboard1Click();
   void SinistraClick();
   void DestraClick();
-  void SalvaClick() { accept(); }
+  void SalvaClick();
   void ChiudiClick() { reject(); }
 
   QLabel* Titolo;
@@ -50,6 +58,7 @@ class TModifica : public QDialog {
   // back.
   void setVisible(bool visible) override;
   bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void FitKeypad();

@@ -54,8 +54,8 @@ QLabel* Caption(const QString& text, QWidget* parent, Qt::Alignment align = Qt::
 
 }  // namespace
 
-TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, QWidget* parent)
-    : QDialog(parent), modifica_(modifica), modal_(modal) {
+TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, OperatorDialogs& dialogs, QWidget* parent)
+    : QDialog(parent), modifica_(modifica), modal_(modal), dialogs_(dialogs) {
   setObjectName("NewBolla");
   setModal(true);
   formlook::Apply(this);
@@ -371,6 +371,7 @@ void TNewBolla::Reset(const rcProgramma* first) {
   changed_.fill(false);
   filling_ = false;
   SetTotalsEditable();
+  MarkUnchanged();
 }
 
 void TNewBolla::ShowLotTexts(const rcBolla& lot) {
@@ -451,16 +452,27 @@ void TNewBolla::EditCommit() {
     for (size_t k = 0; k < 12; ++k) into[k] = &Lot.TotC[k];
     into[12] = &Lot.Pesato;
     into[13] = &Lot.NonPesato;
+    // Only what the operator changed goes in: a total shown in kilograms
+    // with one decimal would lose its last grams if taken back as shown.
     for (size_t i = 0; i < all.size(); ++i) {
-      const std::string text = all[i]->text().toStdString();
+      if (!changed_[i]) continue;
+      const QString text = all[i]->text().trimmed();
+      const std::string refused = Refusal(all[i], text);
+      if (!refused.empty()) {
+        // Typed on a keyboard: the box names the field, the lot's value
+        // comes back with the refresh below.
+        dialogs_.Error(refused);
+        continue;
+      }
       if (grams_) {
-        *into[i] = text;
-      } else if (changed_[i]) {
+        *into[i] = text.isEmpty() ? std::string("0") : text.toStdString();
+      } else {
         // Kilograms typed, whole grams kept.
+        const std::string typed = text.toStdString();
         std::int64_t grams = 0;
-        if (const auto g = KilogramsToGrams(text))
+        if (const auto g = KilogramsToGrams(typed))
           grams = *g;
-        else if (const auto kg = ParseInteger(text))
+        else if (const auto kg = ParseInteger(typed))
           grams = *kg * 1000;
         *into[i] = PadLeft(std::to_string(grams), 8);
       }
@@ -514,34 +526,77 @@ void TNewBolla::FieldClick(QLineEdit* field) {
   if (!field || !field->isEnabled()) return;
   const bool total = IsTotal(field);
   const bool number = total || field == Numero || field == TotalePart;
-  // The totals and the delivery number hand over where the finger put the
-  // caret (and what it selected); the first tap after the focus arrives
-  // hands over the whole text selected: a total showing "0" typed over
-  // with 2500 must not become 25000.
-  const bool handOver = total || field == Numero;
-  if (handOver && entered_) field->selectAll();
-  entered_ = false;
-  const int selectionStart = handOver && field->hasSelectedText() ? field->selectionStart() : -1;
-  modifica_.Setup(field->text(), Width(field), number, handOver ? field->cursorPosition() : -1, selectionStart,
-                  handOver ? static_cast<int>(field->selectedText().size()) : 0);
+  // A tap opens the field for a new value: its whole text selected, so that
+  // the first key replaces it (a total of 500 typed over with 700 is 700,
+  // never 700500); the dialog's arrows change the text in place.
+  modifica_.Setup(field->text(), Width(field), number);
+  modifica_.Check = [this, field](const QString& text) { return Accepts(field, text); };
   if (modal_.Exec(&modifica_) != QDialog::Accepted) return;
-  if (handOver) {
-    QString text = modifica_.Text().trimmed();
+  QString text = modifica_.Text();
+  if (total || field == Numero) {
+    // Numbers lose the blanks around them and read "0" when nothing is left.
+    text = text.trimmed();
     if (text.isEmpty()) text = "0";
-    field->setText(text);
-    if (total) {
-      const auto all = TotalFields();
-      changed_[static_cast<size_t>(std::find(all.begin(), all.end(), field) - all.begin())] = true;
-      EditCommit();
-    }
+  }
+  if (text == field->text()) return;  // nothing changed: a kilogram total keeps its grams
+  field->setText(text);
+  if (total) {
+    const auto all = TotalFields();
+    changed_[static_cast<size_t>(std::find(all.begin(), all.end(), field) - all.begin())] = true;
+    EditCommit();
     return;
   }
-  field->setText(modifica_.Text());
   if (field == TotalePart) {
     // A declared weight of 0 ends "Partita".
     if (Corr->isChecked()) CorrClick();
     else Refresh();
   }
+}
+
+QString TNewBolla::FieldName(const QLineEdit* field) const {
+  for (int k = 0; k < kClasses; ++k)
+    if (field == TotC[k]) return "Totale calibro " + QString::number(k + 1);
+  if (field == Pesato) return "Scarto Banchi";
+  if (field == NonPesato) return "Scarto Selezione";
+  if (field == TotalePart) return "Tot Partita";
+  if (field == Numero) return "Numero";
+  if (field == CodProd) return "Codice";
+  if (field == NomeProd) return "Produttore";
+  if (field == Note) return "Note";
+  return field->objectName();
+}
+
+std::string TNewBolla::Refusal(const QLineEdit* field, const QString& text) const {
+  const std::string typed = text.trimmed().toStdString();
+  if (typed.empty()) return {};  // an empty total reads 0, an empty declared weight is none
+  const QString quoted = FieldName(field) + ": '" + text + "' ";
+  if (field == TotalePart) {
+    if (IsWholeNumber(typed)) return {};
+    return (quoted + "non è un peso valido: scrivere i Kg interi con sole cifre.").toStdString();
+  }
+  if (!IsTotal(field)) return {};
+  // The lot keeps at most 8 digits of grams.
+  constexpr std::int64_t kMostGrams = 99999999;
+  if (grams_) {
+    if (!IsWholeNumber(typed))
+      return (quoted + "non è un peso valido: scrivere i grammi con sole cifre.").toStdString();
+    return {};
+  }
+  std::optional<std::int64_t> grams;
+  if (const auto g = KilogramsToGrams(typed)) grams = *g;
+  else if (IsWholeNumber(typed)) grams = ParseInteger(typed).value_or(kMostGrams + 1) * 1000;
+  if (!grams)
+    return (quoted + "non è un peso valido: scrivere i Kg in cifre, con al più una virgola (es. 12,5).")
+        .toStdString();
+  if (*grams > kMostGrams) return (quoted + "è troppo grande: al più 99999,999 Kg.").toStdString();
+  return {};
+}
+
+bool TNewBolla::Accepts(const QLineEdit* field, const QString& text) {
+  const std::string refused = Refusal(field, text);
+  if (refused.empty()) return true;
+  dialogs_.Error(refused);
+  return false;
 }
 
 void TNewBolla::SalvaClick() {
@@ -552,11 +607,37 @@ void TNewBolla::SalvaClick() {
 void TNewBolla::TimeBollaClick() {
   // Four digits, hours and minutes, the whole of them selected.
   const QString digits = TimeBolla->time().toString("HHmm");
-  modifica_.Setup(digits, 4, true, -1, 0, 4);
+  modifica_.Setup(digits, 4, true);
+  auto read = [](const QString& typed) {
+    const QString four = typed.trimmed().rightJustified(4, '0');
+    bool digitsOnly = !four.isEmpty();
+    for (QChar c : four) digitsOnly = digitsOnly && c >= '0' && c <= '9';
+    return digitsOnly ? QTime::fromString(four, "HHmm") : QTime();
+  };
+  modifica_.Check = [this, read](const QString& typed) {
+    if (read(typed).isValid()) return true;
+    dialogs_.Error(("Ora: '" + typed +
+                    "' non è un'ora valida: scrivere ore e minuti in quattro cifre, da 0000 a 2359.")
+                       .toStdString());
+    return false;
+  };
   if (modal_.Exec(&modifica_) != QDialog::Accepted) return;
-  const QString typed = modifica_.Text().trimmed().rightJustified(4, '0');
-  const QTime t = QTime::fromString(typed, "HHmm");
+  const QTime t = read(modifica_.Text());
   if (t.isValid()) TimeBolla->setTime(t);
+}
+
+void TNewBolla::reject() {
+  if (Unsaved() && !dialogs_.Confirm(kDropChanges)) return;
+  QDialog::reject();
+}
+
+void TNewBolla::MarkUnchanged() {
+  filled_ = Edited();
+  changed_.fill(false);
+}
+
+bool TNewBolla::Unsaved() const {
+  return std::find(changed_.begin(), changed_.end(), true) != changed_.end() || Edited() != filled_;
 }
 
 bool TNewBolla::eventFilter(QObject* watched, QEvent* event) {
@@ -570,12 +651,6 @@ bool TNewBolla::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::MouseButtonRelease:
         FieldClick(field);
         break;
-      case QEvent::FocusIn: {
-        // Coming back from the value dialog or a pop-up is not arriving.
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        entered_ = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-        break;
-      }
       case QEvent::FocusOut:
         if (IsTotal(field) && LeavesTheField(event)) EditCommit();
         break;
@@ -653,18 +728,24 @@ void LoadLotIntoEditor(const rcBolla& lot, cProgramStore& programs, TNewBolla& f
   form.ShowProgram(number, program);
   form.ShowLotTexts(form.Lot);
   form.Refresh();
+  form.MarkUnchanged();
+}
+
+rcBolla TNewBolla::Edited() const {
+  rcBolla saved = Lot;  // the measured totals, whatever the fields show
+  saved.NProgramma = NProgramma->text().toStdString();
+  saved.Numero = Numero->text().toStdString();
+  saved.DataBolla = DateText();
+  saved.TimeBolla = TimeText();
+  saved.Note = OneLine(Note->text()).toStdString();
+  saved.CodProd = CodProd->text().toStdString();
+  saved.NomeProd = NomeProd->text().toStdString();
+  saved.TotalePart = TotalePart->text().toStdString();
+  return saved;
 }
 
 void SaveLotFromEditor(TNewBolla& form, rcBolla& lot) {
-  rcBolla saved = form.Lot;  // the measured totals, whatever the fields show
-  saved.NProgramma = form.NProgramma->text().toStdString();
-  saved.Numero = form.Numero->text().toStdString();
-  saved.DataBolla = form.DateText();
-  saved.TimeBolla = form.TimeText();
-  saved.Note = OneLine(form.Note->text()).toStdString();
-  saved.CodProd = form.CodProd->text().toStdString();
-  saved.NomeProd = form.NomeProd->text().toStdString();
-  saved.TotalePart = form.TotalePart->text().toStdString();
-  form.Lot = saved;
-  lot = saved;
+  form.Lot = form.Edited();
+  form.MarkUnchanged();
+  lot = form.Lot;
 }

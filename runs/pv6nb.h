@@ -1,7 +1,8 @@
 // The lot editor ("Nuova Bolla"): one lot with its program, its classes,
 // its totals and percentages, the grower and the note. Every field is
 // filled by a tap that opens "Modifica valore" (TModifica) with the
-// keypad. "Ricalcolo" shows the totals spread over the declared weight
+// keypad; a value that does not read as the field's number is refused
+// there, with a box naming the field. "Ricalcolo" shows the totals spread over the declared weight
 // ("Partita") or without the weighed waste ("Scarto"); while either holds
 // the total fields are yellow and cannot be changed.
 //
@@ -38,8 +39,9 @@ class TNewBolla : public QDialog {
   static constexpr int kClasses = 12;
   static constexpr const char* kDefaultCaption = "Nuova Bolla";
 
-  // The value dialog is shown through modal.
-  TNewBolla(TModifica& modifica, ModalSeam& modal, QWidget* parent = nullptr);
+  // The value dialog is shown through modal; refused values and the
+  // question before changes are dropped go through dialogs.
+  TNewBolla(TModifica& modifica, ModalSeam& modal, OperatorDialogs& dialogs, QWidget* parent = nullptr);
 
   // Totals unit: TotaliGrammi 1 is grams, else kilograms.
   void SetTotalsInGrams(bool grams);
@@ -67,24 +69,44 @@ class TNewBolla : public QDialog {
 
   // Totals and percentages from Lot and the two options.
   void Refresh();
-  // The edit commit: empty class totals read "0"; in grams the 14 total
-  // texts go into Lot as they stand, in kilograms each one the operator
-  // changed, times 1000 in whole grams. Then the refresh.
+  // The edit commit: empty class totals read "0"; each total the operator
+  // changed goes into Lot in whole grams (typed in kilograms: times 1000).
+  // A changed total that is not such a number is refused with a box naming
+  // the field and shows the lot's value again. Then the refresh.
   void EditCommit();
   // The click rule of "Partita" and "Scarto", then the refresh.
   void CorrClick();
   void PesClick();
   // A program chosen in the list.
   void ProgrammaChange(int index);
-  // A tap on a field: "Modifica valore" with the field's text.
+  // A tap on a field: "Modifica valore" with the field's text, selected.
   void FieldClick(QLineEdit* field);
   // "Salva": the edit commit of a change not yet committed, then OK.
   void SalvaClick();
   // A tap on the time: its four digits typed on the keypad of "Modifica
-  // valore"; a time that does not exist leaves it as it was.
+  // valore"; a time that does not exist is refused there.
   void TimeBollaClick();
   void AnnullaClick() { reject(); }
+  // "Annulla", Escape or the window closed: with changes not saved the
+  // operator is asked first, and "No" keeps the editor open.
+  void reject() override;
+  // What the fields hold now is what the editor was filled with: taken by
+  // Reset and LoadLotIntoEditor.
+  void MarkUnchanged();
+  // Whether saving now would store something else than the editor was
+  // filled with.
+  bool Unsaved() const;
+  // The lot as saving now would store it: the measured totals of Lot, the
+  // program, lot data, date and time of the fields.
+  rcBolla Edited() const;
 
+  // What a value typed for field means, or why it cannot be taken: empty
+  // when it is good. The name of the field is in the text.
+  std::string Refusal(const QLineEdit* field, const QString& text) const;
+  // The field as the operator reads its name: "Totale calibro 3", "Tot
+  // Partita".
+  QString FieldName(const QLineEdit* field) const;
+  static constexpr const char* kDropChanges = "Chiudere la bolla senza salvare le modifiche?";
   // Whether the operator changed a total field since it was last committed.
   bool Changed(const QLineEdit* field) const;
 
@@ -139,17 +161,19 @@ class TNewBolla : public QDialog {
   void SetShown(QLineEdit* field, const std::string& text);
   void ShowView(const LotTotalsView& v);
 
+  // The value typed is taken, or refused with a box naming the field.
+  bool Accepts(const QLineEdit* field, const QString& text);
+
   TModifica& modifica_;
   ModalSeam& modal_;
+  OperatorDialogs& dialogs_;
+  rcBolla filled_;  // the lot as saving would have stored it when filled
   bool grams_ = true;
   int factor_ = 0;
   bool filling_ = false;                 // texts set by the form, not typed
   std::array<bool, 14> changed_{};       // total fields typed since the last commit
   std::string keptDate_, keptTime_;      // stored texts that could not be read
   bool committing_ = false;
-  // The focus came to a total field or the delivery number: the first tap
-  // hands over the whole text selected, so that the keys replace it.
-  bool entered_ = false;
 };
 
 // Archive lot (already read) into the editor: the program list refilled,

@@ -1,6 +1,7 @@
 #include "pv6ic.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
@@ -215,6 +216,16 @@ bool TImpCosti::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusIn) {
     NumKeyboard1->SetTipoNumber(true);
     NumKeyboard1->SetTipoDecimale(IsEuroField(watched));
+    // Back from a box or a pop-up is not a new entry.
+    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    entered_ = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+  }
+  // A field entered by a tap opens for a new value (a euro field showing
+  // 0.00 would otherwise refuse every digit: no room for a third decimal);
+  // the taps after it place the caret.
+  if (event->type() == QEvent::MouseButtonRelease && entered_) {
+    entered_ = false;
+    if (auto* field = qobject_cast<QLineEdit*>(watched)) field->selectAll();
   }
   return QDialog::eventFilter(watched, event);
 }

@@ -65,6 +65,9 @@ class TImpCosti : public QDialog {
 
  private:
   FieldTexts kept_{};  // what the form showed when last loaded or saved
+  // The finger has just come into a field: its first tap selects the whole
+  // text, so that the first key replaces it.
+  bool entered_ = false;
 
   OperatorDialogs& dialogs_;
 };

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
       {"parametri", [&] { return std::make_unique<TParProg>(config, dialogs); }},
       {"dati", [&] { return std::make_unique<TModDati>(); }},
       {"modifica", [&] { return std::make_unique<TModifica>(); }},
-      {"bolla", [&] { return std::make_unique<TNewBolla>(modifica, modal); }},
+      {"bolla", [&] { return std::make_unique<TNewBolla>(modifica, modal, dialogs); }},
       {"programma", [&] { return std::make_unique<TNewProgram>(dialogs); }},
       {"lista", [&] { return std::make_unique<TListaProgrammi>(); }},
       {"informazioni",

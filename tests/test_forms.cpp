@@ -250,6 +250,36 @@ TEST(ImpostazioneCosti, WholeNumberFieldsShowAMarkAndSalvaRefusesIt) {
   }
 }
 
+// A field tapped opens for a new value: the first tap selects its whole
+// text, so the first key replaces it. A euro field showing 0.00 takes the
+// digits at once (they used to be refused until "Canc" had emptied it);
+// later taps place the caret as usual.
+TEST(ImpostazioneCosti, TheFirstTapSelectsTheFieldSoTheKeysReplaceIt) {
+  ScriptedDialogs dialogs;
+  TImpCosti form(dialogs);
+  form.Load(Costs("2", "0"));
+  form.show();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  struct Case {
+    QLineEdit* field;
+    const char* keys;
+    const char* shown;
+  };
+  const Case cases[] = {{form.CostoE[1], "12.5", "12.5"}, {form.CostoL[0], "18000", "18000"},
+                        {form.NPers[0], "3", "3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field->objectName().toStdString());
+    QTest::mouseClick(c.field, Qt::LeftButton, {}, c.field->rect().center());
+    EXPECT_EQ(c.field->selectedText(), c.field->text());
+    Keys(form.NumKeyboard1, c.keys);
+    EXPECT_EQ(c.field->text(), c.shown);
+  }
+  // A second tap in the same field is for the caret, not a new value.
+  QTest::mouseClick(form.NPers[0], Qt::LeftButton, {}, form.NPers[0]->rect().center());
+  EXPECT_FALSE(form.NPers[0]->hasSelectedText());
+}
+
 TEST(ImpostazioneCosti, EuroFieldsGetTheDecimalKey) {
   ScriptedDialogs dialogs;
   TImpCosti form(dialogs);

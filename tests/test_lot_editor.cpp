@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QStyleHints>
 #include <QTest>
 #include <functional>
 
@@ -64,11 +65,13 @@ TEST(LotTotals, PlainRecalculatedAndSpreadFigures) {
       {"Scarto in kilograms: whole kilograms", withWaste, false, false, true,
        {"       2", "       0", "       0"}, {"45.00", "15.00", "0.00"},
        "       3", "60.00", "       1", "20.00", "       1", "20.00", "       5", "Kg"},
+      // 7.5 and 2.5 kg: the classes add up to the 10 declared, the larger
+      // class taking the kilogram left over.
       {"Partita over 10 kg", first, true, true, false,
-       {"       7", "       2", "       0"}, {"75.00", "25.00", "0.00"},
+       {"       8", "       2", "       0"}, {"75.00", "25.00", "0.00"},
        "       8", "80.00", "       0", "0.00", "       2", "20.00", "      10", "Kg"},
       {"Partita and Scarto", withWaste, true, true, true,
-       {"       7", "       2", "       0"}, {"75.00", "25.00", "0.00"},
+       {"       8", "       2", "       0"}, {"75.00", "25.00", "0.00"},
        "       6", "60.00", "       2", "20.00", "       2", "20.00", "      10", "Kg"},
       {"Partita without a declared weight is plain", Lot({"3000", "1000"}, "0", "1000", "       0"), true, true,
        false, {"    3000", "    1000", "       0"}, {"60.00", "20.00", "0.00"},
@@ -105,8 +108,8 @@ TEST(LotTotals, PlainRecalculatedAndSpreadFigures) {
   }
 }
 
-TEST(LotTotals, SpreadKilogramsAreRoundedGramsCutToWholeKilograms) {
-  // 999.5 g of 1 kg: rounded to 1000 g, then 1 whole kilogram; 0.5 g is 0.
+TEST(LotTotals, SpreadKilogramsAreWholeAndTheLargestFractionTakesWhatIsLeft) {
+  // 0.9995 kg and 0.0005 kg of 1 kg: the first takes the one kilogram.
   const LotTotalsView v = ComputeLotTotals(Lot({"1999", "1"}, "0", "0", "1"), true, true, false);
   EXPECT_EQ(v.TotC[0], "       1");
   EXPECT_EQ(v.TotC[1], "       0");
@@ -114,8 +117,50 @@ TEST(LotTotals, SpreadKilogramsAreRoundedGramsCutToWholeKilograms) {
   // A large delivery: 99 999 999 kg over classes near the 8-digit limit.
   const LotTotalsView big =
       ComputeLotTotals(Lot({"99999999", "99999999"}, "0", "0", "99999999"), true, true, false);
-  EXPECT_EQ(big.TotC[0], "49999999");  // 49 999 999 500 g
+  // 49 999 999.5 kg each: the first takes the kilogram left over.
+  EXPECT_EQ(big.TotC[0], "50000000");
+  EXPECT_EQ(big.TotC[1], "49999999");
   EXPECT_EQ(big.Totale, "99999999");
+}
+
+// "Partita" spreads the declared kilograms over the classes: whole
+// kilograms that add up to the declared total (every class cut down to
+// whole kilograms used to lose up to a kilogram each: 636 kg printed in
+// the classes of a 640 kg lot). The kilograms left over go to the classes
+// with the largest fractions; a tie goes to the larger class, then to the
+// first.
+TEST(LotTotals, SpreadClassesAddUpToTheDeclaredWeight) {
+  struct Case {
+    const char* name;
+    rcBolla lot;
+    std::vector<long> classes;  // expected whole kilograms, the rest 0
+  };
+  const Case cases[] = {
+      {"twelve classes of a 640 kg lot",
+       Lot({"1150", "1230", "1370", "1410", "1090", "1170", "1330", "1250", "1210", "1390", "1120", "1280"}, "0",
+           "0", "640"),
+       {49, 52, 58, 60, 47, 50, 57, 53, 52, 59, 48, 55}},
+      {"halves: the larger class takes the kilogram", Lot({"3000", "1000"}, "0", "1000", "10"), {8, 2}},
+      {"equal halves: the first", Lot({"1000", "1000"}, "0", "0", "3"), {2, 1}},
+      {"thirds", Lot({"1", "1", "1"}, "0", "0", "100"), {34, 33, 33}},
+      {"already whole", Lot({"2000", "6000"}, "0", "0", "8"), {2, 6}},
+      {"with bench waste ticked too", Lot({"3000", "1000"}, "1000", "1000", "10"), {8, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool pes = std::string(c.name).find("waste") != std::string::npos;
+    const LotTotalsView v = ComputeLotTotals(c.lot, true, true, pes);
+    long sum = 0;
+    for (size_t i = 0; i < 12; ++i) {
+      const long shown = std::stol(v.TotC[i]);
+      EXPECT_EQ(shown, i < c.classes.size() ? c.classes[i] : 0) << "class " << i + 1;
+      sum += shown;
+    }
+    EXPECT_EQ(sum, std::stol(v.Totale));
+  }
+  // With no class weighed there is nothing to share the total in.
+  const LotTotalsView none = ComputeLotTotals(Lot({}, "0", "500", "10"), true, true, false);
+  for (const auto& t : none.TotC) EXPECT_EQ(t, "       0");
 }
 
 // -------------------------------------------------------- the value dialog
@@ -171,6 +216,65 @@ TEST(Modifica, TheDecimalKeyOnlyForATextWithAPoint) {
   EXPECT_EQ(m.windowTitle(), "Modifica valore");
   EXPECT_EQ(m.Salva->text(), "Salva");
   EXPECT_EQ(m.Chiudi->text(), "Chiudi");
+}
+
+// Enter on a keyboard and "Invio" on the number pad save, as "Salva" does;
+// Escape closes as "Chiudi".
+TEST(Modifica, EnterAndInvioSaveEscapeCloses) {
+  TModifica m;
+  Activate(&m);
+  struct Case {
+    const char* what;
+    std::function<void()> press;
+    int result;
+  };
+  const Case cases[] = {
+      {"Enter", [&] { QTest::keyClick(m.Value, Qt::Key_Return); }, QDialog::Accepted},
+      {"keypad Enter", [&] { QTest::keyClick(m.Value, Qt::Key_Enter); }, QDialog::Accepted},
+      {"Invio", [&] { Press(m.NumKeyboard1, QChar(TNumKeyboard::kInvio)); }, QDialog::Accepted},
+      {"Escape", [&] { QTest::keyClick(m.Value, Qt::Key_Escape); }, QDialog::Rejected},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    m.Setup("500", 8, true);
+    m.show();
+    Press(m.NumKeyboard1, '7');
+    c.press();
+    EXPECT_EQ(m.result(), c.result);
+    EXPECT_EQ(m.Text(), "7");
+  }
+  // A check that refuses keeps the dialog open with the text typed.
+  m.Setup("500", 8, true);
+  m.show();
+  QString asked;
+  m.Check = [&](const QString& text) {
+    asked = text;
+    return false;
+  };
+  Press(m.NumKeyboard1, '9');
+  QTest::keyClick(m.Value, Qt::Key_Return);
+  EXPECT_EQ(asked, "9");
+  EXPECT_EQ(m.result(), QDialog::Rejected);
+  EXPECT_TRUE(m.isVisible());
+  m.hide();
+}
+
+// The caret of the value dialog is a bar, not a hairline: drawn steady (no
+// blinking) into an empty field, the dark columns are the caret's.
+TEST(Modifica, TheCaretIsWideEnoughToBeSeenFromArmsLength) {
+  const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+  QGuiApplication::styleHints()->setCursorFlashTime(0);
+  TModifica m;
+  m.Setup("", 8, true);
+  Activate(&m);
+  m.Value->setFocus();
+  QApplication::processEvents();
+  const QImage field = m.Value->grab().toImage();
+  int dark = 0;
+  for (int x = 0; x < field.width(); ++x)
+    if (field.pixelColor(x, field.height() / 2).lightness() < 80) ++dark;
+  EXPECT_GE(dark, 4);
+  QGuiApplication::styleHints()->setCursorFlashTime(flash);
 }
 
 // ------------------------------------------------------ the lot data window
@@ -246,7 +350,7 @@ struct Editor {
   ScriptedDialogs dialogs;
   ScriptedModal modal;
   TModifica modifica;
-  TNewBolla form{modifica, modal};
+  TNewBolla form{modifica, modal, dialogs};
 
   void AddProgram(const std::string& name, std::vector<std::string> classes) {
     std::string error;
@@ -262,12 +366,14 @@ struct Editor {
     form.SetTotalsInGrams(grams);
     LoadLotIntoEditor(lot, programs, form, picker, modal, dialogs);
   }
-  // "Modifica valore" answers: keys typed ('L' Sinistra, 'C' Canc), then Salva.
+  // "Modifica valore" answers: keys typed ('L' Sinistra, 'R' Destra, 'C'
+  // Canc), then Salva.
   void Value(const QString& keys, bool save = true) {
     modal.Push([this, keys, save](QDialog* d) {
       Activate(d);
       for (QChar k : keys) {
         if (k == 'L') Tap(modifica.Sinistra);
+        else if (k == 'R') Tap(modifica.Destra);
         else if (k == 'C') Press(modifica.NumKeyboard1, kCanc);
         else Press(modifica.NumKeyboard1, k);
       }
@@ -397,7 +503,7 @@ TEST(LotEditor, RecalculationOptionsHoldOnlyWithTheirFiguresAndMakeTheTotalsYell
   Tap(e.form.Corr);
   ASSERT_TRUE(e.form.Corr->isChecked());
   for (QLineEdit* f : e.form.TotalFields()) EXPECT_FALSE(f->isEnabled()) << f->objectName().toStdString();
-  EXPECT_EQ(e.form.TotC[0]->text(), "7");
+  EXPECT_EQ(e.form.TotC[0]->text(), "8");
   EXPECT_EQ(e.form.TotC[1]->text(), "2");
   EXPECT_EQ(e.form.Lavorato->text(), "8");
   EXPECT_EQ(e.form.NonPesato->text(), "2");
@@ -517,9 +623,10 @@ TEST(LotEditor, TapsOpenTheValueDialogInTheModeOfTheField) {
     EXPECT_EQ(number, c.number) << c.field->objectName().toStdString();
     EXPECT_EQ(max, c.max) << c.field->objectName().toStdString();
   }
-  // Texts go back as typed; the delivery number loses its blanks, and
-  // reads "0" when nothing is left.
-  e.Value(" B", true);
+  // Texts go back as typed (Destra keeps the text selected on opening and
+  // goes to its end); the delivery number loses its blanks, and reads "0"
+  // when nothing is left.
+  e.Value("R B", true);
   e.form.NomeProd->setText("ROSSI");
   Tap(e.form.NomeProd);
   EXPECT_EQ(e.form.NomeProd->text(), "ROSSI B");
@@ -532,6 +639,172 @@ TEST(LotEditor, TapsOpenTheValueDialogInTheModeOfTheField) {
   EXPECT_EQ(e.form.Numero->text(), "0");
 }
 
+// A field tapped again opens with its whole text selected: the first key
+// replaces it (a total of 500 typed over with 700 is 700, not 700500; a
+// declared "0640" typed over with 13 is 13).
+TEST(LotEditor, AFieldOpensForANewValueAndTheFirstKeyReplacesIt) {
+  Editor e;
+  Activate(&e.form);
+  e.Load(Lot({"3000"}));
+  struct Case {
+    QLineEdit* field;
+    QString first, second;
+  };
+  const Case cases[] = {{e.form.TotC[0], "500", "700"},
+                        {e.form.TotalePart, "0640", "13"},
+                        {e.form.Numero, "42", "7"},
+                        {e.form.NomeProd, "ROSSI", "BIANCHI"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field->objectName().toStdString());
+    for (const QString& keys : {c.first, c.second}) {
+      QString selected = "?";
+      e.modal.Push([&, keys](QDialog* d) {
+        Activate(d);
+        selected = e.modifica.Value->selectedText();
+        PressAll(e.modifica.NumKeyboard1, keys);
+        e.modifica.SalvaClick();
+        return d->result();
+      });
+      const QString before = c.field->text();
+      Tap(c.field);
+      EXPECT_EQ(selected, before);
+      EXPECT_EQ(c.field->text(), keys);
+    }
+  }
+  EXPECT_EQ(e.form.Lot.TotC[0], "700");
+}
+
+// Values that are not the field's number are refused in the value dialog
+// with a box naming the field; the dialog stays open with what was typed,
+// and the field keeps its value until a good one is saved.
+TEST(LotEditor, AValueThatIsNotTheFieldsNumberIsRefusedNamingTheField) {
+  struct Case {
+    const char* typed;
+    bool grams;
+    int field;  // 0..11 classes, 12 Pesato, 13 NonPesato, 14 TotalePart
+    const char* named;  // empty: taken
+    const char* stored;  // what the lot holds afterwards
+  };
+  const Case cases[] = {
+      {"abc12,5", true, 2, "Totale calibro 3: 'abc12,5' non è un peso valido", "0"},
+      {"12.5", true, 2, "Totale calibro 3: '12.5' non è un peso valido", "0"},
+      {"12 5", true, 12, "Scarto Banchi: '12 5' non è un peso valido", "0"},
+      {"1,2,3", false, 13, "Scarto Selezione: '1,2,3' non è un peso valido", "1000"},
+      {"999999", false, 0, "Totale calibro 1: '999999' è troppo grande", "3000"},
+      {"12.5", true, 14, "Tot Partita: '12.5' non è un peso valido", ""},
+      {"12,5", false, 2, "", "   12500"},
+      {"2500", true, 12, "", "2500"},
+      {"0640", true, 14, "", "0640"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Editor e;
+    Activate(&e.form);
+    e.Load(Lot({"3000"}, "0", "1000"), c.grams);
+    QLineEdit* field = c.field < 12 ? e.form.TotC[static_cast<size_t>(c.field)]
+                       : c.field == 12 ? e.form.Pesato
+                       : c.field == 13 ? e.form.NonPesato
+                                       : e.form.TotalePart;
+    const QString before = field->text();
+    bool stillOpen = false;
+    e.modal.Push([&](QDialog* d) {
+      Activate(d);
+      e.modifica.Value->setText(c.typed);  // typed on a keyboard
+      e.modifica.SalvaClick();
+      stillOpen = d->result() != QDialog::Accepted;
+      QString kept = e.modifica.Text();
+      EXPECT_EQ(kept, c.typed);
+      if (stillOpen) e.modifica.ChiudiClick();
+      return d->result();
+    });
+    Tap(field);
+    const auto errors = e.dialogs.Texts(ScriptedDialogs::Kind::Error);
+    const std::string* stored = c.field < 12 ? &e.form.Lot.TotC[static_cast<size_t>(c.field)]
+                                : c.field == 12 ? &e.form.Lot.Pesato
+                                : c.field == 13 ? &e.form.Lot.NonPesato
+                                                : nullptr;
+    if (std::string(c.named).empty()) {
+      EXPECT_FALSE(stillOpen);
+      EXPECT_TRUE(errors.empty());
+    } else {
+      EXPECT_TRUE(stillOpen);
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_EQ(errors[0].rfind(c.named, 0), 0u) << errors[0];
+      EXPECT_EQ(field->text(), before);
+    }
+    if (stored) EXPECT_EQ(*stored, c.stored);
+    else EXPECT_EQ(field->text().toStdString(), c.stored);
+  }
+}
+
+// A total typed on a keyboard straight into the editor that is not a
+// number is refused the same way when the field is left: the box names it
+// and the lot's value comes back.
+TEST(LotEditor, ATotalTypedOnAKeyboardThatIsNotANumberIsRefusedWhenLeft) {
+  for (const bool grams : {true, false}) {
+    SCOPED_TRACE(grams ? "grams" : "kilograms");
+    Editor e;
+    Activate(&e.form);
+    e.Load(Lot({"3000", "1000"}), grams);
+    const QString shown = e.form.TotC[1]->text();
+    e.form.TotC[1]->setFocus();
+    e.form.TotC[1]->selectAll();
+    QTest::keyClicks(e.form.TotC[1], grams ? "12 5" : "1.2.5");
+    QTest::keyClick(e.form.TotC[1], Qt::Key_Tab);
+    const auto errors = e.dialogs.Texts(ScriptedDialogs::Kind::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Totale calibro 2: ", 0), 0u) << errors[0];
+    EXPECT_EQ(e.form.TotC[1]->text(), shown);
+    EXPECT_EQ(e.form.Lot.TotC[1], "1000");
+  }
+}
+
+// "Annulla", Escape and closing the window ask before the changes are
+// dropped; "No" keeps the editor open with them. Nothing changed: no
+// question.
+TEST(LotEditor, ChangesAreNotDroppedWithoutAsking) {
+  Editor e;
+  e.Load(Lot({"3000"}));
+  Activate(&e.form);
+  QTest::keyClick(&e.form, Qt::Key_Escape);
+  EXPECT_FALSE(e.form.isVisible());
+  EXPECT_TRUE(e.dialogs.Entries().empty());
+
+  enum class How { Escape, Annulla, Window };
+  for (const How how : {How::Escape, How::Annulla, How::Window}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    e.Load(Lot({"3000"}));
+    Activate(&e.form);
+    e.form.NomeProd->setText("ROSSI");
+    ASSERT_TRUE(e.form.Unsaved());
+    auto close = [&] {
+      if (how == How::Escape) QTest::keyClick(&e.form, Qt::Key_Escape);
+      else if (how == How::Annulla) Tap(e.form.Annulla);
+      else e.form.close();
+      QApplication::processEvents();
+    };
+    e.dialogs.Clear();
+    e.dialogs.SetConfirmAnswer(false);
+    close();
+    EXPECT_TRUE(e.form.isVisible());
+    EXPECT_EQ(e.dialogs.Texts(ScriptedDialogs::Kind::Confirmation),
+              std::vector<std::string>{"Chiudere la bolla senza salvare le modifiche?"});
+    EXPECT_EQ(e.form.NomeProd->text(), "ROSSI");
+    e.dialogs.SetConfirmAnswer(true);
+    close();
+    EXPECT_FALSE(e.form.isVisible());
+    EXPECT_EQ(e.form.result(), QDialog::Rejected);
+    e.dialogs.SetConfirmAnswer(true);
+  }
+  // A total changed on the keyboard and not yet committed counts too.
+  e.Load(Lot({"3000"}));
+  Activate(&e.form);
+  EXPECT_FALSE(e.form.Unsaved());
+  e.form.TotC[0]->setFocus();
+  QTest::keyClicks(e.form.TotC[0], "5");
+  EXPECT_TRUE(e.form.Unsaved());
+}
+
 TEST(LotEditor, TheTimeIsTypedAsFourDigitsAndAnImpossibleOneIsRefused) {
   Editor e;
   Activate(&e.form);
@@ -540,13 +813,24 @@ TEST(LotEditor, TheTimeIsTypedAsFourDigitsAndAnImpossibleOneIsRefused) {
     QString keys;
     QTime after;
   };
-  const Case cases[] = {{"0930", QTime(9, 30)}, {"2599", QTime(9, 30)}, {"745", QTime(7, 45)}};
+  const Case cases[] = {{"0930", QTime(9, 30)}, {"2575", QTime(9, 30)}, {"2599", QTime(9, 30)},
+                        {"745", QTime(7, 45)}};
   QLineEdit* line = e.form.TimeBolla->findChild<QLineEdit*>();
   ASSERT_NE(line, nullptr);
   for (const auto& c : cases) {
+    e.dialogs.Clear();
     e.Value(c.keys);  // the four digits are selected: the keys replace them
     Tap(line);
     EXPECT_EQ(e.form.TimeBolla->time(), c.after) << c.keys.toStdString();
+    // An hour that does not exist is refused with a box that says so.
+    const auto errors = e.dialogs.Texts(ScriptedDialogs::Kind::Error);
+    if (c.after == QTime(9, 30) && c.keys != "0930") {
+      ASSERT_EQ(errors.size(), 1u) << c.keys.toStdString();
+      EXPECT_EQ(errors[0], "Ora: '" + c.keys.toStdString() +
+                               "' non è un'ora valida: scrivere ore e minuti in quattro cifre, da 0000 a 2359.");
+    } else {
+      EXPECT_TRUE(errors.empty()) << c.keys.toStdString();
+    }
   }
   EXPECT_EQ(e.form.TimeText(), "07:45");
 }
@@ -629,7 +913,7 @@ TEST(LotEditor, EveryFieldKeyAndRowIsAFingerHighAndTheFormsFitTheScreen) {
   dati.Codice->setText("G777");
   dati.Descrizione->setText("AZIENDA AGRICOLA MMM");
   dati.Note->setText("CONSEGNA DEL MATTINO, CAT. I");
-  e.modifica.Setup("2500000", 8, true, 7);
+  e.modifica.Setup("2500000", 8, true, 7, -1, 0);
   for (QWidget* form : std::initializer_list<QWidget*>{&e.form, &dati, &e.modifica}) {
     form->show();
     QApplication::processEvents();
@@ -684,7 +968,7 @@ struct Commands {
   ScriptedDialogs dialogs;
   ScriptedModal modal;
   TModifica modifica;
-  TNewBolla form{modifica, modal};
+  TNewBolla form{modifica, modal, dialogs};
   bool grams = true;
   cLotCommands commands{lots, programs, picker, form, dialogs, modal, [this] { return grams; }};
   std::vector<QString> shown;  // caption, prompt and count label of each picker, caption of each form
@@ -792,7 +1076,8 @@ TEST(LotCommands, ModificaShowsTheLotRecalculatedAndWritesItsMeasuredTotalsBack)
     EXPECT_TRUE(c.form.Corr->isChecked());
     EXPECT_TRUE(c.form.Pes->isChecked());
     EXPECT_FALSE(c.form.TotC[0]->isEnabled());
-    EXPECT_EQ(c.form.TotC[0]->text(), "7");
+    EXPECT_EQ(c.form.TotC[0]->text(), "8");  // 7.5 kg and 2.5 kg: the larger class takes the kilogram
+    EXPECT_EQ(c.form.TotC[1]->text(), "2");
     EXPECT_EQ(c.form.Pesato->text(), "2");
     c.Value("77");
     Tap(c.form.Numero);

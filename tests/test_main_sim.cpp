@@ -100,6 +100,46 @@ TEST_F(MainAgainstSim, ResetCentralinaEndsTheNextInitialisationWithZ) {
   ASSERT_TRUE(RunUntil([&] { return main->PanelText(3) == "0 - Accesa    "; }, 3000));
 }
 
+// "Fine" from the tool bar (or the menu) asks first, "No" the default: a
+// stray tap does not stop the supervisor in the middle of a lot. A run with
+// no operator (--unattended) closes without asking, as a stop from outside
+// does.
+TEST_F(MainAgainstSim, FineAsksBeforeClosingTheSupervisor) {
+  Start();
+  ASSERT_TRUE(RunUntil([&] { return main->State().UnitOn; }, 10000));
+  for (const char* item : {"ToolFine", "fine2"}) {
+    SCOPED_TRACE(item);
+    dialogs.Clear();
+    dialogs.SetConfirmAnswer(false);
+    if (QToolButton* button = main->Menu()->Button(item)) button->click();
+    else main->Menu()->Action(item)->trigger();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(dialogs.Texts(ScriptedDialogs::Kind::Confirmation),
+              std::vector<std::string>{"Chiudere il supervisore?"});
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(LogCount("Stop PV6\r\n"), 0);
+  }
+  dialogs.SetConfirmAnswer(true);
+  main->Menu()->Button("ToolFine")->click();
+  ASSERT_TRUE(RunUntil([&] { return !main->isVisible(); }, 15000));
+  EXPECT_EQ(LogCount("Stop PV6\r\n"), 1);
+  main.reset();
+
+  // Unattended: the boxes answer by themselves, and this one is not put.
+  dialogs.Clear();
+  dialogs.SetConfirmAnswer(false);
+  Options options;
+  options.ini = dir / "pv6.ini";
+  options.unattended = true;
+  main = std::make_unique<TMain>(options, dialogs);
+  main->show();
+  ASSERT_TRUE(StartupBoxes());
+  main->Menu()->Button("ToolFine")->click();
+  ASSERT_TRUE(RunUntil([&] { return !main->isVisible(); }, 15000));
+  EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Confirmation).empty());
+  EXPECT_EQ(LogCount("Stop PV6\r\n"), 2);
+}
+
 TEST_F(MainAgainstSim, UnitSwitchedOffAndOnAgain) {
   Start();
   ASSERT_TRUE(RunUntil([&] { return LogCount("init PV7 board\r\n") >= 1; }, 10000));

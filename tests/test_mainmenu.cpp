@@ -827,44 +827,63 @@ int main(int argc, char** argv) {
   return RUN_ALL_TESTS();
 }
 
+// The band's large words are the state and the alarm, short enough for
+// both to stand side by side on the panel; the small line under them says
+// which program (and which resumed lot) and what the alarm is about.
 TEST(StateBand, WordsAndLevelForEveryState) {
   struct Case {
     const char* what;
     std::function<void(RunState&)> set;
     bool feedBlocked;
-    std::string state, program, alarm;
+    std::string state, alarm, program, lot, detail;
     StateBandView::Level level;
   };
   using L = StateBandView::Level;
   const std::vector<Case> cases = {
       {"grading", [](RunState& r) { r.UnitOn = true; r.UnitState = 4; r.CurrentProgram = 7; }, false,
-       "4 - Lavorazione", "Programma 7 - MELE", "", L::Working},
-      {"feed blocked", [](RunState& r) { r.UnitOn = true; r.UnitState = 2; r.CurrentProgram = 7; }, true,
-       "2 - Attesa Encoder", "Programma 7 - MELE", "Blocco Alimentazione", L::Warning},
-      {"unit off", [](RunState& r) { r.UnitOn = false; r.CurrentProgram = 7; }, false,
-       "Centralina spenta", "Programma 7 - MELE", "La centralina non risponde", L::Alarm},
+       "Lavorazione", "", "Programma 7 - MELE", "", "", L::Working},
+      {"feed blocked while grading", [](RunState& r) { r.UnitOn = true; r.UnitState = 4; r.CurrentProgram = 7; },
+       true, "Lavorazione", "Blocco Alimentazione", "Programma 7 - MELE", "", "", L::Warning},
+      // Start-up holds the feed: the state's own caption, no fault.
+      {"switched on", [](RunState& r) { r.UnitOn = true; r.UnitState = 0; }, true, "Accesa", "",
+       "Nessun programma", "", "", L::Normal},
+      {"stand-by", [](RunState& r) { r.UnitOn = true; r.UnitState = 1; r.CurrentProgram = 7; }, true, "Stand By",
+       "", "Programma 7 - MELE", "", "", L::Normal},
+      {"encoder wait", [](RunState& r) { r.UnitOn = true; r.UnitState = 2; r.CurrentProgram = 7; }, true,
+       "Attesa Encoder", "", "Programma 7 - MELE", "", "", L::Normal},
+      {"initial tare", [](RunState& r) { r.UnitOn = true; r.UnitState = 3; r.CurrentProgram = 7; }, true,
+       "Tara iniziale", "", "Programma 7 - MELE", "", "", L::Normal},
+      {"resumed lot", [](RunState& r) {
+         r.UnitOn = true; r.UnitState = 4; r.CurrentProgram = 7; r.LotResumed = true; r.ResumedLot = 12; },
+       false, "Lavorazione", "", "Programma 7 - MELE", "Bolla 12 ripresa", "", L::Working},
+      {"unit off", [](RunState& r) { r.UnitOn = false; r.CurrentProgram = 7; }, false, "Centralina spenta",
+       "Non risponde", "Programma 7 - MELE", "", "La centralina non risponde", L::Alarm},
       {"no program", [](RunState& r) { r.UnitOn = true; r.UnitState = 4; r.CurrentProgram = 0; }, true,
-       "4 - Lavorazione", "Nessun programma", "Centralina senza programma", L::Alarm},
-      {"download", [](RunState& r) { r.UnitOn = true; r.UnitState = 1; r.TransferMode = 1; r.TransferProgress = 48; },
-       false, "1 - Stand By", "Nessun programma", "Trasferimento in corso: 48 %", L::Working},
-      {"interrupted", [](RunState& r) { r.UnitOn = true; r.UnitState = 4; r.TransferInterrupted = true; }, false,
-       "4 - Lavorazione", "Nessun programma", "Trasferimento interrotto: ricaricare il programma", L::Alarm},
-      {"port", [](RunState& r) { r.PortProblem = "/dev/ttyUSB0: No such file or directory"; }, false,
-       "Centralina non collegata", "Nessun programma", "Porta non aperta: /dev/ttyUSB0: No such file or directory",
+       "Lavorazione", "Senza programma", "Nessun programma", "", "Centralina senza programma: caricarne uno",
        L::Alarm},
+      {"download", [](RunState& r) { r.UnitOn = true; r.UnitState = 1; r.TransferMode = 1; r.TransferProgress = 48; },
+       false, "Stand By", "Trasf. 48 %", "Nessun programma", "", "Trasferimento in corso: 48 %", L::Working},
+      {"interrupted", [](RunState& r) { r.UnitOn = true; r.UnitState = 4; r.TransferInterrupted = true; }, false,
+       "Lavorazione", "Trasf. interrotto", "Nessun programma", "", "Trasferimento interrotto: ricaricare il programma",
+       L::Alarm},
+      {"port", [](RunState& r) { r.PortProblem = "/dev/ttyUSB0: No such file or directory"; }, false,
+       "Non collegata", "Porta non aperta", "Nessun programma", "",
+       "Porta non aperta: /dev/ttyUSB0: No such file or directory", L::Alarm},
   };
   for (const auto& c : cases) {
     RunState run;
     c.set(run);
     const StateBandView v = StateBandFor(run, "MELE", c.feedBlocked);
     EXPECT_EQ(v.state, c.state) << c.what;
-    EXPECT_EQ(v.program, c.program) << c.what;
     EXPECT_EQ(v.alarm, c.alarm) << c.what;
+    EXPECT_EQ(v.program, c.program) << c.what;
+    EXPECT_EQ(v.lot, c.lot) << c.what;
+    EXPECT_EQ(v.detail, c.detail) << c.what;
     EXPECT_EQ(v.level, c.level) << c.what;
   }
-  // At least 28 pixels high, words at 24.
   TStateBand band;
   band.Show(StateBandFor(RunState{}, "", false));
-  EXPECT_GE(band.height(), 28);
-  EXPECT_EQ(band.AlarmText(), "La centralina non risponde");
+  EXPECT_EQ(band.StateText(), "Centralina spenta");
+  EXPECT_EQ(band.AlarmText(), "Non risponde");
+  EXPECT_EQ(band.DetailText(), "La centralina non risponde");
 }

@@ -133,7 +133,7 @@ struct AllForms {
       {"Parametri Programma", [this] { return std::make_unique<TParProg>(config, dialogs); }},
       {"Dati", [] { return std::make_unique<TModDati>(); }},
       {"Modifica", [] { return std::make_unique<TModifica>(); }},
-      {"Bolla", [this] { return std::make_unique<TNewBolla>(modifica, modal); }},
+      {"Bolla", [this] { return std::make_unique<TNewBolla>(modifica, modal, dialogs); }},
       {"Programma", [this] { return std::make_unique<TNewProgram>(dialogs); }},
       {"Lista Programmi", [] { return std::make_unique<TListaProgrammi>(); }},
       {"Informazioni",
@@ -226,6 +226,79 @@ TEST_F(MainOnSmallPanel, MainWindowFitsEightHundredBySixHundred) {
   EXPECT_EQ(FirstClipped(main.get()), "");
 }
 
+namespace {
+// The height in pixels of the first letter drawn in the band's label: the
+// rows with ink in the columns of that letter.
+int FirstLetterHeight(QWidget* band, const char* label) {
+  auto* l = band->findChild<QLabel*>(label);
+  if (!l) return -1;
+  const QImage image = band->grab(l->geometry()).toImage();
+  const QColor background = image.pixelColor(0, 0);
+  auto ink = [&](int x, int y) {
+    const QColor c = image.pixelColor(x, y);
+    return std::abs(c.lightness() - background.lightness()) > 60;
+  };
+  auto column = [&](int x) {
+    for (int y = 0; y < image.height(); ++y)
+      if (ink(x, y)) return true;
+    return false;
+  };
+  int x0 = 0;
+  while (x0 < image.width() && !column(x0)) ++x0;
+  int x1 = x0;
+  while (x1 < image.width() && column(x1)) ++x1;
+  int top = image.height(), bottom = -1;
+  for (int x = x0; x < x1; ++x)
+    for (int y = 0; y < image.height(); ++y)
+      if (ink(x, y)) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  return bottom < top ? 0 : bottom - top + 1;
+}
+}  // namespace
+
+// The state and the alarm read from across the machine: capitals at least
+// 36 px high on the 15-inch 1024 x 768 panel (about 10 mm), shrunk with the
+// panel on 800 x 600 like everything else; both whole on the panel's width
+// for every state the band can show.
+TEST(Panels, StateBandWordsAreLargeAndFitSideBySide) {
+  struct Panel {
+    double factor;
+    int width;
+    int least;
+  } panels[] = {{1.0, 1024, 36}, {0.78125, 800, 28}};
+  for (const Panel& p : panels) {
+    SCOPED_TRACE(p.width);
+    PanelFactor factor(p.factor);
+    TStateBand band;
+    band.resize(p.width, band.height());
+    band.show();
+    band.Show(StateBandFor(RunState{}, "", false));  // "Centralina spenta", "Non risponde"
+    QApplication::processEvents();
+    const int state = FirstLetterHeight(&band, "StateText");
+    const int alarm = FirstLetterHeight(&band, "AlarmText");
+    std::printf("band at %d: letters %d and %d px high, band %d px\n", p.width, state, alarm, band.height());
+    EXPECT_GE(state, p.least);
+    EXPECT_GE(alarm, p.least);
+    // Every pair of large words the band can show stands whole.
+    std::vector<RunState> runs(6);
+    runs[0].PortProblem = "/dev/ttyUSB0: No such file or directory";
+    for (size_t i = 1; i < runs.size(); ++i) runs[i].UnitOn = true;
+    runs[1].UnitState = 2, runs[1].TransferMode = 1, runs[1].TransferProgress = 100;
+    runs[2].UnitState = 4, runs[2].CurrentProgram = 7;  // with the feed blocked below
+    runs[3].UnitState = 2, runs[3].TransferInterrupted = true;
+    runs[4].UnitState = 4, runs[4].CurrentProgram = 0;
+    runs[5].UnitState = 3, runs[5].LotResumed = true, runs[5].ResumedLot = 999;
+    for (const RunState& run : runs) {
+      band.Show(StateBandFor(run, "MELE GOLDEN EXTRA", true));
+      QApplication::processEvents();
+      EXPECT_EQ(band.findChild<QLabel*>("StateText")->text(), band.StateText());
+      EXPECT_EQ(band.findChild<QLabel*>("AlarmText")->text(), band.AlarmText());
+    }
+  }
+}
+
 TEST(Panels, StateBandCutsWhatDoesNotFitAndKeepsTheWholeText) {
   PanelFactor factor(0.78125);
   RunState run;
@@ -236,33 +309,35 @@ TEST(Panels, StateBandCutsWhatDoesNotFitAndKeepsTheWholeText) {
   band.Show(StateBandFor(run, "", false));
   QApplication::processEvents();
   // The getters keep the whole texts, the labels show what fits.
-  EXPECT_TRUE(band.AlarmText().endsWith("No such file or directory"));
-  for (const char* name : {"StateText", "AlarmText"}) {
+  EXPECT_TRUE(band.DetailText().endsWith("No such file or directory"));
+  for (const char* name : {"StateText", "AlarmText", "ProgramText", "DetailText"}) {
     auto* label = band.findChild<QLabel*>(name);
     ASSERT_NE(label, nullptr);
     EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width()) << name;
     EXPECT_TRUE(band.rect().contains(label->geometry())) << name;
   }
-  EXPECT_TRUE(band.findChild<QLabel*>("StateText")->text().startsWith("Centralina non collegata"));
-  EXPECT_TRUE(band.findChild<QLabel*>("AlarmText")->text().endsWith(QChar(0x2026)));
+  EXPECT_EQ(band.findChild<QLabel*>("StateText")->text(), "Non collegata");
+  EXPECT_TRUE(band.findChild<QLabel*>("DetailText")->text().endsWith(QChar(0x2026)));
   // Short texts are shown whole, wherever the band is.
   band.Show(StateBandFor(RunState{}, "", false));
   QApplication::processEvents();
-  EXPECT_EQ(band.findChild<QLabel*>("AlarmText")->text(), "La centralina non risponde");
+  EXPECT_EQ(band.findChild<QLabel*>("DetailText")->text(), "La centralina non risponde");
 }
 
 TEST(Panels, StateBandShowsWholeTextsWhenThereIsRoom) {
   RunState run;
   run.UnitOn = true;
-  run.UnitState = 1;
+  run.UnitState = 4;
+  run.CurrentProgram = 7;
   for (int width : {1024, 1365}) {
     TStateBand band;
     band.resize(width, band.height());
     band.show();
     QApplication::processEvents();
-    band.Show(StateBandFor(run, "", true));
+    band.Show(StateBandFor(run, "MELE GOLDEN", true));
     QApplication::processEvents();
     EXPECT_EQ(band.findChild<QLabel*>("StateText")->text(), band.StateText()) << width;
+    EXPECT_EQ(band.findChild<QLabel*>("ProgramText")->text(), "Programma 7 - MELE GOLDEN") << width;
     EXPECT_EQ(band.findChild<QLabel*>("AlarmText")->text(), "Blocco Alimentazione") << width;
   }
 }

@@ -547,6 +547,7 @@ struct Commands {
     s.state = [this] { return run; };
     s.readTotals = [this](std::function<void()> then) {
       ++totalsRead;
+      run.Totals.ReadAt = commands->Now().toSecsSinceEpoch();  // the unit answered
       then();
     };
     s.heading = [] { return CompanyHeading{}; };
@@ -791,6 +792,56 @@ Costo al Kg. L. 20
   c.commands->Stampa3Click();
   EXPECT_EQ(QFileInfo(c.commands->LastOutcome().pdf).fileName(), "campionatura-2-20261213-093005-2.pdf");
   EXPECT_EQ(c.dir.Read("bolle.dat"), archiveBefore);
+}
+
+// The sampling report carries the time the totals were read, not the time
+// it is printed: a reading that failed (the unit off) prints the figures
+// last read, with the time of that reading and a warning under the title;
+// totals never read say so.
+TEST(ReportCommands, SamplingReportTellsWhenItsTotalsWereRead) {
+  const QDateTime asked(QDate(2026, 12, 13), QTime(9, 30, 5));
+  struct Case {
+    const char* name;
+    QDateTime readAt;  // after the reading; invalid: never read
+    const char* dateLine;
+    const char* warning;  // empty: none
+  };
+  const Case cases[] = {
+      {"read now", asked.addSecs(1), "13/12/2026 09:30:06", ""},
+      {"unit off: the last reading", QDateTime(QDate(2026, 12, 13), QTime(9, 12, 40)), "13/12/2026 09:12:40",
+       "ATTENZIONE: totali letti il 13/12/2026 alle 09:12:40, non aggiornati"},
+      {"unit off since the start", QDateTime(), "13/12/2026 09:30:05",
+       "ATTENZIONE: totali non letti dalla centralina"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Commands c;
+    c.run.CurrentProgram = 1;
+    c.run.Totals.classTotals[0] = 3000;
+    c.run.Totals.worked = c.run.Totals.grand = 3000;
+    c.commands->Now = [asked] { return asked; };
+    const std::int64_t readAt = k.readAt.isValid() ? k.readAt.toSecsSinceEpoch() : 0;
+    c.commands.reset(new cReportCommands(c.config, c.programs, c.dialogs, c.modal,
+                                         [&c]() -> TListaProgrammi& { return c.picker; }, c.output,
+                                         [&] {
+                                           cReportCommands::Sources s;
+                                           s.state = [&c] { return c.run; };
+                                           s.readTotals = [&c, readAt](std::function<void()> then) {
+                                             c.run.Totals.ReadAt = readAt;
+                                             then();
+                                           };
+                                           return s;
+                                         }(),
+                                         c.dir.path));
+    c.commands->Now = [asked] { return asked; };
+    c.commands->Stampa3Click();
+    const auto lines = Lines(PdfText(c.commands->LastOutcome().pdf.toStdString()));
+    std::vector<std::string> head{k.dateLine, "-> CAMPIONATURA <-"};
+    if (*k.warning) head.push_back(k.warning);
+    head.push_back("* DATI di LAVORAZIONE * Bolla Ritiro n. :");
+    EXPECT_EQ(Slice(lines, "13/12/2026", head.size()), head);
+    EXPECT_EQ(Slice(lines, "1 EXTRA", 1), std::vector<std::string>{"1 EXTRA 100-120 1 2 3 4 3000 gr 100.00 %"});
+  }
 }
 
 // "&Stampa" of "&Programmi": the picker under its caption, put back; the

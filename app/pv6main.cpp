@@ -27,6 +27,7 @@
 #include "StateBand.h"
 #include "MainMenu.h"
 #include "Version.h"
+#include "WorkAside.h"
 #include "pv6ab.h"
 #include "pv6az.h"
 #include "pv6ic.h"
@@ -57,6 +58,10 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
   // the window always has a run state to read.
   engine_ = std::make_unique<cEngineHost>(this, *this, dialogs_, log_, config_);
   connect(engine_.get(), &cEngineHost::BusyChanged, this, &TMain::SetBusy);
+  connect(&workaside::Notifier(), &workaside::cNotifier::BusyChanged, this, [this](const QString& text) {
+    asideBusy_ = text;
+    SetBusy(engineBusy_);
+  });
   setObjectName("Main");
   setWindowTitle(kCaption);
   // Teal window with a bold 16-pixel sans-serif font, readable from the line.
@@ -165,7 +170,10 @@ void TMain::BuildStatusBar() {
   bar->addPermanentWidget(busy_);
 }
 
-void TMain::SetBusy(const QString& text) {
+void TMain::SetBusy(const QString& engineText) {
+  // File work running aside is shown before the engine's operation.
+  engineBusy_ = engineText;
+  const QString text = asideBusy_.isEmpty() ? engineText : asideBusy_;
   busy_->setText(text.isEmpty() ? QString() : text + " ...");
   const bool wait = !text.isEmpty();
   if (wait == waitCursor_) return;

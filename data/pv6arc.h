@@ -254,12 +254,13 @@ class cLotArchive {
   // Latin-1 character in UTF-8, a control byte (below 0x20, 0x7F to 0x9F)
   // as "?", so that the columns line up and no row breaks.
   bool LoadLotList(std::string& error);
-  const std::vector<std::string>& Lines() const;
   int Count() const { return static_cast<int>(list_->size()); }
-  // The same lines kept in one block and shared: what the lot picker shows
-  // without copying them (Lines() makes one string per line when first
-  // asked for after a load).
+  // The lines, kept in one block and shared: what the lot pickers show
+  // without a copy.
   std::shared_ptr<const cTextLines> List() const { return list_; }
+  // The same lines, one string each: a copy made at every call, kept
+  // nowhere.
+  std::vector<std::string> Lines() const { return list_->ToVector(); }
 
   // Record n into lot; false (lot unchanged) when there is no whole record n.
   bool ReadLot(int n, rcBolla& lot, std::string& error) const;
@@ -282,7 +283,6 @@ class cLotArchive {
  private:
   std::string dir_;
   std::shared_ptr<const cTextLines> list_ = std::make_shared<const cTextLines>();
-  mutable std::optional<std::vector<std::string>> lines_;
 };
 
 // "pv6.tmp" written through a work file and a rename. Each text loses its

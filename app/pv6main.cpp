@@ -117,9 +117,7 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
 
   // Ends the message loop as soon as control returns to it, without
   // closing the window: a copy that is not allowed to run logs no stop.
-  MaxInstance1.OnTooMany = [] {
-    std::fputs("pv6: un'altra copia del supervisore è già in esecuzione: questa termina.\n", stderr);
-  };
+  MaxInstance1.OnTooMany = [this] { std::fputs(MaxInstance1.TooManyText().c_str(), stderr); };
   MaxInstance1.Terminate = [] {
     QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
   };

@@ -32,6 +32,7 @@
 #include "StateBand.h"
 #include "pv6ab.h"
 #include "pv6mf.h"
+#include "support/PrivateRuntimeDir.h"
 
 namespace {
 
@@ -812,6 +813,7 @@ TEST(HelpWindow, EveryCommandIsDescribedOnItsMenusPage) {
 // ---------------------------------------------------------------------------
 
 int main(int argc, char** argv) {
+  const PrivateRuntimeDir runtime;
   // One screen the size of the machine's touch screen.
   QTemporaryDir dir;
   const QString config = dir.filePath("screen.json");

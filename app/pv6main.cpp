@@ -25,6 +25,7 @@
 #include "pv6dat.h"
 #include "pv6nb.h"
 #include "StateBand.h"
+#include "SteadyHolder.h"
 #include "MainMenu.h"
 #include "Version.h"
 #include "WorkAside.h"
@@ -149,12 +150,18 @@ void TMain::BuildStatusBar() {
     label->setObjectName(QString("Panel%1").arg(i));
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setContentsMargins(4, 2, 4, 2);
+    // A size that no text changes: the rate and the state change with every
+    // status, and a new text then repaints its panel alone, never lays the
+    // window out again.
+    label->setText("Xg");
+    const int height = label->sizeHint().height();
+    label->clear();
     if (widths[i] > 0) {
-      label->setFixedWidth(widths[i]);
+      label->setFixedSize(widths[i], height);
       bar->addWidget(label);
     } else {
-      label->setMinimumWidth(50);
-      bar->addWidget(label, 1);
+      label->setMinimumSize(50, height);
+      bar->addWidget(new TSteadyHolder(label), 1);
     }
     panels_[static_cast<size_t>(i)] = label;
   }

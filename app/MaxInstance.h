@@ -27,11 +27,18 @@ class TMaxInstance {
   bool Held() const { return fd_ >= 0; }
   int LastError() const { return lastError_; }
   std::string LockPath() const;
+  // The process that holds the lock file at path (from /proc/locks); 0 when
+  // none is known.
+  static int LockHolder(const std::string& path);
+  // What a copy that may not run says on its way out: the lock file, the
+  // process that holds it, and how another copy can run beside it.
+  std::string TooManyText() const;
 
   // Makes sure the runtime directory exists for this user: $XDG_RUNTIME_DIR,
-  // or a private /tmp/runtime-<uid> set into the environment when a bare
-  // session (a service, a kiosk's X server) has none. Before the
-  // application object exists, so the toolkit finds one too.
+  // or a private runtime-<uid> in $TMPDIR (else /tmp), where the toolkit
+  // would look too, set into the environment when a bare session (a
+  // service, a kiosk's X server) has none. Before the application object
+  // exists, so the toolkit finds one too.
   static void EnsureRuntimeDir();
 
  private:

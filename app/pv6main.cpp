@@ -25,8 +25,10 @@
 #include "pv6dat.h"
 #include "pv6nb.h"
 #include "StateBand.h"
+#include "SteadyHolder.h"
 #include "MainMenu.h"
 #include "Version.h"
+#include "WorkAside.h"
 #include "pv6ab.h"
 #include "pv6az.h"
 #include "pv6ic.h"
@@ -57,6 +59,10 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
   // the window always has a run state to read.
   engine_ = std::make_unique<cEngineHost>(this, *this, dialogs_, log_, config_);
   connect(engine_.get(), &cEngineHost::BusyChanged, this, &TMain::SetBusy);
+  connect(&workaside::Notifier(), &workaside::cNotifier::BusyChanged, this, [this](const QString& text) {
+    asideBusy_ = text;
+    SetBusy(engineBusy_);
+  });
   setObjectName("Main");
   setWindowTitle(kCaption);
   // Teal window with a bold 16-pixel sans-serif font, readable from the line.
@@ -112,9 +118,7 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
 
   // Ends the message loop as soon as control returns to it, without
   // closing the window: a copy that is not allowed to run logs no stop.
-  MaxInstance1.OnTooMany = [] {
-    std::fputs("pv6: un'altra copia del supervisore è già in esecuzione: questa termina.\n", stderr);
-  };
+  MaxInstance1.OnTooMany = [this] { std::fputs(MaxInstance1.TooManyText().c_str(), stderr); };
   MaxInstance1.Terminate = [] {
     QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
   };
@@ -146,12 +150,18 @@ void TMain::BuildStatusBar() {
     label->setObjectName(QString("Panel%1").arg(i));
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setContentsMargins(4, 2, 4, 2);
+    // A size that no text changes: the rate and the state change with every
+    // status, and a new text then repaints its panel alone, never lays the
+    // window out again.
+    label->setText("Xg");
+    const int height = label->sizeHint().height();
+    label->clear();
     if (widths[i] > 0) {
-      label->setFixedWidth(widths[i]);
+      label->setFixedSize(widths[i], height);
       bar->addWidget(label);
     } else {
-      label->setMinimumWidth(50);
-      bar->addWidget(label, 1);
+      label->setMinimumSize(50, height);
+      bar->addWidget(new TSteadyHolder(label), 1);
     }
     panels_[static_cast<size_t>(i)] = label;
   }
@@ -165,7 +175,10 @@ void TMain::BuildStatusBar() {
   bar->addPermanentWidget(busy_);
 }
 
-void TMain::SetBusy(const QString& text) {
+void TMain::SetBusy(const QString& engineText) {
+  // File work running aside is shown before the engine's operation.
+  engineBusy_ = engineText;
+  const QString text = asideBusy_.isEmpty() ? engineText : asideBusy_;
   busy_->setText(text.isEmpty() ? QString() : text + " ...");
   const bool wait = !text.isEmpty();
   if (wait == waitCursor_) return;

@@ -199,6 +199,7 @@ class TMain : public QMainWindow, public MainView {
   QAction* Label1Action_ = nullptr;
   std::array<QLabel*, 4> panels_{};
   QLabel* busy_ = nullptr;
+  QString engineBusy_, asideBusy_;  // the engine's operation, the file work aside
   bool waitCursor_ = false;
   // Forms, built when first shown.
   TNewProgram* newProgram_ = nullptr;

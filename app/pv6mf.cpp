@@ -1,6 +1,7 @@
 #include "pv6mf.h"
 
 #include "FormLook.h"
+#include "SteadyHolder.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -174,8 +175,9 @@ TFrame1::TFrame1(QWidget* parent) : QFrame(parent) {
     table->addWidget(nomeCal_[i], row, 0);
     table->addWidget(pesoCal_[i], row, 1);
     table->addWidget(uscite_[i], row, 2);
-    table->addWidget(totC_[i], row, 3);
-    table->addWidget(totP_[i], row, 4);
+    // Totals and shares change with every status: held at a steady size.
+    table->addWidget(new TSteadyHolder(totC_[i]), row, 3);
+    table->addWidget(new TSteadyHolder(totP_[i]), row, 4);
     table->setRowStretch(row, 1);
   }
   // Spare width (a wide screen) goes to every column, twice to the names.
@@ -194,7 +196,7 @@ TFrame1::TFrame1(QWidget* parent) : QFrame(parent) {
   side->addWidget(NumTazzaCaption);
   numtazza = NewField(this, "numtazza", kCupPx, Qt::AlignHCenter, kCupSample,
                       QColor(255, 255, 255));
-  side->addWidget(numtazza);
+  side->addWidget(new TSteadyHolder(numtazza));
   side->addSpacing(formlook::Px(8));
   Label53 = NewField(this, "Label53", kAlarmPx, Qt::AlignHCenter, "Alimentazione", kAlarmBack,
                      kAlarmText);
@@ -220,14 +222,14 @@ TFrame1::TFrame1(QWidget* parent) : QFrame(parent) {
                       const QString& shareName, QLabel** value, QLabel** share) {
     totals->addWidget(NewCaption(this, caption, kTotalCaptionPx, left), row, col);
     *value = NewField(this, valueName, kTotalPx, Qt::AlignRight, kTotalSample, kTotalBack);
-    totals->addWidget(*value, row, col + 1);
+    totals->addWidget(new TSteadyHolder(*value), row, col + 1);
     QLabel* unit = NewCaption(this, unit_, kTotalCaptionPx, left, kUnitText);
     unit->setObjectName("Unita" + valueName);
     unitLabels_.append(unit);
     totals->addWidget(unit, row, col + 2);
     if (share) {
       *share = NewField(this, shareName, kTotalPx, Qt::AlignRight, kShareSample, kTotalBack);
-      totals->addWidget(*share, row, col + 3);
+      totals->addWidget(new TSteadyHolder(*share), row, col + 3);
       totals->addWidget(NewCaption(this, "%", kTotalCaptionPx, left), row, col + 4);
     }
   };
@@ -245,8 +247,8 @@ TFrame1::TFrame1(QWidget* parent) : QFrame(parent) {
   Production = NewField(this, "Production", kInfoPx, Qt::AlignLeft, kProductionSample);
   Costo = NewField(this, "Costo", kInfoPx, Qt::AlignLeft, kCostSample);
   LavorPrec = NewField(this, "LavorPrec", kInfoPx, Qt::AlignLeft, kPreviousSample);
-  info->addWidget(Production, 1);
-  info->addWidget(Costo, 1);
+  info->addWidget(new TSteadyHolder(Production), 1);
+  info->addWidget(new TSteadyHolder(Costo), 1);
   info->addWidget(LavorPrec, 1);
 }
 
@@ -262,7 +264,13 @@ QLabel* TFrame1::TotC(int k) const { return Row(totC_, k); }
 QLabel* TFrame1::TotP(int k) const { return Row(totP_, k); }
 
 QLabel* TFrame1::Field(const QString& objectName) const {
-  return findChild<QLabel*>(objectName, Qt::FindDirectChildrenOnly);
+  // The fields that change with every status sit in holders of their own.
+  for (QObject* child : children()) {
+    if (child->objectName() == objectName) return qobject_cast<QLabel*>(child);
+    if (auto* holder = dynamic_cast<TSteadyHolder*>(child); holder && holder->Label()->objectName() == objectName)
+      return holder->Label();
+  }
+  return nullptr;
 }
 
 void TFrame1::SetWeightUnit(const QString& unit) {

@@ -5,8 +5,12 @@
 // band changing its words and colour. Each "status" is the set of view
 // calls the engine sends after a status and a totals reading, made on the
 // window's thread, then the repaint they cause:
-//   - as the event loop does it (only what changed is painted), and
-//   - the whole window repainted (the worst case: an expose of it all).
+//   - as the event loop does it (only what changed is painted),
+//   - the whole window repainted (the worst case: an expose of it all), and
+//   - while the machine grades: the state and the feed blocking stay, the
+//     figures (totals, shares, rate, cup number, production) change.
+// Beside each, the layout requests per status: a text that may change a
+// field's size lays the window out again.
 // The time is the window thread's own CPU time (CLOCK_THREAD_CPUTIME_ID)
 // and its wall time, per status, beside the 2 ms target.
 //
@@ -71,12 +75,16 @@ std::string Num(long value, int width) {
   return s.size() < static_cast<size_t>(width) ? std::string(static_cast<size_t>(width) - s.size(), ' ') + s : s;
 }
 
-// The view calls of status i: everything that can change does.
-void SendStatus(TMain& main, int i) {
+// The view calls of status i: everything that can change does; with
+// steady, the machine's state and the feed stay as they are and only the
+// figures change, as while the machine grades.
+void SendStatus(TMain& main, int i, bool steady = false) {
   MainView& view = main;
   const int rate = 100 + i % 50;
+  const int changing = i;
+  if (steady) i = 0;
   view.SetPanel(1, std::to_string(rate / 10) + "," + std::to_string(rate % 10) + " tz/s");
-  view.SetCupNumber(Num(i % 1000, 3));
+  view.SetCupNumber(Num(changing % 1000, 3));
   static const char* const kStates[] = {"4 - Lavorazione", "2 - Attesa Encoder", "3 - Tara iniziale", "1 - Stand By"};
   view.SetPanel(3, kStates[i % 4]);
   view.SetPanel(0, " 1 - MELE GOLDEN");
@@ -85,7 +93,7 @@ void SendStatus(TMain& main, int i) {
   long grand = 0;
   std::array<long, 12> totals{};
   for (size_t k = 0; k < 12; ++k) {
-    totals[k] = 1000L * static_cast<long>(k + 1) + i * static_cast<long>(k + 3);
+    totals[k] = 1000L * static_cast<long>(k + 1) + changing * static_cast<long>(k + 3);
     grand += totals[k];
   }
   for (size_t k = 0; k < 12; ++k) {
@@ -99,9 +107,12 @@ void SendStatus(TMain& main, int i) {
   d.workedShare = "100.00";
   d.waste1Share = d.waste2Share = "0.00";
   view.ShowTotals(d);
-  view.ShowProductionAndCost("Produzione oraria = " + Num(30 + i % 20, 4) + " ql/h",
-                             "Costo/Kg = L." + Num(20 + i % 7, 6) + " ( €" + "00.0" + std::to_string(10 + i % 7) + ")");
-  // The band: the state the unit reports, in words and colour.
+  view.ShowProductionAndCost(
+      "Produzione oraria = " + Num(30 + changing % 20, 4) + " ql/h",
+      "Costo/Kg = L." + Num(20 + changing % 7, 6) + " ( €" + "00.0" + std::to_string(10 + changing % 7) + ")");
+  // The band: the state the unit reports, in words and colour. While the
+  // machine grades the band stays as the window shows it.
+  if (steady) return;
   RunState run;
   run.UnitOn = true;
   run.UnitState = i % 4 == 0 ? 4 : (i % 4 == 1 ? 2 : (i % 4 == 2 ? 3 : 1));
@@ -111,17 +122,30 @@ void SendStatus(TMain& main, int i) {
 
 struct Figures {
   std::vector<double> cpu, wall;
+  int layouts = 0;  // layout requests of any widget
+};
+
+// Counts the layout requests of every widget: a text that may change a
+// widget's size lays its window out again.
+struct LayoutRequests : QObject {
+  int count = 0;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) ++count;
+    return QObject::eventFilter(watched, event);
+  }
 };
 
 // Statuses in a row, each followed by its repaint; whole: the whole window
 // repainted, else what the event loop paints of the changes.
-Figures Measure(TMain& main, int statuses, bool whole) {
+Figures Measure(TMain& main, int statuses, bool whole, bool steady = false) {
   Figures f;
+  LayoutRequests layouts;
+  qApp->installEventFilter(&layouts);
   for (int i = 0; i < statuses; ++i) {
     QElapsedTimer wall;
     const double cpu0 = ThreadCpuMs();
     wall.start();
-    SendStatus(main, i);
+    SendStatus(main, i, steady);
     if (whole) main.repaint();
     // Layout requests and the paint of what changed, as the loop does them.
     QCoreApplication::sendPostedEvents();
@@ -129,14 +153,17 @@ Figures Measure(TMain& main, int statuses, bool whole) {
     f.wall.push_back(static_cast<double>(wall.nsecsElapsed()) / 1e6);
     f.cpu.push_back(ThreadCpuMs() - cpu0);
   }
+  qApp->removeEventFilter(&layouts);
+  f.layouts = layouts.count;
   return f;
 }
 
 void Print(const char* what, const Figures& f) {
   const double mean = Mean(f.cpu);
-  std::printf("%-44s cpu mean %6.3f ms  p50 %6.3f  p90 %6.3f  p99 %6.3f   wall p50 %6.3f ms   mean/2 ms target %.2f\n",
+  std::printf("%-44s cpu mean %6.3f ms  p50 %6.3f  p90 %6.3f  p99 %6.3f   wall p50 %6.3f ms   mean/2 ms target %.2f"
+              "   layout requests per status %.2f\n",
               what, mean, Quantile(f.cpu, 0.5), Quantile(f.cpu, 0.9), Quantile(f.cpu, 0.99), Quantile(f.wall, 0.5),
-              mean / kTargetMs);
+              mean / kTargetMs, static_cast<double>(f.layouts) / static_cast<double>(f.cpu.size()));
 }
 
 // Twelve classes of a program, so every row of the frame is filled.
@@ -215,11 +242,14 @@ int main(int argc, char** argv) {
   Measure(*main, 100, false);  // warm-up: fonts, glyph caches
   const Figures changed = Measure(*main, statuses, false);
   const Figures whole = Measure(*main, std::max(50, statuses / 4), true);
+  Measure(*main, 100, false, true);  // the state settles
+  const Figures grading = Measure(*main, statuses, false, true);
 
   std::printf("window thread per status (%d statuses, all 12 classes, totals, production, cost, rate, cup, band)\n",
               statuses);
   Print("state update + repaint of what changed", changed);
   Print("state update + whole window repainted", whole);
+  Print("grading: figures only, state and feed steady", grading);
   std::printf("idle CPU of the whole process against pv6sim: answering %.3f %% of a core (ratio to 0.2 %%: %.2f), "
               "unit off %.3f %% (ratio %.2f)\n",
               cpuOn, cpuOn / kIdleTargetPercent, cpuOff, cpuOff / kIdleTargetPercent);

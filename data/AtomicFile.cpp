@@ -29,21 +29,43 @@ ReadOutcome ReadFile(const std::string& path, std::string& bytes, std::string* e
     if (error) *error = path + ": " + std::strerror(errno);
     return ReadOutcome::Failed;
   }
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      bytes.append(buffer, static_cast<size_t>(n));
-      continue;
+  auto fail = [&] {
+    if (error) *error = path + ": " + std::strerror(errno);
+    ::close(fd);
+    bytes.clear();
+    return ReadOutcome::Failed;
+  };
+  // A regular file is read at its size: one allocation, one read. What is
+  // not a regular file (a pipe, a file of /proc) tells no size, and is
+  // read in pieces to its end.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail();
+  const bool sized = S_ISREG(st.st_mode) && st.st_size > 0;
+  size_t have = 0;
+  if (sized) {
+    bytes.resize(static_cast<size_t>(st.st_size));
+    while (have < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return fail();
+      if (n == 0) break;  // shorter than its size a moment ago
+      have += static_cast<size_t>(n);
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      if (error) *error = path + ": " + std::strerror(errno);
-      ::close(fd);
-      bytes.clear();
-      return ReadOutcome::Failed;
+    bytes.resize(have);
+    // A file replaced whole (the data files are) has the size it had when
+    // opened; one that grew meanwhile is read to the size it had.
+  } else {
+    char buffer[8192];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) {
+        bytes.append(buffer, static_cast<size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return fail();
+      break;
     }
-    break;
   }
   ::close(fd);
   return ReadOutcome::Read;

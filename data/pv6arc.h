@@ -271,12 +271,13 @@ class cLotArchive {
   bool CountLots(int& count, std::string& error) const;
   // Whether record n is there and is, byte for byte, record.
   bool Holds(int n, const std::string& record) const;
-  const std::vector<std::string>& Lines() const;
   int Count() const { return static_cast<int>(list_->size()); }
-  // The same lines kept in one block and shared: what the lot picker shows
-  // without copying them (Lines() makes one string per line when first
-  // asked for after a load).
+  // The lines, kept in one block and shared: what the lot pickers show
+  // without a copy.
   std::shared_ptr<const cTextLines> List() const { return list_; }
+  // The same lines, one string each: a copy made at every call, kept
+  // nowhere.
+  std::vector<std::string> Lines() const { return list_->ToVector(); }
 
   // Record n into lot; false (lot unchanged) when there is no whole record n.
   bool ReadLot(int n, rcBolla& lot, std::string& error) const;
@@ -300,7 +301,6 @@ class cLotArchive {
   std::string dir_;
   size_t reportedSize_ = 0;  // the damaged size last said; 0: none
   std::shared_ptr<const cTextLines> list_ = std::make_shared<const cTextLines>();
-  mutable std::optional<std::vector<std::string>> lines_;
 };
 
 // "pv6.tmp" written through a work file and a rename. Each text loses its

@@ -315,15 +315,9 @@ std::string cLotArchive::ListLine(int n, const rcBolla& lot) {
   return line;
 }
 
-const std::vector<std::string>& cLotArchive::Lines() const {
-  if (!lines_) lines_ = list_->ToVector();
-  return *lines_;
-}
-
 bool cLotArchive::LoadLotList(std::string& error) {
   // A list handed out before (to the picker) stays as it was.
   list_ = std::make_shared<const cTextLines>();
-  lines_.reset();
   error.clear();
   const std::string path = Path();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -1,6 +1,7 @@
 #include "pv6slprg.h"
 
 #include <QEvent>
+#include <QHideEvent>
 #include <QHBoxLayout>
 #include <QColor>
 #include <QPainter>
@@ -166,6 +167,13 @@ void TListaProgrammi::AnnullaClick() {
 void TListaProgrammi::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowTitleChange) Titolo->setText(windowTitle().trimmed());
   QDialog::changeEvent(event);
+}
+
+void TListaProgrammi::hideEvent(QHideEvent* event) {
+  // Closed (not hidden with the screen): the lines, a whole lot archive's
+  // worth, are not kept for nobody to see.
+  if (!event->spontaneous()) model_->SetLines(std::make_shared<const cTextLines>(), false);
+  QDialog::hideEvent(event);
 }
 
 void TListaProgrammi::paintEvent(QPaintEvent* event) {

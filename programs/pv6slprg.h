@@ -6,7 +6,8 @@
 // begins with the lot's number. A tap on a row chooses it and closes the
 // picker; "Annulla" closes it without a choice. The list is a view over a
 // model of the lines as given: a row's text is made only when the row is
-// drawn, so an archive of 100 000 lots lists at once.
+// drawn, so an archive of 100 000 lots lists at once. The picker lets its
+// lines go when it is closed: each caller fills it anew.
 #pragma once
 
 #include <QCheckBox>
@@ -30,6 +31,7 @@ class TListaModel : public QAbstractListModel {
  public:
   using QAbstractListModel::QAbstractListModel;
   void SetLines(std::shared_ptr<const cTextLines> lines, bool numbered);
+  const std::shared_ptr<const cTextLines>& Lines() const { return lines_; }
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
@@ -72,6 +74,8 @@ class TListaProgrammi : public QDialog {
   // in one block (cLotArchive::List()) are shown without a copy.
   void SetLines(std::shared_ptr<const cTextLines> lines);
   void SetLines(const std::vector<std::string>& lines);
+  // The lines listed now (none once the picker has been closed).
+  std::shared_ptr<const cTextLines> ShownLines() const { return model_->Lines(); }
   // 1-based number of the row tapped; 0 when nothing was chosen.
   int Chosen() const { return chosen_; }
 
@@ -98,6 +102,7 @@ class TListaProgrammi : public QDialog {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:

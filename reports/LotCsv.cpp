@@ -236,6 +236,37 @@ char* PutDeclared(char* p, const char* field) {
   return p + (last - first + 1);
 }
 
+// The program as the archive and the lot list show it, two digits with a
+// zero in front ("01"): a number stored right-aligned (" 1") gets its
+// zero; anything else goes as a text.
+char* PutProgram(char* p, const char* field) {
+  const char a = field[0], b = field[1];
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (digit(b) && (digit(a) || a == ' ')) {
+    p[0] = a == ' ' ? '0' : a;
+    p[1] = b;
+    return p + 2;
+  }
+  return PutText<kProgram.width>(p, field);
+}
+
+// The date "dd-mm-yy" (the lots are of this century) as "dd/mm/yyyy", the
+// form an Italian spreadsheet takes for a date; a day stored with a blank
+// in front gets its zero. A date in any other form goes as a text.
+char* PutDate(char* p, const char* field) {
+  char d[8];
+  std::memcpy(d, field, 8);
+  if (d[0] == ' ') d[0] = '0';
+  const auto digits = [&d](int at) {
+    return d[at] >= '0' && d[at] <= '9' && d[at + 1] >= '0' && d[at + 1] <= '9';
+  };
+  const auto mark = [&d](int at) { return d[at] == '-' || d[at] == '/'; };
+  if (!(digits(0) && mark(2) && digits(3) && mark(5) && digits(6))) return PutText<kDate.width>(p, field);
+  const char out[10] = {d[0], d[1], '/', d[3], d[4], '/', '2', '0', d[6], d[7]};
+  std::memcpy(p, out, sizeof out);
+  return p + sizeof out;
+}
+
 // The rows of count records at bytes, the first being lot first + 1, into
 // out; the end of what was written.
 char* PutRows(const char* bytes, size_t count, size_t first, char* p) {
@@ -243,11 +274,11 @@ char* PutRows(const char* bytes, size_t count, size_t first, char* p) {
     const char* r = bytes + i * kRecord;
     p = PutNumber(p, first + i + 1);
     *p++ = ';';
-    p = PutText<kDate.width>(p, r + kDate.at);
+    p = PutDate(p, r + kDate.at);
     *p++ = ';';
     p = PutText<kTime.width>(p, r + kTime.at);
     *p++ = ';';
-    p = PutText<kProgram.width>(p, r + kProgram.at);
+    p = PutProgram(p, r + kProgram.at);
     *p++ = ';';
     p = PutText<kNumero.width>(p, r + kNumero.at);
     *p++ = ';';
@@ -275,6 +306,7 @@ bool WriteAll(int fd, const char* bytes, size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, bytes, size);
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;  // nothing taken, and no reason given: the device is full
     if (n <= 0) return false;
     bytes += n;
     size -= static_cast<size_t>(n);
@@ -326,6 +358,7 @@ bool Export(const std::string& archivePath, const std::string& csvPath, int& row
   std::unique_ptr<char[]> text(new char[kBlock * kLongestRow + kSpare]);
   const std::string preamble = Preamble();
   bool ok = WriteAll(out, preamble.data(), preamble.size());
+  if (!ok) error = csvPath + ": " + std::strerror(errno);
   size_t held = 0;  // bytes of records read and not yet converted
   size_t first = 0;  // the number of the next lot, less one
   while (ok && in >= 0) {
@@ -357,10 +390,7 @@ bool Export(const std::string& archivePath, const std::string& csvPath, int& row
     error = csvPath + ": " + std::strerror(errno);
     ok = false;
   }
-  if (!ok) {
-    ::unlink(csvPath.c_str());
-    return false;
-  }
+  if (!ok) return false;
   rows = static_cast<int>(first);
   return true;
 }

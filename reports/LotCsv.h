@@ -1,7 +1,8 @@
 // The lot archive as a CSV file for an Italian spreadsheet: ";" between
 // values, "," as the decimal mark, UTF-8 with a byte-order mark, CR LF line
 // ends, a header row, then one row per whole record of "bolle.dat" in
-// archive order: lot number, date, time, program, delivery note, grower
+// archive order: lot number, date (dd/mm/yyyy), time, program (two digits,
+// "01"), delivery note, grower
 // code and name, note, declared weight, the 12 class totals and the two
 // waste totals, the weights in kilograms with three decimals (the archive
 // keeps whole grams). Texts lose the blanks that pad them in the record;
@@ -19,7 +20,8 @@ std::string Header();
 std::string FromArchive(const std::string& archiveBytes, int* rows = nullptr);
 // Reads the archive at archivePath (a missing one is an empty archive) and
 // writes its CSV into csvPath, an existing empty file. False with the
-// reason when the archive cannot be read or the file written.
+// file and the system's reason when the archive cannot be read or the file
+// written; a file left half written is the caller's to remove (it made it).
 bool Export(const std::string& archivePath, const std::string& csvPath, int& rows, std::string& error);
 
 }  // namespace lotcsv

@@ -5,6 +5,7 @@
 #include "FixedWidth.h"
 #include "LotCsv.h"
 #include "Numbers.h"
+#include "WorkAside.h"
 
 namespace {
 
@@ -194,7 +195,9 @@ void cReportCommands::Stampa2Click() {
   if (!error.empty()) dialogs_.Error(error);
   error.clear();
   cLotArchive archive(dir_);
-  if (!archive.LoadLotList(error)) {
+  bool listed = false;
+  workaside::Run(kListingBusy, [&] { listed = archive.LoadLotList(error); });
+  if (!listed) {
     dialogs_.Error(error);
     return;
   }
@@ -204,7 +207,7 @@ void cReportCommands::Stampa2Click() {
   bool partita = false, scarto = false;
   {
     PickerTexts texts(list);
-    list.SetLines(archive.Lines());  // each line begins with the lot's number
+    list.SetLines(archive.List());  // each line begins with the lot's number
     list.SetCaption(kLotCaption);
     list.SetPrompt("selezionare la bolla");
     list.SetCountLabel("Numero Bolle");
@@ -327,7 +330,10 @@ void cReportCommands::EsportaCSV1Click() {
   }
   int rows = 0;
   std::string error;
-  if (!lotcsv::Export(cLotArchive(dir_).Path(), path.toStdString(), rows, error)) {
+  bool exported = false;
+  const std::string archive = cLotArchive(dir_).Path(), csv = path.toStdString();
+  workaside::Run(kExportingBusy, [&] { exported = lotcsv::Export(archive, csv, rows, error); });
+  if (!exported) {
     QFile::remove(path);
     dialogs_.Error("Esportazione non riuscita: " + error);
     return;

@@ -38,6 +38,10 @@ class cReportCommands {
   static constexpr const char* kTotalsNeverRead = "ATTENZIONE: totali non letti dalla centralina";
   // Followed by the path of the CSV file.
   static constexpr const char* kExported = "Archivio bolle esportato in ";
+  // The status bar's busy texts while the archive is listed or exported,
+  // on a worker (the window goes on).
+  static constexpr const char* kListingBusy = "Lettura archivio bolle";
+  static constexpr const char* kExportingBusy = "Esportazione archivio bolle";
 
   // What the commands take from the window and the engine.
   struct Sources {

@@ -1,5 +1,6 @@
 #include "ReportOutput.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,11 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "FormLook.h"
 #include "ListLook.h"
@@ -64,43 +70,67 @@ QString cReportOutput::NewFile(const QString& dir, const QString& stem, const QS
   return {};
 }
 
-bool cReportOutput::WritePdf(const QString& path, const Job& job, QString& error) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    error = QStringLiteral("Impossibile scrivere il rapporto ") + path + QStringLiteral(": ") + file.errorString();
-    return false;
-  }
+QByteArray cReportOutput::RenderPdf(const Job& job) {
+  QByteArray pdf;
+  QBuffer buffer(&pdf);
+  buffer.open(QIODevice::WriteOnly);
   {
-    QPdfWriter writer(&file);
+    QPdfWriter writer(&buffer);
     writer.setResolution(kPdfResolution);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setTitle(job.docName);
     writer.setCreator(QStringLiteral("PV6"));
     QPainter painter;
-    if (!painter.begin(&writer)) {
-      error = QStringLiteral("Impossibile scrivere il rapporto ") + path;
-      file.close();
-      file.remove();
-      return false;
+    if (painter.begin(&writer)) {
+      if (job.draw) job.draw(painter);
+      painter.end();
     }
-    if (job.draw) job.draw(painter);
-    painter.end();
   }
-  if (!file.flush() || file.error() != QFileDevice::NoError) {
-    error = QStringLiteral("Impossibile scrivere il rapporto ") + path + QStringLiteral(": ") + file.errorString();
-    file.close();
-    file.remove();
+  return pdf;
+}
+
+bool cReportOutput::WriteBytes(const QString& path, const QByteArray& bytes, QString& error) {
+  const auto fail = [&] {
+    error = QStringLiteral("Impossibile scrivere il rapporto ") + path + QStringLiteral(": ") +
+            QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+  };
+  if (bytes.isEmpty()) {
+    error = QStringLiteral("Impossibile scrivere il rapporto ") + path;
     return false;
   }
-  file.close();
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return fail();
+  const char* at = bytes.constData();
+  size_t left = static_cast<size_t>(bytes.size());
+  while (left > 0) {
+    const ssize_t n = ::write(fd, at, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;  // nothing taken and no reason given: the device is full
+      const int why = errno;
+      ::close(fd);
+      errno = why;
+      return fail();
+    }
+    at += n;
+    left -= static_cast<size_t>(n);
+  }
+  // A file system that takes the bytes now may refuse them at the close.
+  if (::close(fd) != 0) return fail();
   return true;
 }
 
-QString cReportOutput::WriteInto(const QString& dir, const Job& job, const QString& stem) {
+QString cReportOutput::WriteInto(const QString& dir, const QByteArray& pdf, const QString& stem) {
   QString error;
   const QString path = NewFile(dir, stem, QStringLiteral("pdf"), error);
-  if (path.isEmpty() || !WritePdf(path, job, error)) {
+  if (path.isEmpty()) {
+    dialogs_.Error(error.toStdString());
+    return {};
+  }
+  if (!WriteBytes(path, pdf, error)) {
+    QFile::remove(path);
     dialogs_.Error(error.toStdString());
     return {};
   }
@@ -121,17 +151,21 @@ void cReportOutput::MakeTouchFriendly(QPrintDialog& dialog) {
 cReportOutput::Outcome cReportOutput::Print(const Job& job) {
   Outcome out;
   const QString stem = Stem(job.kind, job.number, Now());
+  // The page is drawn once: the copy is the same file.
+  QByteArray pdf;
   auto keepCopy = [&] {
     // The copies folder is ours: made when it is not there yet.
     if (!QDir().mkpath(copiesDir_)) {
       dialogs_.Error("Impossibile creare la cartella dei rapporti " + copiesDir_.toStdString());
       return;
     }
-    out.copy = WriteInto(copiesDir_, job, stem);
+    if (pdf.isEmpty()) pdf = RenderPdf(job);
+    out.copy = WriteInto(copiesDir_, pdf, stem);
   };
 
   if (!pdfDir_.isEmpty()) {
-    out.pdf = WriteInto(pdfDir_, job, stem);
+    pdf = RenderPdf(job);
+    out.pdf = WriteInto(pdfDir_, pdf, stem);
     out.printed = !out.pdf.isEmpty();
     if (SameFolder(pdfDir_, copiesDir_)) out.copy = out.pdf;
     else keepCopy();

@@ -11,6 +11,7 @@
 // over another.
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QPainter>
 #include <QString>
@@ -57,8 +58,17 @@ class cReportOutput {
   static QString NewFile(const QString& dir, const QString& stem, const QString& extension, QString& error);
   // "<kind>-<number>-<yyyymmdd-hhmmss>".
   static QString Stem(const QString& kind, int number, const QDateTime& when);
+  // The one-page PDF of job, drawn once in memory: the PDF folder and the
+  // copies folder get the same bytes.
+  static QByteArray RenderPdf(const Job& job);
+  // bytes into path (an existing file, emptied first). False with the file
+  // and the system's reason ("No space left on device"); the file is left
+  // for its maker to remove.
+  static bool WriteBytes(const QString& path, const QByteArray& bytes, QString& error);
   // Writes a one-page PDF of job into path (an existing empty file).
-  static bool WritePdf(const QString& path, const Job& job, QString& error);
+  static bool WritePdf(const QString& path, const Job& job, QString& error) {
+    return WriteBytes(path, RenderPdf(job), error);
+  }
 
   const QString& PdfDir() const { return pdfDir_; }
   const QString& CopiesDir() const { return copiesDir_; }
@@ -74,9 +84,9 @@ class cReportOutput {
   static void MakeTouchFriendly(QPrintDialog& dialog);
 
  private:
-  // The PDF of job as a new file in dir; its path, or empty after telling
-  // the operator why.
-  QString WriteInto(const QString& dir, const Job& job, const QString& stem);
+  // The PDF as a new file in dir; its path, or empty after telling the
+  // operator why (a file begun is removed).
+  QString WriteInto(const QString& dir, const QByteArray& pdf, const QString& stem);
 
   OperatorDialogs& dialogs_;
   ModalSeam& modal_;

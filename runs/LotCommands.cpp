@@ -1,6 +1,7 @@
 #include "LotCommands.h"
 
 #include "FixedWidth.h"
+#include "WorkAside.h"
 
 cLotCommands::cLotCommands(cLotArchive& lots, cProgramStore& programs, TListaProgrammi& picker, TNewBolla& form,
                            OperatorDialogs& dialogs, ModalSeam& modal, std::function<bool()> totalsInGrams)
@@ -14,7 +15,8 @@ cLotCommands::cLotCommands(cLotArchive& lots, cProgramStore& programs, TListaPro
 
 bool cLotCommands::LoadLots() {
   std::string error;
-  const bool loaded = lots_.LoadLotList(error);
+  bool loaded = false;
+  workaside::Run(kListingBusy, [&] { loaded = lots_.LoadLotList(error); });
   if (!error.empty()) dialogs_.Error(error);
   return loaded;
 }
@@ -32,7 +34,7 @@ int cLotCommands::PickLot(const QString& caption, const QString& countLabel) {
   picker_.SetPrompt(kPrompt);
   picker_.SetCountLabel(countLabel);
   // The lot's lines begin with its number: shown as they are.
-  picker_.SetLines(lots_.Lines());
+  picker_.SetLines(lots_.List());
   const int result = modal_.Exec(&picker_);
   const int chosen = picker_.Chosen();
   picker_.SetCaption(savedCaption);
@@ -119,7 +121,9 @@ void cLotCommands::Cancella2Click() {
     return;
   }
   if (!dialogs_.Confirm(DeleteQuestion(k, lot))) return;
-  if (!lots_.DeleteLot(k, error)) dialogs_.Error(error);
+  bool deleted = false;
+  workaside::Run(kDeletingBusy, [&] { deleted = lots_.DeleteLot(k, error); });
+  if (!deleted) dialogs_.Error(error);
 }
 
 void cLotCommands::Register(cCommandRegistry& registry, std::function<cLotCommands&()> made) {

@@ -2,6 +2,8 @@
 // menu): "&Nuova", "&Modifica" and "&Cancella". Each opens the picker
 // and/or the lot editor through the modal seam, works on the lot archive,
 // and puts back the picker's texts it changed. "&Stampa" is not here.
+// Listing the archive and deleting a lot run on a worker while the window
+// goes on (workaside::Run).
 #pragma once
 
 #include <functional>
@@ -25,6 +27,10 @@ class cLotCommands {
   static constexpr const char* kDeleteCountLabel = "Numero Bolle";
   // Followed by the number, the date and the grower, and "?".
   static constexpr const char* kConfirmDelete = "Cancellare la bolla ";
+  // The status bar's busy texts while the archive is listed or a lot
+  // deleted, on a worker (the window goes on).
+  static constexpr const char* kListingBusy = "Lettura archivio bolle";
+  static constexpr const char* kDeletingBusy = "Cancellazione bolla";
 
   // totalsInGrams: the totals unit of the settings now (TotaliGrammi 1).
   cLotCommands(cLotArchive& lots, cProgramStore& programs, TListaProgrammi& picker, TNewBolla& form,

@@ -4,7 +4,10 @@
 
 #include <clocale>
 
+#include "support/PrivateRuntimeDir.h"
+
 int main(int argc, char** argv) {
+  const PrivateRuntimeDir runtime;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");  // as the program itself does

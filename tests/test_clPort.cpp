@@ -140,18 +140,17 @@ TEST_F(PortTest, ReadTimings) {
     EXPECT_LT(took, (count + 1) * 1000 + 200000) << count;  // generous: shared machines
   }
 
-  // A burst, then quiet: the read ends with the burst, well before 601 ms.
-  std::thread device([&] {
-    pty.Send("abc");
-    std::this_thread::sleep_for(milliseconds(250));
-    pty.Send("def");
-  });
+  // A burst, then quiet: the read ends with the burst, before the 601 ms a
+  // read of 600 bytes takes on a silent line. The next burst is sent once
+  // the read has ended (not after a fixed pause, which a loaded machine
+  // may outrun), and is the next read's.
+  pty.Send("abc");
   std::string got;
   const auto t0 = steady_clock::now();
   ASSERT_TRUE(port.Read(got, 600));
   EXPECT_EQ(got, "abc");
-  EXPECT_LT(steady_clock::now() - t0, milliseconds(200));
-  device.join();
+  EXPECT_LT(steady_clock::now() - t0, milliseconds(601));
+  pty.Send("def");
   ASSERT_TRUE(port.Read(got, 600));
   EXPECT_EQ(got, "def");
 

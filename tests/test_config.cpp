@@ -3,9 +3,13 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
+#include "AtomicFile.h"
 #include "TempDir.h"
 #include "pv6arc.h"
 
@@ -498,4 +502,32 @@ TEST(Configuration, ADamagedMachineFileIsReportedInOneMessage) {
     r.dir.Write("q52.cfg", k.bytes);
     EXPECT_EQ(r.config.LoadConfiguration(), k.told);
   }
+}
+
+// ReadFile gives every byte of a file of any size, also of one that tells
+// no size (a file of /proc); a missing file is Missing, one that cannot be
+// read (a folder) a failure with its reason, never an empty file.
+TEST(ReadFile, WholeFilesOfAnySizeAndFilesThatTellNoSize) {
+  TempDir dir;
+  for (const size_t size : std::vector<size_t>{0, 1, 8191, 8192, 8193, 3000000}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+    dir.Write("f", bytes);
+    std::string read = "left over";
+    ASSERT_EQ(ReadFile(dir / "f", read), ReadOutcome::Read);
+    EXPECT_EQ(read, bytes);
+  }
+  std::string status;
+  ASSERT_EQ(ReadFile("/proc/self/status", status), ReadOutcome::Read);
+  EXPECT_NE(status.find("Name:"), std::string::npos);
+  EXPECT_EQ(status.back(), '\n');
+
+  std::string read = "left over", error;
+  EXPECT_EQ(ReadFile(dir / "missing", read, &error), ReadOutcome::Missing);
+  EXPECT_TRUE(read.empty());
+  std::filesystem::create_directory(dir / "folder");
+  EXPECT_EQ(ReadFile(dir / "folder", read, &error), ReadOutcome::Failed);
+  EXPECT_EQ(error, dir / "folder" + ": " + std::strerror(EISDIR));
+  EXPECT_TRUE(read.empty());
 }

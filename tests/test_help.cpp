@@ -20,6 +20,7 @@
 #include "FormLook.h"
 #include "HelpWindow.h"
 #include "PanelScale.h"
+#include "support/PrivateRuntimeDir.h"
 
 namespace {
 
@@ -207,6 +208,7 @@ TEST(HelpWindow, ATapJustUnderALinkOpensIt) {
 }
 
 int main(int argc, char** argv) {
+  const PrivateRuntimeDir runtime;
   // The smallest panel and a large one, side by side.
   QTemporaryDir dir;
   const QString config = dir.filePath("screens.json");

@@ -9,13 +9,18 @@
 #include <QComboBox>
 #include <QStyleHints>
 #include <QTest>
+#include <QTimer>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 
 #include "LotCommands.h"
 #include "ListLook.h"
 #include "LotTotals.h"
 #include "Modify.h"
 #include "TempDir.h"
+#include "WorkAside.h"
 #include "support/KeypadTaps.h"
 #include "pv6dat.h"
 #include "pv6nb.h"
@@ -1160,12 +1165,17 @@ TEST(LotCommands, LotPickerShowsEachNumberBesideItsDateAndGrowerAndATapChoosesTh
       EXPECT_GE(list->RowRect(row).height(), 48);
       EXPECT_LE(fm.horizontalAdvance(text.trimmed()), list->viewport()->width()) << text.toStdString();
     }
+    // The archive's own block of lines, not a copy of it.
+    EXPECT_EQ(c.picker.ShownLines(), c.lots.List());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->RowRect(2).center());
     return d->result();
   });
   c.commands.Cancella2Click();
   EXPECT_EQ(c.dialogs.Texts(ScriptedDialogs::Kind::Confirmation),
             std::vector<std::string>{"Cancellare la bolla 3 del 03-12-26 - G7 NERI?"});
+  // Closed, the picker keeps none of the lines.
+  EXPECT_EQ(c.picker.ListaBox->count(), 0);
+  EXPECT_TRUE(c.picker.ShownLines()->empty());
 }
 
 TEST(LotCommands, CancellaWithNothingChosenAsksNothing) {
@@ -1200,4 +1210,30 @@ TEST(LotCommands, RegisteredUnderTheirHandlerNames) {
   EXPECT_TRUE(registry.Run("Cancella2Click"));
   EXPECT_EQ(made, 1);
   EXPECT_EQ(c.modal.Shown(), 1);
+}
+
+// ------------------------------------------------------------ work aside
+
+// Listing, deleting and exporting a large archive run on a worker: the
+// window's timers fire while the work runs (the work here waits for one,
+// which a held window would never fire), the busy text is told at the
+// start and taken back at the end.
+TEST(WorkAside, TheWindowGoesOnWhileTheWorkRunsOnAWorker) {
+  std::vector<QString> told;
+  const auto connection = QObject::connect(&workaside::Notifier(), &workaside::cNotifier::BusyChanged,
+                                           [&](const QString& text) { told.push_back(text); });
+  std::promise<QString> windowRan;
+  std::future<QString> seen = windowRan.get_future();
+  QTimer::singleShot(0, [&] { windowRan.set_value(workaside::BusyText()); });
+  std::thread::id worker;
+  workaside::Run(cLotCommands::kListingBusy, [&] {
+    worker = std::this_thread::get_id();
+    seen.wait_for(std::chrono::seconds(60));
+  });
+  QObject::disconnect(connection);
+  ASSERT_EQ(seen.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "the window was held";
+  EXPECT_EQ(seen.get(), cLotCommands::kListingBusy);
+  EXPECT_NE(worker, std::this_thread::get_id());
+  EXPECT_EQ(told, (std::vector<QString>{cLotCommands::kListingBusy, QString()}));
+  EXPECT_TRUE(workaside::BusyText().isEmpty());
 }

@@ -10,6 +10,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <atomic>
@@ -75,6 +76,38 @@ TEST_F(MainAgainstSim, PowerOnIsIdentifiedAndConfiguredAtEveryAnswerInStateZero)
   RunUntil([&] { return t.elapsed() > 900; }, 2000);
   EXPECT_EQ(sim.Count(), 0u);
   EXPECT_EQ(LogCount("init PV7 board\r\n"), inits);
+}
+
+namespace {
+// Counts the layout requests a widget gets.
+struct LayoutRequests : QObject {
+  int count = 0;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) ++count;
+    return QObject::eventFilter(watched, event);
+  }
+};
+}  // namespace
+
+// The panels of the status bar take every status's texts (rate, state,
+// a download's progress) at a size no text changes: the bar is not laid out
+// again for them.
+TEST_F(MainAgainstSim, StatusBarPanelsTakeNewTextsWithoutLayingTheBarOut) {
+  Start();
+  LayoutRequests requests;
+  main->statusBar()->installEventFilter(&requests);
+  MainView& view = *main;
+  const char* const states[] = {"4 - Lavorazione", "2 - Attesa Encoder", "0 - Centralina off "};
+  for (int status = 0; status < 3; ++status) {
+    view.SetPanel(0, " 7 - MELE GOLDEN EXT");
+    view.SetPanel(1, std::to_string(status * 4 + 1) + ",5 tz/s");
+    view.SetPanel(2, "Trasf.  Programma Pv6 = " + std::to_string(status * 40) + " %");
+    view.SetPanel(3, states[status]);
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(requests.count, 0);
+  EXPECT_EQ(main->PanelText(3), "0 - Centralina off ");
 }
 
 TEST_F(MainAgainstSim, ResetCentralinaEndsTheNextInitialisationWithZ) {

@@ -32,6 +32,7 @@
 #include "StateBand.h"
 #include "pv6ab.h"
 #include "pv6mf.h"
+#include "support/PrivateRuntimeDir.h"
 
 namespace {
 
@@ -542,6 +543,10 @@ QList<QLabel*> FrameFields(TFrame1* f) {
   return all;
 }
 
+// Where a field is in the frame (a field that changes with every status
+// sits in a holder of its own).
+QRect InFrame(TFrame1* f, QWidget* w) { return QRect(w->mapTo(f, QPoint(0, 0)), w->size()); }
+
 // Fills the frame with the widest texts it is meant to take.
 void FillWidest(TFrame1* f, const QString& name) {
   for (int k = 1; k <= TFrame1::kClasses; ++k) {
@@ -671,7 +676,7 @@ TEST_P(Frame1Widest, NothingIsClippedOnTheTouchScreen) {
   for (QLabel* l : fields) {
     SCOPED_TRACE(l->objectName().toStdString() + " \"" + l->text().toStdString() + "\"");
     ASSERT_TRUE(l->isVisible());
-    EXPECT_TRUE(f->rect().contains(l->geometry()));
+    EXPECT_TRUE(f->rect().contains(InFrame(f, l)));
     const QFontMetrics fm(l->font());
     const QRect room = l->contentsRect();
     if (l->wordWrap()) {
@@ -685,15 +690,55 @@ TEST_P(Frame1Widest, NothingIsClippedOnTheTouchScreen) {
   }
   for (qsizetype i = 0; i < fields.size(); ++i)
     for (qsizetype j = i + 1; j < fields.size(); ++j)
-      EXPECT_FALSE(fields[i]->geometry().intersects(fields[j]->geometry()))
+      EXPECT_FALSE(InFrame(f, fields[i]).intersects(InFrame(f, fields[j])))
           << fields[i]->objectName().toStdString() << " / "
           << fields[j]->objectName().toStdString();
   for (QLabel* logo : {f->Logo2, f->Image1}) {
-    EXPECT_TRUE(f->rect().contains(logo->geometry())) << logo->objectName().toStdString();
+    EXPECT_TRUE(f->rect().contains(InFrame(f, logo))) << logo->objectName().toStdString();
     for (QLabel* l : fields)
-      EXPECT_FALSE(logo->geometry().intersects(l->geometry()))
+      EXPECT_FALSE(InFrame(f, logo).intersects(InFrame(f, l)))
           << logo->objectName().toStdString() << " / " << l->objectName().toStdString();
   }
+}
+
+namespace {
+// Counts the layout requests a widget gets: one for every text that may
+// change its size.
+struct LayoutRequests : QObject {
+  int count = 0;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) ++count;
+    return QObject::eventFilter(watched, event);
+  }
+};
+}  // namespace
+
+// What changes with every status of the machine (class totals and shares,
+// worked and waste totals, the cup number, production and cost) takes its
+// new text at a size of its own: the frame is not laid out again for it.
+// A class name, which changes with the program only, still is.
+TEST(Frame1, TheFieldsOfEveryStatusTakeNewTextsWithoutLayingTheFrameOut) {
+  Host host;
+  TFrame1* f = host.frame;
+  LayoutRequests requests;
+  f->installEventFilter(&requests);
+  for (int status = 0; status < 3; ++status) {
+    const QString n = QString::number(1000 * status + 7);
+    for (int k = 1; k <= TFrame1::kClasses; ++k) {
+      f->TotC(k)->setText(QString(8 - n.size(), ' ') + n);
+      f->TotP(k)->setText(QString::number(status) + ".50");
+    }
+    for (QLabel* l : {f->Lavorato, f->Pesato, f->NonPesato, f->Totale}) l->setText("    " + n);
+    for (QLabel* l : {f->LavoratoP, f->PesatoP, f->NonPesatoP}) l->setText(QString::number(status * 10) + ".00");
+    f->numtazza->setText(QString::number(100 + status));
+    f->Production->setText("Produzione oraria =   " + n + " ql/h");
+    f->Costo->setText("Costo/Kg = L." + n);
+    Settle();
+  }
+  EXPECT_EQ(requests.count, 0);
+  f->NomeCal(1)->setText("PESCHE NETTARIN");
+  Settle();
+  EXPECT_GT(requests.count, 0) << "the count sees a layout";
 }
 
 INSTANTIATE_TEST_SUITE_P(ClassNames, Frame1Widest,
@@ -812,6 +857,7 @@ TEST(HelpWindow, EveryCommandIsDescribedOnItsMenusPage) {
 // ---------------------------------------------------------------------------
 
 int main(int argc, char** argv) {
+  const PrivateRuntimeDir runtime;
   // One screen the size of the machine's touch screen.
   QTemporaryDir dir;
   const QString config = dir.filePath("screen.json");

@@ -18,8 +18,12 @@ pid_t Spawn(const TempDir& dir, const std::string& errFile, bool unattended = tr
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Every copy started here has a runtime folder of its own (so a
+    // supervisor running elsewhere under the same user holds no lock it
+    // meets): given, or made in the temporary folder it is given.
     if (runtimeDir) ::setenv("XDG_RUNTIME_DIR", dir.path.c_str(), 1);
     else ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("TMPDIR", dir.path.c_str(), 1);
     const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     ::dup2(err, 2);
     const std::string ini = dir / "pv6.ini";
@@ -103,9 +107,11 @@ TEST(Pv6Process, FirstStartSecondCopyAndStop) {
   const pid_t second = Spawn(dir, dir / "second.err");
   Reaper reapSecond{second};
   EXPECT_EQ(WaitExit(second, 15000), 0);
-  EXPECT_NE(dir.Read("second.err").find("pv6: un'altra copia del supervisore è già in esecuzione"),
-            std::string::npos)
-      << dir.Read("second.err");
+  // It names the process that holds the lock and the lock file.
+  const std::string lock = dir / "pv6-{86B8F6E0-4BDE-11D6-B46D-00E04C3925A1}.lock";
+  const std::string told = "pv6: un'altra copia del supervisore è già in esecuzione (processo " +
+                           std::to_string(first) + ", file di blocco " + lock + "): questa termina.";
+  EXPECT_NE(dir.Read("second.err").find(told), std::string::npos) << dir.Read("second.err");
   const pid_t third = Spawn(dir, dir / "third.err", false);
   Reaper reapThird{third};
   EXPECT_EQ(WaitExit(third, 15000), 0);
@@ -159,4 +165,7 @@ TEST(Pv6Process, ABareSessionWithoutRuntimeDirectoryStartsQuietly) {
   EXPECT_EQ(WaitExit(pid, 10000), 0);
   EXPECT_EQ(dir.Read("err").find("XDG_RUNTIME_DIR"), std::string::npos) << dir.Read("err");
   EXPECT_EQ(Occurrences(dir.Read("pv6.log"), "| Stop PV6\r\n"), 1);
+  // Its lock went into a runtime folder of its own in the temporary folder.
+  const std::string runtime = "runtime-" + std::to_string(::getuid());
+  EXPECT_TRUE(dir.Exists(runtime + "/pv6-{86B8F6E0-4BDE-11D6-B46D-00E04C3925A1}.lock"));
 }

@@ -13,7 +13,9 @@
 #include <QPrinter>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -136,6 +138,9 @@ const Word* Find(const std::vector<Word>& words, const std::string& text, size_t
     if (words[i].text == text) return &words[i];
   return nullptr;
 }
+// The word found points into words: a list that ends with the statement
+// would leave it pointing at freed memory.
+const Word* Find(std::vector<Word>&& words, const std::string& text, size_t from = 0) = delete;
 
 // The PDF page: A4 at 300 dots per inch, 2480 units wide; a column at p %
 // of the text width, in points.
@@ -344,7 +349,8 @@ TEST(LotReport, TotalsFollowTheUnitRuleAndStpGrammi) {
     if (!c.stpGrammi) {
       // No range anywhere, "Uscite" still at its column.
       for (const auto& w : Words(path)) EXPECT_EQ(w.text.find("-1"), std::string::npos) << w.text;
-      const Word* uscite = Find(Words(path), "Uscite");
+      const auto words = Words(path);
+      const Word* uscite = Find(words, "Uscite");
       ASSERT_NE(uscite, nullptr);
       EXPECT_NEAR(uscite->xMin, ColumnPt(45), kTolerance);
     }
@@ -911,6 +917,49 @@ TEST(ReportOutput, BadFoldersAreToldPlainly) {
   }
 }
 
+// A report on a full disk: the file and the system's reason, never
+// "Unknown error"; the device the path led to is left alone.
+TEST(ReportOutput, AFullDiskNamesTheFileAndTheReason) {
+  TempDir dir;
+  const std::string full = dir / "full.pdf";
+  std::filesystem::create_symlink("/dev/full", full);
+  QString error;
+  EXPECT_FALSE(cReportOutput::WritePdf(QString::fromStdString(full), LotJob(), error));
+  EXPECT_EQ(error.toStdString(), "Impossibile scrivere il rapporto " + full + ": " + std::strerror(ENOSPC));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+}
+
+// With a PDF folder the page is drawn once: the folder's file and the copy
+// in the reports folder are the same bytes.
+TEST(ReportOutput, DrawnOnceForTheFolderAndTheCopy) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "pdf");
+  ScriptedDialogs dialogs;
+  ScriptedModal modal;
+  cReportOutput output(dialogs, modal, QString::fromStdString(dir / "pdf"), QString::fromStdString(dir / "reports"));
+  int drawn = 0;
+  cReportOutput::Job job = LotJob();
+  const auto draw = job.draw;
+  job.draw = [&](QPainter& p) {
+    ++drawn;
+    draw(p);
+  };
+  const auto out = output.Print(job);
+  EXPECT_TRUE(out.printed);
+  EXPECT_EQ(drawn, 1);
+  ASSERT_FALSE(out.pdf.isEmpty());
+  ASSERT_FALSE(out.copy.isEmpty());
+  EXPECT_NE(QFileInfo(out.pdf).absolutePath(), QFileInfo(out.copy).absolutePath());
+  QFile a(out.pdf), b(out.copy);
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+  const QByteArray bytes = a.readAll();
+  EXPECT_EQ(bytes, b.readAll());
+  EXPECT_TRUE(bytes.startsWith("%PDF"));
+  EXPECT_EQ(PdfPages(out.copy.toStdString()), 1);
+  EXPECT_TRUE(dialogs.Entries().empty());
+}
+
 // No printer: the copy is kept and the operator told where; a cancelled
 // dialog prints nothing and keeps nothing; an accepted one prints to the
 // printer chosen (here a file) with its job title, and keeps the copy.
@@ -1044,27 +1093,88 @@ TEST(LotCsv, OneRowPerLotWithTheArchivesValues) {
   odd.Pesato = "     -50";
   odd.NonPesato = "00012500";  // leading zeros
   c.Archive(2, odd);
+  // A program and a date as typed by hand, and a date that is no date.
+  rcBolla typed = SampleLot();
+  typed.NProgramma = "12";
+  typed.DataBolla = "1-02-27";
+  rcBolla damaged = SampleLot();
+  damaged.NProgramma = "A";
+  damaged.DataBolla = "ieri";
+  c.Archive(3, typed);
+  c.Archive(4, damaged);
   c.commands->EsportaCSV1Click();
   const auto infos = c.dialogs.Texts(ScriptedDialogs::Kind::Information);
   ASSERT_EQ(infos.size(), 1u);
   const std::string path = c.dir / "pdf/bolle-20261213-093005.csv";
-  EXPECT_EQ(infos[0], cReportCommands::kExported + path + " (2 bolle)");
+  EXPECT_EQ(infos[0], cReportCommands::kExported + path + " (4 bolle)");
   const std::string csv = c.dir.Read("pdf/bolle-20261213-093005.csv");
   ASSERT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
   std::vector<std::string> lines;
   for (size_t at = 3, end; (end = csv.find("\r\n", at)) != std::string::npos; at = end + 2)
     lines.push_back(csv.substr(at, end - at));
-  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0], lotcsv::Header());
   EXPECT_EQ(Cells(lines[0]).size(), 23u);
   EXPECT_EQ(Cells(lines[1]),
-            (std::vector<std::string>{"1", "13-12-26", "8:05", "1", "B0042", "R12", "ROSSI MARIO", "PRIMA RACCOLTA", "10",
+            (std::vector<std::string>{"1", "13/12/2026", "8:05", "01", "B0042", "R12", "ROSSI MARIO", "PRIMA RACCOLTA", "10",
                                       "3,000", "1,000", "0,000", "0,000", "0,000", "0,000", "0,000", "0,000", "0,000",
                                       "0,000", "0,000", "0,000", "0,000", "1,000"}));
   EXPECT_EQ(Cells(lines[2]),
-            (std::vector<std::string>{"2", "13-12-26", "8:05", "3", "", "R12", "CAFFÈ \"BUONO\";SRL", "Però è già così",
+            (std::vector<std::string>{"2", "13/12/2026", "8:05", "03", "", "R12", "CAFFÈ \"BUONO\";SRL", "Però è già così",
                                       "12,5", "12,500", "", "0,999", "0,000", "0,000", "0,000", "0,000", "0,000", "0,000",
                                       "0,000", "0,000", "0,000", "-0,050", "12,500"}));
+  // Date, time and program of each row.
+  const auto when = [&](size_t row) {
+    const auto cells = Cells(lines[row]);
+    return std::vector<std::string>{cells[1], cells[2], cells[3]};
+  };
+  EXPECT_EQ(when(3), (std::vector<std::string>{"01/02/2027", "8:05", "12"}));
+  EXPECT_EQ(when(4), (std::vector<std::string>{"ieri", "8:05", "A"}));
+}
+
+// A CSV file that cannot be written, from its first byte on: the file and
+// the system's reason are named; the device the path led to is left alone.
+TEST(LotCsv, AWriteThatFailsNamesTheFileAndTheReason) {
+  TempDir dir;
+  const std::string full = dir / "full.csv";
+  std::filesystem::create_symlink("/dev/full", full);
+  struct Case {
+    const char* name;
+    int lots;
+  };
+  for (const Case& k : {Case{"empty archive: the header", 0}, Case{"one lot", 1}, Case{"many lots", 5000}}) {
+    SCOPED_TRACE(k.name);
+    std::string archive;
+    for (int n = 0; n < k.lots; ++n) archive += cLotArchive::BuildRecord(SampleLot());
+    dir.Write("bolle.dat", archive);
+    int rows = -1;
+    std::string error;
+    EXPECT_FALSE(lotcsv::Export(dir / "bolle.dat", full, rows, error));
+    EXPECT_EQ(error, full + ": " + std::strerror(ENOSPC));
+    EXPECT_EQ(rows, 0);
+  }
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+}
+
+// "&Esporta CSV" into a folder that cannot be written: the folder and the
+// reason are told, nothing is counted as exported.
+TEST(LotCsv, AFolderThatCannotBeWrittenIsToldWithTheReason) {
+  TempDir dir;
+  ScriptedDialogs dialogs;
+  ScriptedModal modal;
+  cReportOutput output(dialogs, modal, QStringLiteral("/proc/self"), QString::fromStdString(dir / "reports"));
+  cConfiguration config(dir / "pv6.ini");
+  cProgramStore programs(dir.path);
+  TListaProgrammi picker;
+  cReportCommands commands(config, programs, dialogs, modal, [&]() -> TListaProgrammi& { return picker; }, output, {},
+                           dir.path);
+  commands.EsportaCSV1Click();
+  const auto errors = dialogs.Texts(ScriptedDialogs::Kind::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  const std::string told = "Impossibile scrivere nella cartella dei rapporti /proc/self: ";
+  ASSERT_EQ(errors[0].rfind(told, 0), 0u) << errors[0];
+  EXPECT_GT(errors[0].size(), told.size()) << "no reason given";
+  EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Information).empty());
 }
 
 // No PDF folder: the export goes to the reports folder, made if needed; an
@@ -1109,7 +1219,8 @@ TEST(LotReport, AShortSheetGetsThePageSmallerNeverASecondSheet) {
   const double bottom = QPageSize(QPageSize::A6).size(QPageSize::Point).height();
   for (const Word& w : Words(path)) EXPECT_LT(w.yMin, bottom) << w.text;
   // The columns keep their places across the width of the sheet.
-  const Word* totali = Find(Words(path), "Totali");
+  const auto words = Words(path);
+  const Word* totali = Find(words, "Totali");
   ASSERT_NE(totali, nullptr);
   const double width = QPageSize(QPageSize::A6).size(QPageSize::Point).width();
   EXPECT_NEAR(totali->xMin, (width / 10 + 0.8 * width * 0.70), 2.0);

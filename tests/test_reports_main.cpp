@@ -4,10 +4,15 @@
 // export, each read back from its file.
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <sstream>
 
 #include "MainSimFixture.h"
+#include "ReportCommands.h"
+#include "WorkAside.h"
 #include "pv6mf.h"
 #include "pv6slprg.h"
 
@@ -139,6 +144,16 @@ TEST_F(ReportsAgainstSim, SamplingEndOfLotReprintAndExportGoToThePdfFolder) {
   ASSERT_FALSE(infos.empty());
   EXPECT_EQ(infos.back().rfind("Archivio bolle esportato in ", 0), 0u);
   EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Error).empty());
+
+  // File work aside: its busy text in the status bar while the window goes
+  // on (the work waits for the window's timer to read it), gone after.
+  std::promise<QString> windowRan;
+  std::future<QString> shown = windowRan.get_future();
+  QTimer::singleShot(0, main.get(), [&] { windowRan.set_value(main->BusyText()); });
+  workaside::Run(cReportCommands::kExportingBusy, [&] { shown.wait_for(std::chrono::seconds(60)); });
+  ASSERT_EQ(shown.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "the window was held";
+  EXPECT_EQ(shown.get(), QString(cReportCommands::kExportingBusy) + " ...");
+  EXPECT_TRUE(main->BusyText().isEmpty());
 }
 
 // --print-to-pdf takes a folder, named from where the program was started

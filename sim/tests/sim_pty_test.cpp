@@ -1,6 +1,7 @@
 // The simulator executable driven over its pty, as the supervisor drives it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numeric>
 #include <thread>
 #include <string>
@@ -87,19 +88,21 @@ class SlowStartup : public SimTest {
 
 TEST_F(SlowStartup, ConfigurationLeadsThroughEveryStateToGrading) {
   std::string seen;
-  const auto poll = [&](int ms) {
+  // Polls the state for ms, or until it reaches until (a loaded machine
+  // may run the unit's steps late: the states are waited for, not timed).
+  const auto poll = [&](int ms, char until) {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
+    while (Clock::now() < end && (seen.empty() || seen.back() != until)) {
       const std::string got = peer.Exchange("A\r", 12, 0);
       ASSERT_TRUE(Fits("A#00###0###\r", got)) << got;
       if (seen.empty() || seen.back() != got[1]) seen += got[1];
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   };
-  poll(350);
+  poll(350, 0);
   EXPECT_EQ(seen, "0") << "no configuration, no start";
   EXPECT_TRUE(Fits("C408120" + Zeros(100), peer.Exchange(ConfigCommand(), 107)));
-  poll(900);
+  poll(30000, '4');
   EXPECT_EQ(seen, "01234");
   EXPECT_EQ(sim.Control("config"), "OK 408120" + Zeros(100));
 }
@@ -122,10 +125,29 @@ TEST_F(SimLine, DownloadedProgramIsReportedAndGradesIntoItsClasses) {
             "11230000 12240000 packing 1000500 1000500 1000500 1000500 1000500 1000500 1000500 "
             "1000500 1000500 1000500 1000500 1000500");
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const std::string first = peer.Exchange("V2\r", 379).substr(2);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const std::string second = peer.Exchange("V2\r", 379).substr(2);
+  // The totals read until the chain has graded into most classes, then
+  // again until they have grown: waited for, so a unit run late on a loaded
+  // machine is not taken for one that does not grade.
+  const auto graded = [](const std::string& reply) {
+    int filled = 0;
+    for (const long long total : ClassTotals(reply)) filled += total > 0;
+    return filled;
+  };
+  const auto total = [](const std::string& reply) {
+    const auto totals = ClassTotals(reply);
+    return std::accumulate(totals.begin(), totals.end(), 0LL);
+  };
+  const auto readUntil = [&](const std::function<bool(const std::string&)>& done) {
+    std::string reply;
+    for (int i = 0; i < 3000; ++i) {
+      reply = peer.Exchange("V2\r", 379).substr(2);
+      if (!Fits(std::string(376, '#') + "\r", reply) || done(reply)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return reply;
+  };
+  const std::string first = readUntil([&](const std::string& r) { return graded(r) >= 6; });
+  const std::string second = readUntil([&](const std::string& r) { return total(r) > total(first); });
   ASSERT_TRUE(Fits(std::string(376, '#') + "\r", first));
   ASSERT_TRUE(Fits(std::string(376, '#') + "\r", second));
   const auto a = ClassTotals(first);

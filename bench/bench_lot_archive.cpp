@@ -169,7 +169,7 @@ void WindowHolds(const std::string& folder, int lots, int runs) {
   ScriptedDialogs dialogs;
   ScriptedModal modal;
   TModifica modifica;
-  TNewBolla form(modifica, modal);
+  TNewBolla form(modifica, modal, dialogs);
   cLotCommands lotCommands(archive, programs, picker, form, dialogs, modal, [] { return true; });
   cConfiguration config(dir + "/pv6.ini", dir + "/q52.cfg");
   cReportOutput output(dialogs, modal, QString::fromStdString(dir), QString::fromStdString(dir + "/reports"));

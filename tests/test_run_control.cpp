@@ -568,3 +568,23 @@ TEST_F(LotSafety, AnAutomaticReadingThatFailsShowsNoBox) {
   EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Error).empty());
   EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Beep).empty());
 }
+
+TEST_F(LotSafety, AMarkThatOutlivedItsZeroingGoesWithoutAQuestion) {
+  // A crash after the unit took the zeroing and before the mark went: the
+  // unit's totals are below the archived ones, so the zeroing was done.
+  StoreProgram(dir, 1, "MELE");
+  const std::string record = ArchivedLot("PRIMO", 10);
+  dir.Write("bolle.dat", record);
+  PendingZero pending;
+  pending.lot = 1;
+  pending.record = record;
+  pending.classes.fill(1000000);
+  pending.grand = 12000000;
+  std::string error;
+  ASSERT_TRUE(SavePendingZero(dir / "pv6.fin", pending, error)) << error;
+  Start({"--no-pace", "--step-ms", "50"});
+  ASSERT_TRUE(RunUntil([&] { return !dir.Exists("pv6.fin"); }, 15000)) << dir.Read("pv6.log");
+  EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Confirmation).empty());
+  EXPECT_EQ(LogCount("Bolla 1: totali gi\xE0 azzerati"), 1);  // the log is Latin-1
+  EXPECT_EQ(dir.Read("bolle.dat"), record);
+}

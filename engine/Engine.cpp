@@ -6,6 +6,7 @@
 #include <ctime>
 #include <thread>
 
+#include "AtomicFile.h"
 #include "DateTime.h"
 #include "FixedWidth.h"
 #include "HandOver.h"
@@ -332,6 +333,16 @@ void cEngine::ReloadLotFromFiles(int n) {
     }
   }
   if (error.empty()) error = PrepareReload(n, lot, program);
+  PendingZero pending;
+  const bool archivedAlready = LoadPendingZero("pv6.fin", pending) == PendingZeroOutcome::Read &&
+                               cLotArchive(".").Holds(pending.lot, pending.record);
+  if (error.empty() && archivedAlready) {
+    // The lot was archived and waits only for its zeroing: its program goes
+    // back, its totals never (they would be archived a second time).
+    Log("reload Bolla " + std::to_string(n) + ": bolla già archiviata, solo il programma\r\n");
+    transfer_->Start(1);
+    return;
+  }
   if (!error.empty()) {
     // Given up once: no retry at every status, no log line every 1.2 s.
     Log("reload Bolla " + std::to_string(n) + " non riuscito: " + error + "\r\n");

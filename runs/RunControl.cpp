@@ -81,7 +81,8 @@ void cRunControl::ZeroNow(std::function<void(bool)> then) {
   auto zeroed = std::make_shared<bool>(false);
   engine_.Post("Azzeramento", [zeroed](cEngine& e) { *zeroed = e.Start1Click(); },
                [this, zeroed, then] {
-                 if (*zeroed) ForgetPending();
+                 // A lot archived and waiting for this zeroing is over.
+                 if (*zeroed && !then && Pending()) FinishArchivedLot();
                  if (then) then(*zeroed);
                });
 }
@@ -93,6 +94,21 @@ std::optional<PendingZero> cRunControl::Pending() const {
   // before the record was written: the lot was never archived.
   if (!archive_.Holds(pending.lot, pending.record)) return std::nullopt;
   return pending;
+}
+
+void cRunControl::FinishArchivedLot() {
+  data_ = LotData{};
+  declaredWeight_ = "       0";
+  engine_.Post(QString(), [](cEngine& e) { e.SetResumedLot(false, 0); });
+  // "pv6.tmp" gives the archived lot's totals up before the mark goes: a
+  // unit that lost its program never gets them back to be archived again.
+  if (haveInWork_) {
+    for (auto& total : inWork_.lot.TotC) total = "0";
+    inWork_.lot.Pesato = inWork_.lot.NonPesato = "0";
+    inWork_.resumedLot = 0;
+    SaveLotInWork();
+  }
+  ForgetPending();
 }
 
 void cRunControl::ForgetPending() {
@@ -125,9 +141,10 @@ void cRunControl::SettlePendingZero(std::function<void(bool)> then) {
       return;
     }
     if (!pending.StillInUnit(run.Totals.classTotals, run.Totals.worked)) {
-      // The unit was zeroed after all (the mark outlived it by a moment).
+      // The unit was zeroed after all (the mark outlived it by a moment),
+      // or lost its totals with its power: the archived lot is over.
       log_.Write("Bolla " + std::to_string(pending.lot) + ": totali già azzerati\r\n");
-      ForgetPending();
+      FinishArchivedLot();
       busy_ = false;
       if (then) then(true);
       return;
@@ -144,8 +161,7 @@ void cRunControl::SettlePendingZero(std::function<void(bool)> then) {
     }
     ZeroNow([this, lot, then](bool zeroed) {
       if (zeroed) {
-        data_ = LotData{};
-        declaredWeight_ = "       0";
+        FinishArchivedLot();
       } else {
         dialogs_.Error(std::string(kNotZeroedTail) + ": la bolla " + lot + " resta in centralina.");
       }
@@ -244,9 +260,7 @@ void cRunControl::EndOfLot(bool print, bool zero, std::function<void()> then) {
   }
   ZeroNow([this, number, archivedLot, then](bool zeroed) {
     if (zeroed) {
-      engine_.Post(QString(), [](cEngine& e) { e.SetResumedLot(false, 0); });
-      data_ = LotData{};
-      declaredWeight_ = "       0";
+      FinishArchivedLot();
     } else if (archivedLot) {
       dialogs_.Error(std::string(kNotZeroedTail) + ": la bolla " + std::to_string(number) +
                      " è archiviata e resta in centralina; sarà chiesto di azzerarla appena la centralina risponde.");

@@ -98,6 +98,9 @@ class cRunControl {
   // The zeroing asked for; on success the pending mark goes.
   void ZeroNow(std::function<void(bool zeroed)> then = {});
   void ForgetPending();
+  // The lot archived is over (its totals zeroed or gone): its data, its
+  // resumed state and its totals in "pv6.tmp" go, then its mark.
+  void FinishArchivedLot();
   // The resume chosen by the operator, once the unit's totals were read.
   void ResumeAfterCheck(int n, const rcBolla& lot, int program);
   // The lot as the main window holds it now, totals in grams.

@@ -588,3 +588,36 @@ TEST_F(LotSafety, AMarkThatOutlivedItsZeroingGoesWithoutAQuestion) {
   EXPECT_EQ(LogCount("Bolla 1: totali gi\xE0 azzerati"), 1);  // the log is Latin-1
   EXPECT_EQ(dir.Read("bolle.dat"), record);
 }
+
+TEST_F(LotSafety, AfterAPowerCutALotAlreadyArchivedGetsItsProgramBackButNeverItsTotals) {
+  // The end of lot archived it and the packhouse lost power before the
+  // zeroing: the unit comes back grading with no program and no totals.
+  StoreProgram(dir, 1, "MELE");
+  const std::string record = ArchivedLot("PRIMO", 1000);
+  dir.Write("bolle.dat", record);
+  std::array<std::string, 12> totals;
+  totals.fill("1000");
+  dir.Write("pv6.tmp", TemporaryLotFile(0, 1, totals));
+  PendingZero pending;
+  pending.lot = 1;
+  pending.record = record;
+  pending.classes.fill(1000);
+  pending.grand = 12000;
+  std::string error;
+  ASSERT_TRUE(SavePendingZero(dir / "pv6.fin", pending, error)) << error;
+  ASSERT_TRUE(sim.Start({"--no-pace", "--step-ms", "600000"}));
+  Reply("set-state 4");
+  Reply("rate 0");  // the chain stands: whatever totals the unit shows came from us
+  OpenMain();
+  ASSERT_TRUE(RunUntil([&] { return main->State().CurrentProgram == 1 && main->State().TransferMode == 0; }, 20000))
+      << dir.Read("pv6.log");
+  ASSERT_TRUE(RunUntil([&] { return !dir.Exists("pv6.fin"); }, 15000)) << dir.Read("pv6.log");
+  EXPECT_EQ(sim.Received().find("V8C"), std::string::npos);  // no totals went down
+  EXPECT_NE(sim.Received().find("F01"), std::string::npos);
+  // What a restart would put back now holds none of the archived produce.
+  TemporaryLot kept;
+  ASSERT_TRUE(LoadCurrentLot(dir / "pv6.tmp", kept));
+  for (const auto& t : kept.lot.TotC) EXPECT_EQ(std::stol(t), 0);
+  EXPECT_EQ(main->RunControl()->Data().Descrizione, "");
+  EXPECT_EQ(Lots(), 1);
+}

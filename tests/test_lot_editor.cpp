@@ -6,9 +6,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QStyleHints>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 
 #include "LotCommands.h"
@@ -257,6 +259,26 @@ TEST(Modifica, EnterAndInvioSaveEscapeCloses) {
   EXPECT_EQ(m.result(), QDialog::Rejected);
   EXPECT_TRUE(m.isVisible());
   m.hide();
+}
+
+// The value dialog opens at the same place and size whatever the keypad:
+// a dialog that moved between uses (34 px, between the number and the
+// letter pad) put the operator's next tap beside the key.
+TEST(Modifica, OpensInThePlaceItHadWhateverTheKeypad) {
+  QWidget main;
+  main.resize(1024, 768);
+  main.show();
+  TModifica m(&main);
+  std::vector<QRect> places;
+  for (const bool number : {true, false, true}) {
+    m.Setup(number ? "500" : "ROSSI", 20, number);
+    m.show();
+    QApplication::processEvents();
+    places.push_back(m.frameGeometry());
+    m.hide();
+  }
+  EXPECT_EQ(places[1], places[0]);
+  EXPECT_EQ(places[2], places[0]);
 }
 
 // The caret of the value dialog is a bar, not a hairline: drawn steady (no
@@ -828,6 +850,31 @@ TEST(LotEditor, TheTimeIsTypedAsFourDigitsAndAnImpossibleOneIsRefused) {
     }
   }
   EXPECT_EQ(e.form.TimeText(), "07:45");
+}
+
+// The date picker speaks Italian (months, days, Monday first) and its
+// arrows to the month before and after are a finger wide.
+TEST(LotEditor, TheDatePickerIsItalianWithFingerSizedArrows) {
+  Editor e;
+  Activate(&e.form);
+  e.form.DataBolla->setDate(QDate(2026, 12, 13));
+  QCalendarWidget* calendar = e.form.DataBolla->calendarWidget();
+  calendar->setSelectedDate(QDate(2026, 12, 13));
+  calendar->show();
+  QApplication::processEvents();
+  EXPECT_EQ(calendar->locale().language(), QLocale::Italian);
+  EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
+  auto* month = calendar->findChild<QToolButton*>("qt_calendar_monthbutton");
+  ASSERT_NE(month, nullptr);
+  EXPECT_EQ(month->text().toLower(), "dicembre");
+  for (const char* name : {"qt_calendar_prevmonth", "qt_calendar_nextmonth"}) {
+    auto* arrow = calendar->findChild<QToolButton*>(name);
+    ASSERT_NE(arrow, nullptr) << name;
+    EXPECT_GE(arrow->height(), 48) << name;
+    EXPECT_GE(arrow->width(), 48) << name;
+    EXPECT_GE(arrow->iconSize().height(), 32) << name;
+  }
+  calendar->hide();
 }
 
 TEST(LotEditor, ProgramChosenInTheListShowsItsClasses) {

@@ -237,7 +237,12 @@ cReportCommands* TMain::ReportCommands() {
       lot.Note = data.Note;
       return lot;
     };
-    sources.progress = [this](const std::string& text) { SetPanel(2, text); };
+    // While a report prints panel 2 shows its progress; then what it showed.
+    sources.progress = [this, kept = std::optional<std::string>()](const std::string& text) mutable {
+      if (!text.empty() && !kept) kept = PanelText(2).toStdString();
+      SetPanel(2, text.empty() ? kept.value_or(std::string()) : text);
+      if (text.empty()) kept.reset();
+    };
     reportCommands_ = std::make_unique<cReportCommands>(config_, programs_, dialogs_, forwardModal_,
                                                         [this]() -> TListaProgrammi& { return *ListaProgrammi(); },
                                                         *reportOutput_, std::move(sources));

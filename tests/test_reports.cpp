@@ -786,8 +786,11 @@ Costo al Kg. L. 20
   EXPECT_EQ(Lines(PdfText(pdf.toStdString())), Split(expected));
   EXPECT_EQ(c.commands->Costs(), (CostTexts{"", "", "", "Produzione oraria =   30 ql/h"}));
   EXPECT_EQ(c.dir.Read("bolle.dat"), archiveBefore);
-  ASSERT_FALSE(c.progress.empty());
-  EXPECT_EQ(c.progress.back(), "Stampa Bolla 100 %");
+  // The progress runs to 100 % and is taken away when the page is done:
+  // "Stampa Bolla 100 %" used to stay in the status bar for the session.
+  ASSERT_GE(c.progress.size(), 2u);
+  EXPECT_EQ(c.progress[c.progress.size() - 2], "Stampa Bolla 100 %");
+  EXPECT_EQ(c.progress.back(), "");
   // Twice in a row, in the same second: a file of its own.
   c.commands->Stampa3Click();
   EXPECT_EQ(QFileInfo(c.commands->LastOutcome().pdf).fileName(), "campionatura-2-20261213-093005-2.pdf");

@@ -86,9 +86,12 @@ TEST_F(ReportsAgainstSim, SamplingEndOfLotReprintAndExportGoToThePdfFolder) {
   ASSERT_TRUE(Settle());
   main->RunControl()->Data() = LotData{"B0042", "R12", "ROSSI MARIO", "PRIMA RACCOLTA"};
 
-  // Sampling: the totals read now, "---", nothing archived.
+  // Sampling: the totals read now, "---", nothing archived; the status bar
+  // shows again what it showed before the report.
+  const QString panel2 = main->PanelText(2);
   main->Menu()->Action("Stampa3")->trigger();
   ASSERT_TRUE(Settle());
+  EXPECT_EQ(main->PanelText(2), panel2);
   const QStringList sampling = Files("pdf", "campionatura-1-");
   ASSERT_EQ(sampling.size(), 1);
   const auto sampled = Lines(PdfText(dir / ("pdf/" + sampling[0].toStdString())));

@@ -406,7 +406,7 @@ std::string LotDateText(const std::string& stored) {
 std::string LotTimeText(const std::string& stored) {
   std::string time = stored;
   if (!time.empty() && time[0] == ' ') time[0] = '0';
-  return time + ":00";
+  return time;
 }
 
 }  // namespace report

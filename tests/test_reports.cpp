@@ -166,7 +166,7 @@ const char* kHeadLines = R"(KWO elettronica snc
 Via dell'Industria 12
 47521 Cesena (FC)
 Fax 0547 000000
-13/12/2026 08:05:00
+13/12/2026 08:05
 -> LAVORAZIONE <-
 * DATI di LAVORAZIONE * Bolla Ritiro n. : B0042
 Registrazione n. : 7
@@ -268,9 +268,9 @@ TEST(LotReport, ColumnsStandWhereTheGeometryPutsThem) {
   const Word* lavorato = Find(words, "Lavorato");
   ASSERT_NE(lavorato, nullptr);
   EXPECT_NEAR(lavorato->xMin, ColumnPt(38), kTolerance);
-  const Word* time = Find(words, "08:05:00");
+  const Word* time = Find(words, "08:05");
   ASSERT_NE(time, nullptr);
-  const double blank = (time->xMax - time->xMin) / 8;  // fixed pitch
+  const double blank = (time->xMax - time->xMin) / 5;  // fixed pitch
   EXPECT_NEAR(time->xMax + blank, UnitsPt(kX + kL), kTolerance);
   // "-> TOTALI FINALI <-" centred on the text width.
   const Word* open = Find(words, "TOTALI");
@@ -455,8 +455,9 @@ TEST(LotFigures, DateAndTimeOfARecord) {
   EXPECT_EQ(report::LotDateText("01-02-03"), "01/02/2003");
   EXPECT_EQ(report::LotDateText(""), "");
   EXPECT_EQ(report::LotDateText("1x-12-26"), "1x/12/26");
-  EXPECT_EQ(report::LotTimeText(" 8:05"), "08:05:00");
-  EXPECT_EQ(report::LotTimeText("17:45"), "17:45:00");
+  // A lot keeps hours and minutes: no seconds are made up (":00").
+  EXPECT_EQ(report::LotTimeText(" 8:05"), "08:05");
+  EXPECT_EQ(report::LotTimeText("17:45"), "17:45");
 }
 
 // ------------------------------------------------------------ the program page

@@ -22,6 +22,11 @@ QString Shown(const std::string& utf8) {
   return text;
 }
 
+// A text of the lot without the blanks round it: the archive pads its
+// texts to their fields, the window hands them over as typed, and either
+// must stand in the same place on the page.
+QString Bare(const std::string& utf8) { return Shown(utf8).trimmed(); }
+
 // Right-aligned in width characters, never cut.
 QString RightIn(const QString& text, int width) { return text.rightJustified(width, QLatin1Char(' ')); }
 QString RightIn(const std::string& utf8, int width) { return RightIn(Shown(utf8), width); }
@@ -184,7 +189,7 @@ void LotPage(Page& page, const ReportInput& in, const std::function<void(int)>& 
 
   // The lot's numbers.
   page.At(page.Left() + 10, QStringLiteral("* DATI di LAVORAZIONE  *"));
-  page.RightAligned(QStringLiteral("Bolla Ritiro n. : ") + RightIn(in.numero, 6));
+  page.RightAligned(QStringLiteral("Bolla Ritiro n. : ") + RightIn(Bare(in.numero), 6));
   page.NewLine();
   page.RightAligned(QStringLiteral("Registrazione n. : ") +
                     (in.registration > 0 ? RightIn(QString::number(in.registration), 6) : QStringLiteral("---")));
@@ -196,11 +201,11 @@ void LotPage(Page& page, const ReportInput& in, const std::function<void(int)>& 
   const int left = page.Left() + 10;
   page.At(left, QStringLiteral("Produttore"));
   page.NewLine();
-  page.At(left, QStringLiteral("Codice      : ") + Shown(in.codProd).left(4).leftJustified(20, QLatin1Char(' ')));
+  page.At(left, QStringLiteral("Codice      : ") + Bare(in.codProd).left(4).leftJustified(20, QLatin1Char(' ')));
   page.NewLine();
-  page.At(left, QStringLiteral("Descrizione : ") + RightIn(Shown(in.nomeProd).left(20), 20));
+  page.At(left, QStringLiteral("Descrizione : ") + RightIn(Bare(in.nomeProd).left(20), 20));
   page.NewLine();
-  page.At(left, QStringLiteral("Note        : ") + RightIn(in.note, 30));
+  page.At(left, QStringLiteral("Note        : ") + RightIn(Bare(in.note), 30));
   page.NewLine();
   page.NewLine();
   done(4);

@@ -282,6 +282,29 @@ TEST(LotReport, ColumnsStandWhereTheGeometryPutsThem) {
   EXPECT_EQ(Find(words, "COSTI"), nullptr);
 }
 
+// A reprint from the archive, whose texts are padded with blanks to their
+// fields, stands every text where the first print (with the texts as
+// typed) put it: the delivery number, the grower and the note right-aligned
+// on their words, not on the blanks after them.
+TEST(LotReport, AReprintAlignsTheLotsTextsAsTheFirstPrint) {
+  TempDir dir;
+  ReportInput typed = LotInput(SampleLot());
+  ReportInput stored = typed;
+  stored.numero = "B0042 ";
+  stored.nomeProd = "ROSSI MARIO         ";
+  stored.codProd = "R12 ";
+  stored.note = "PRIMA RACCOLTA                ";
+  const auto first = Words(RenderLot(dir, typed, "first.pdf"));
+  const auto again = Words(RenderLot(dir, stored, "again.pdf"));
+  for (const char* word : {"B0042", "ROSSI", "MARIO", "R12", "PRIMA", "RACCOLTA"}) {
+    const Word* a = Find(first, word);
+    const Word* b = Find(again, word);
+    ASSERT_NE(a, nullptr) << word;
+    ASSERT_NE(b, nullptr) << word;
+    EXPECT_NEAR(b->xMin, a->xMin, 0.01) << word;
+  }
+}
+
 // The four ways a total is printed: the editor's text + " gr", or
 // right-aligned in 8 + " kg" (kilograms, or a recalculation shown in "Kg"
 // while the unit is grams); "StpGrammi" off drops the ranges and "Peso".

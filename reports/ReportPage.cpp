@@ -182,6 +182,7 @@ void LotPage(Page& page, const ReportInput& in, const std::function<void(int)>& 
   if (!in.notice.empty()) {
     page.Centred(Shown(in.notice));
     page.NewLine();
+    page.Down(page.LineHeight() / 3);  // paper between its descenders and the rule
   }
   page.Rule();
   page.NewLine();
@@ -269,6 +270,8 @@ void LotPage(Page& page, const ReportInput& in, const std::function<void(int)>& 
 
   // Production and cost, with their section only when a cost is known.
   if (!in.costs.caption.empty() || !in.costs.lire.empty()) {
+    // The rule keeps off the "g" of the TOTALE line's "gr".
+    page.Down(page.LineHeight() / 3);
     page.Rule();
     page.Down(5);
     page.SectionTitle(QStringLiteral("-> COSTI <-"));

@@ -282,6 +282,44 @@ TEST(LotReport, ColumnsStandWhereTheGeometryPutsThem) {
   EXPECT_EQ(Find(words, "COSTI"), nullptr);
 }
 
+// No rule touches the line above it: between every rule and the ink over
+// it there is white paper (the rule over "-> COSTI <-" sat on the "g" of
+// the TOTALE line's "gr"; the sampling report's warning has one too).
+TEST(LotReport, EveryRuleHasPaperBetweenItAndTheLineAbove) {
+  TempDir dir;
+  ReportInput in = LotInput(SampleLot());
+  in.title = "CAMPIONATURA";
+  in.notice = "ATTENZIONE: totali letti il 13/12/2026 alle 09:12:40, non aggiornati";
+  in.costs = {"Costo al Kg. ", "L.     20", "€.      0.010", "Produzione oraria =   30 ql/h"};
+  const std::string pdf = RenderLot(dir, in);
+  Shell("pdftoppm -r 150 -gray -png -singlefile '" + pdf + "' '" + (dir / "page") + "'");
+  const QImage page(QString::fromStdString(dir / "page.png"));
+  ASSERT_FALSE(page.isNull());
+  // The text width at 150 dots per inch.
+  const int left = kX / 2, right = (kX + kL) / 2;
+  auto dark = [&](int x, int y) { return qGray(page.pixel(x, y)) < 128; };
+  auto isRule = [&](int y) {
+    int n = 0;
+    for (int x = left; x < right; ++x) n += dark(x, y);
+    return n > (right - left) * 9 / 10;
+  };
+  auto inked = [&](int y) {
+    for (int x = left; x < right; ++x)
+      if (dark(x, y)) return true;
+    return false;
+  };
+  int rules = 0;
+  for (int y = 1; y < page.height(); ++y) {
+    if (!isRule(y) || isRule(y - 1)) continue;
+    ++rules;
+    int gap = 0;
+    while (y - 1 - gap > 0 && !inked(y - 1 - gap)) ++gap;
+    // Half a millimetre at least: 3 dots at 150 per inch.
+    EXPECT_GE(gap, 3) << "rule " << rules << " at row " << y;
+  }
+  EXPECT_EQ(rules, 8);
+}
+
 // A reprint from the archive, whose texts are padded with blanks to their
 // fields, stands every text where the first print (with the texts as
 // typed) put it: the delivery number, the grower and the note right-aligned

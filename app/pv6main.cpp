@@ -547,7 +547,9 @@ void TMain::ShowTotals() {
 }
 
 void TMain::ShowTotals(const TotalsDisplay& d) {
-  auto put = [](QLabel* label, const std::string& text) { label->setText(QString::fromStdString(text).trimmed()); };
+  auto put = [](QLabel* label, const std::string& text) {
+    label->setText(QString::fromStdString(DecimalComma(text)).trimmed());
+  };
   for (int k = 1; k <= 12; ++k) {
     put(Frame11->TotC(k), d.classTotals[static_cast<size_t>(k - 1)]);
     put(Frame11->TotP(k), d.classShares[static_cast<size_t>(k - 1)]);
@@ -562,8 +564,8 @@ void TMain::ShowTotals(const TotalsDisplay& d) {
 }
 
 void TMain::ShowProductionAndCost(const std::string& production, const std::string& cost) {
-  Frame11->Production->setText(QString::fromStdString(production));
-  Frame11->Costo->setText(QString::fromStdString(cost));
+  Frame11->Production->setText(QString::fromStdString(DecimalComma(production)));
+  Frame11->Costo->setText(QString::fromStdString(DecimalComma(cost)));
 }
 
 // "&Totali": the unit's totals, their shares, production and cost.

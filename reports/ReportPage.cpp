@@ -130,12 +130,14 @@ void Exits(Page& page, const std::array<std::string, 4>& exits) {
 
 // A total as printed: the editor's text + " gr" when the totals unit is
 // grams and the editor shows grams; otherwise right-aligned in 8 + " kg".
+// Figures print with the Italian decimal comma, whatever mark they came
+// with (the exits frame's totals carry points).
 QString Total(const ReportInput& in, const std::string& text) {
-  if (in.totaliGrammi && in.figures.unitLabel == "gr") return Shown(text) + QStringLiteral(" gr");
-  return RightIn(text, 8) + QStringLiteral(" kg");
+  if (in.totaliGrammi && in.figures.unitLabel == "gr") return Shown(DecimalComma(text)) + QStringLiteral(" gr");
+  return RightIn(DecimalComma(text), 8) + QStringLiteral(" kg");
 }
 
-QString Share(const std::string& text) { return RightIn(text, 6) + QStringLiteral(" %"); }
+QString Share(const std::string& text) { return RightIn(DecimalComma(text), 6) + QStringLiteral(" %"); }
 
 }  // namespace
 
@@ -278,12 +280,12 @@ void LotPage(Page& page, const ReportInput& in, const std::function<void(int)>& 
     page.Rule();
     page.NewLine();
   }
-  page.At(left, Shown(in.costs.production));
+  page.At(left, Shown(DecimalComma(in.costs.production)));
   page.NewLine();
   page.At(left, Shown(in.costs.caption));
-  page.At(page.Col(20), Shown(in.costs.lire));
+  page.At(page.Col(20), Shown(DecimalComma(in.costs.lire)));
   page.NewLine();
-  page.At(page.Col(20), Shown(in.costs.euro));
+  page.At(page.Col(20), Shown(DecimalComma(in.costs.euro)));
   page.NewLine();
   done(20);
 }

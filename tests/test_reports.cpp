@@ -198,27 +198,27 @@ TEST(LotReport, PlainLotInGramsWithCostsPrintsEveryLineInOrder) {
   const std::string path = RenderLot(dir, in);
   EXPECT_EQ(PdfPages(path), 1);
   const std::string expected = std::string(kHeadLines) + R"(Descr. Peso Uscite Totali Perc.
-1 EXTRA 100-120 1 2 3 4 3000 gr 60.00 %
-2 PRIMA 120-140 5 6 7 8 1000 gr 20.00 %
-3 SECOND 140-160 9 10 11 12 0 gr 0.00 %
-4 TERZA 160-180 13 14 15 16 0 gr 0.00 %
-5 QUARTA 180-200 17 18 19 20 0 gr 0.00 %
-6 QUINTA 200-250 21 22 23 24 0 gr 0.00 %
-7 250- 0 gr 0.00 %
-8 - 0 gr 0.00 %
-9 - 0 gr 0.00 %
-10 - 0 gr 0.00 %
-11 - 0 gr 0.00 %
-12 - 0 gr 0.00 %
+1 EXTRA 100-120 1 2 3 4 3000 gr 60,00 %
+2 PRIMA 120-140 5 6 7 8 1000 gr 20,00 %
+3 SECOND 140-160 9 10 11 12 0 gr 0,00 %
+4 TERZA 160-180 13 14 15 16 0 gr 0,00 %
+5 QUARTA 180-200 17 18 19 20 0 gr 0,00 %
+6 QUINTA 200-250 21 22 23 24 0 gr 0,00 %
+7 250- 0 gr 0,00 %
+8 - 0 gr 0,00 %
+9 - 0 gr 0,00 %
+10 - 0 gr 0,00 %
+11 - 0 gr 0,00 %
+12 - 0 gr 0,00 %
 -> TOTALI FINALI <-
-Lavorato : 4000 gr 80.00 %
-Scarto Banchi : 0 gr 0.00 %
-Scarto Selezione: 1000 gr 20.00 %
+Lavorato : 4000 gr 80,00 %
+Scarto Banchi : 0 gr 0,00 %
+Scarto Selezione: 1000 gr 20,00 %
 TOTALE : 5000 gr
 -> COSTI <-
 Produzione oraria = 30 ql/h
 Costo al Kg. L. 20
-€. 0.010
+€. 0,010
 )";
   EXPECT_EQ(Lines(PdfText(path)), Split(expected));
 }
@@ -371,24 +371,24 @@ TEST(LotReport, TotalsFollowTheUnitRuleAndStpGrammi) {
   partita.grand = "      10";
   const std::vector<Case> cases = {
       {"kilograms", false, false, true,
-       {"Descr. Peso Uscite Totali Perc.", "1 EXTRA 100-120 1 2 3 4 3.0 kg 60.00 %",
-        "2 PRIMA 120-140 5 6 7 8 1.0 kg 20.00 %", "3 SECOND 140-160 9 10 11 12 0.0 kg 0.00 %"}},
+       {"Descr. Peso Uscite Totali Perc.", "1 EXTRA 100-120 1 2 3 4 3,0 kg 60,00 %",
+        "2 PRIMA 120-140 5 6 7 8 1,0 kg 20,00 %", "3 SECOND 140-160 9 10 11 12 0,0 kg 0,00 %"}},
       {"recalculated", true, true, true,
-       {"Descr. Peso Uscite Totali Perc.", "1 EXTRA 100-120 1 2 3 4 7 kg 60.00 %",
-        "2 PRIMA 120-140 5 6 7 8 2 kg 20.00 %", "3 SECOND 140-160 9 10 11 12 0 kg 0.00 %"}},
+       {"Descr. Peso Uscite Totali Perc.", "1 EXTRA 100-120 1 2 3 4 7 kg 60,00 %",
+        "2 PRIMA 120-140 5 6 7 8 2 kg 20,00 %", "3 SECOND 140-160 9 10 11 12 0 kg 0,00 %"}},
       {"StpGrammi off", true, false, false,
-       {"Descr. Uscite Totali Perc.", "1 EXTRA 1 2 3 4 3000 gr 60.00 %", "2 PRIMA 5 6 7 8 1000 gr 20.00 %",
-        "3 SECOND 9 10 11 12 0 gr 0.00 %"}},
+       {"Descr. Uscite Totali Perc.", "1 EXTRA 1 2 3 4 3000 gr 60,00 %", "2 PRIMA 5 6 7 8 1000 gr 20,00 %",
+        "3 SECOND 9 10 11 12 0 gr 0,00 %"}},
   };
   const std::map<std::string, std::vector<std::string>> totals = {
       {"kilograms",
-       {"Lavorato : 4.0 kg 80.00 %", "Scarto Banchi : 0.0 kg 0.00 %", "Scarto Selezione: 1.0 kg 20.00 %",
-        "TOTALE : 5.0 kg"}},
+       {"Lavorato : 4,0 kg 80,00 %", "Scarto Banchi : 0,0 kg 0,00 %", "Scarto Selezione: 1,0 kg 20,00 %",
+        "TOTALE : 5,0 kg"}},
       {"recalculated",
-       {"Lavorato : 8 kg 80.00 %", "Scarto Banchi : 0 kg 0.00 %", "Scarto Selezione: 2 kg 20.00 %",
+       {"Lavorato : 8 kg 80,00 %", "Scarto Banchi : 0 kg 0,00 %", "Scarto Selezione: 2 kg 20,00 %",
         "TOTALE : 10 kg"}},
       {"StpGrammi off",
-       {"Lavorato : 4000 gr 80.00 %", "Scarto Banchi : 0 gr 0.00 %", "Scarto Selezione: 1000 gr 20.00 %",
+       {"Lavorato : 4000 gr 80,00 %", "Scarto Banchi : 0 gr 0,00 %", "Scarto Selezione: 1000 gr 20,00 %",
         "TOTALE : 5000 gr"}},
   };
   for (const Case& c : cases) {
@@ -440,7 +440,7 @@ TEST(LotReport, OddFieldsPrintAsDefined) {
                                       "Produttore", "Codice : ABCD", "Descrizione : ABCDEFGHIJKLMNOPQRST",
                                       "Note : Però è già così?", "-> RIPARTIZIONE CALIBRI <-", "PROGRAMMA N. : 1 -",
                                       "Descr. Peso Uscite Totali Perc."}));
-  EXPECT_EQ(Slice(lines, "1 ", 1), std::vector<std::string>{"1 - 3000 gr 60.00 %"});
+  EXPECT_EQ(Slice(lines, "1 ", 1), std::vector<std::string>{"1 - 3000 gr 60,00 %"});
 }
 
 // The progress in panel 2: twenty stages, 5 % each, 3 wide.
@@ -732,7 +732,7 @@ TEST(ReportCommands, RecalculatedFiguresComeThroughTheirSeam) {
     EXPECT_EQ(scarto, k.scarto);
     const auto lines = Lines(PdfText(c.commands->LastOutcome().pdf.toStdString()));
     EXPECT_EQ(Slice(lines, "1 EXTRA", 1)[0],
-              k.called ? "1 EXTRA 100-120 1 2 3 4 7 kg 60.00 %" : "1 EXTRA 100-120 1 2 3 4 3000 gr 60.00 %");
+              k.called ? "1 EXTRA 100-120 1 2 3 4 7 kg 60,00 %" : "1 EXTRA 100-120 1 2 3 4 3000 gr 60,00 %");
   }
 }
 
@@ -777,7 +777,7 @@ TEST(ReportCommands, LotWhoseProgramIsGone) {
               k.storeNone ? std::vector<std::string>{cReportCommands::kNoProgramsStored} : std::vector<std::string>{});
     const auto lines = Lines(PdfText(c.commands->LastOutcome().pdf.toStdString()));
     EXPECT_EQ(Slice(lines, "PROGRAMMA", 1), std::vector<std::string>{k.programLine});
-    EXPECT_EQ(Slice(lines, "1 ", 1)[0], k.choose ? "1 EXTRA 100-120 1 2 3 4 3000 gr 60.00 %" : "1 - 3000 gr 60.00 %");
+    EXPECT_EQ(Slice(lines, "1 ", 1)[0], k.choose ? "1 EXTRA 100-120 1 2 3 4 3000 gr 60,00 %" : "1 - 3000 gr 60,00 %");
   }
 }
 
@@ -823,27 +823,27 @@ Note : CAMPIONE
 -> RIPARTIZIONE CALIBRI <-
 PROGRAMMA N. : 1 - MELE GOLDEN
 Descr. Peso Uscite Totali Perc.
-1 EXTRA 100-120 1 2 3 4 3000 gr 75.00 %
-2 PRIMA 120-140 5 6 7 8 1000 gr 25.00 %
-3 SECOND 140-160 9 10 11 12 0 gr 0.00 %
-4 TERZA 160-180 13 14 15 16 0 gr 0.00 %
-5 QUARTA 180-200 17 18 19 20 0 gr 0.00 %
-6 QUINTA 200-250 21 22 23 24 0 gr 0.00 %
-7 250- 0 gr 0.00 %
-8 - 0 gr 0.00 %
-9 - 0 gr 0.00 %
-10 - 0 gr 0.00 %
-11 - 0 gr 0.00 %
-12 - 0 gr 0.00 %
+1 EXTRA 100-120 1 2 3 4 3000 gr 75,00 %
+2 PRIMA 120-140 5 6 7 8 1000 gr 25,00 %
+3 SECOND 140-160 9 10 11 12 0 gr 0,00 %
+4 TERZA 160-180 13 14 15 16 0 gr 0,00 %
+5 QUARTA 180-200 17 18 19 20 0 gr 0,00 %
+6 QUINTA 200-250 21 22 23 24 0 gr 0,00 %
+7 250- 0 gr 0,00 %
+8 - 0 gr 0,00 %
+9 - 0 gr 0,00 %
+10 - 0 gr 0,00 %
+11 - 0 gr 0,00 %
+12 - 0 gr 0,00 %
 -> TOTALI FINALI <-
-Lavorato : 4000 gr 100.00 %
-Scarto Banchi : 0 gr 0.00 %
-Scarto Selezione: 0 gr 0.00 %
+Lavorato : 4000 gr 100,00 %
+Scarto Banchi : 0 gr 0,00 %
+Scarto Selezione: 0 gr 0,00 %
 TOTALE : 4000 gr
 -> COSTI <-
 Produzione oraria = 30 ql/h
 Costo al Kg. L. 20
-€. 0.010
+€. 0,010
 )";
   EXPECT_EQ(Lines(PdfText(pdf.toStdString())), Split(expected));
   EXPECT_EQ(c.commands->Costs(), (CostTexts{"", "", "", "Produzione oraria =   30 ql/h"}));
@@ -905,7 +905,7 @@ TEST(ReportCommands, SamplingReportTellsWhenItsTotalsWereRead) {
     if (*k.warning) head.push_back(k.warning);
     head.push_back("* DATI di LAVORAZIONE * Bolla Ritiro n. :");
     EXPECT_EQ(Slice(lines, "13/12/2026", head.size()), head);
-    EXPECT_EQ(Slice(lines, "1 EXTRA", 1), std::vector<std::string>{"1 EXTRA 100-120 1 2 3 4 3000 gr 100.00 %"});
+    EXPECT_EQ(Slice(lines, "1 EXTRA", 1), std::vector<std::string>{"1 EXTRA 100-120 1 2 3 4 3000 gr 100,00 %"});
   }
 }
 

@@ -100,7 +100,7 @@ TEST_F(ReportsAgainstSim, SamplingEndOfLotReprintAndExportGoToThePdfFolder) {
   EXPECT_TRUE(Has(sampled, "* DATI di LAVORAZIONE * Bolla Ritiro n. : B0042"));
   EXPECT_TRUE(Has(sampled, "PROGRAMMA N. : 1 - MELE"));
   const std::string worked = Words(main->Frame()->Lavorato->text().toStdString());
-  EXPECT_TRUE(Has(sampled, "Lavorato : " + worked + " gr 100.00 %")) << worked;
+  EXPECT_TRUE(Has(sampled, "Lavorato : " + worked + " gr 100,00 %")) << worked;
   EXPECT_EQ(dir.Read("bolle.dat").size(), 0u);
 
   // End of lot: archived as lot 1, its report carries that number.
@@ -115,7 +115,7 @@ TEST_F(ReportsAgainstSim, SamplingEndOfLotReprintAndExportGoToThePdfFolder) {
   EXPECT_TRUE(Has(lot, "Descrizione : ROSSI MARIO"));
   long sum = 0;
   for (const auto& t : main->LotReports()[0].lot.TotC) sum += std::stol(t);
-  EXPECT_TRUE(Has(lot, "Lavorato : " + std::to_string(sum) + " gr 100.00 %")) << sum;
+  EXPECT_TRUE(Has(lot, "Lavorato : " + std::to_string(sum) + " gr 100,00 %")) << sum;
   // Every report also left its copy in reports/.
   EXPECT_EQ(Files("reports", "").size(), 2);
 

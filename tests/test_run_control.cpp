@@ -272,9 +272,11 @@ TEST_F(MainAgainstSim, AReprintWithPartitaShowsTheLotEditorsFigures) {
   char buf[4096];
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
   ::pclose(p);
-  // The declared 10 kg spread as the lot editor does: whole kilograms 7 and
-  // 2, never the measured grams.
-  EXPECT_EQ(ComputeLotTotals(lot, true, true, false).TotC[0], "       7");
+  // The declared 10 kg spread as the lot editor does: whole kilograms 8 and
+  // 2 (7.5 and 2.5, the larger class taking the kilogram left over), never
+  // the measured grams.
+  EXPECT_EQ(ComputeLotTotals(lot, true, true, false).TotC[0], "       8");
   EXPECT_EQ(text.find("7500"), std::string::npos) << text;
-  EXPECT_NE(text.find(" 7 "), std::string::npos) << text;
+  EXPECT_NE(text.find(" 8 kg"), std::string::npos) << text;
+  EXPECT_NE(text.find(" 2 kg"), std::string::npos) << text;
 }

@@ -133,7 +133,8 @@ void Exits(Page& page, const std::array<std::string, 4>& exits) {
 // Figures print with the Italian decimal comma, whatever mark they came
 // with (the exits frame's totals carry points).
 QString Total(const ReportInput& in, const std::string& text) {
-  if (in.totaliGrammi && in.figures.unitLabel == "gr") return Shown(DecimalComma(text)) + QStringLiteral(" gr");
+  if (in.totaliGrammi && in.figures.unitLabel == "gr")
+    return Shown(DecimalComma(text)) + QStringLiteral(" gr");
   return RightIn(DecimalComma(text), 8) + QStringLiteral(" kg");
 }
 
@@ -204,7 +205,8 @@ void LotPage(Page& page, const ReportInput& in, const std::function<void(int)>& 
   const int left = page.Left() + 10;
   page.At(left, QStringLiteral("Produttore"));
   page.NewLine();
-  page.At(left, QStringLiteral("Codice      : ") + Bare(in.codProd).left(4).leftJustified(20, QLatin1Char(' ')));
+  page.At(left,
+          QStringLiteral("Codice      : ") + Bare(in.codProd).left(4).leftJustified(20, QLatin1Char(' ')));
   page.NewLine();
   page.At(left, QStringLiteral("Descrizione : ") + RightIn(Bare(in.nomeProd).left(20), 20));
   page.NewLine();

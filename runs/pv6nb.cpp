@@ -234,12 +234,12 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, OperatorDialogs& dia
     b->setMinimumHeight(formlook::Px(kRow));
     b->setFont(formlook::Font(18));
     // Ticked reads from across the line: a filled orange box.
-    b->setStyleSheet(
-        QString("QCheckBox { color: white; spacing: %1px; }"
-                "QCheckBox::indicator { width: %2px; height: %2px; background: white; border: 2px solid #004848; }"
-                "QCheckBox::indicator:checked { background: #ff8c00; border: 4px solid white; }")
-            .arg(formlook::Px(8))
-            .arg(formlook::Px(36)));
+    b->setStyleSheet(QString("QCheckBox { color: white; spacing: %1px; }"
+                             "QCheckBox::indicator { width: %2px; height: %2px; background: white;"
+                             " border: 2px solid #004848; }"
+                             "QCheckBox::indicator:checked { background: #ff8c00; border: 4px solid white; }")
+                         .arg(formlook::Px(8))
+                         .arg(formlook::Px(36)));
   }
 
   auto* produttore = new QHBoxLayout;
@@ -610,8 +610,10 @@ std::string TNewBolla::Refusal(const QLineEdit* field, const QString& text) cons
     return {};
   }
   std::optional<std::int64_t> grams;
-  if (const auto g = KilogramsToGrams(typed)) grams = *g;
-  else if (IsWholeNumber(typed)) grams = ParseInteger(typed).value_or(kMostGrams + 1) * 1000;
+  if (const auto g = KilogramsToGrams(typed))
+    grams = *g;
+  else if (IsWholeNumber(typed))
+    grams = ParseInteger(typed).value_or(kMostGrams + 1) * 1000;
   if (!grams)
     return (quoted + "non è un peso valido: scrivere i Kg in cifre, con al più una virgola (es. 12,5).")
         .toStdString();

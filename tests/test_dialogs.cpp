@@ -97,7 +97,8 @@ TEST(QtItalian, QtsOwnWindowsInItalianAndAMissingFileIsNoStop) {
     EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print"), "Print");
   }
   QTranslator italian;
-  ASSERT_TRUE(LoadQtItalian(*qApp, italian)) << "qt6-translations-l10n is installed by scripts/install-deps.sh";
+  ASSERT_TRUE(LoadQtItalian(*qApp, italian))
+      << "qt6-translations-l10n is installed by scripts/install-deps.sh";
   EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print"), "Stampa");
   EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Undo"), "Ann&ulla");
 

@@ -78,7 +78,7 @@ TEST(LotTotals, PlainRecalculatedAndSpreadFigures) {
       {"Partita without a declared weight is plain", Lot({"3000", "1000"}, "0", "1000", "       0"), true, true,
        false, {"    3000", "    1000", "       0"}, {"60,00", "20,00", "0,00"},
        "    4000", "80,00", "       0", "0,00", "    1000", "20,00", "    5000", "gr"},
-      {"totals that are not integers count as 0", Lot({"3000", "12a", "1,5"}, "x", "1000"), true, false, false,
+      {"totals that are not integers count as 0", Lot({"3000", "12a", "1.5"}, "x", "1000"), true, false, false,
        {"    3000", "       0", "       0"}, {"75,00", "0,00", "0,00"},
        "    3000", "75,00", "x", "0,00", "    1000", "25,00", "    4000", "gr"},
       {"an empty lot", Lot({}), true, false, false,
@@ -139,8 +139,9 @@ TEST(LotTotals, SpreadClassesAddUpToTheDeclaredWeight) {
   };
   const Case cases[] = {
       {"twelve classes of a 640 kg lot",
-       Lot({"1150", "1230", "1370", "1410", "1090", "1170", "1330", "1250", "1210", "1390", "1120", "1280"}, "0",
-           "0", "640"),
+       Lot({"1150", "1230", "1370", "1410", "1090", "1170", "1330", "1250", "1210", "1390", "1120",
+            "1280"},
+           "0", "0", "640"),
        {49, 52, 58, 60, 47, 50, 57, 53, 52, 59, 48, 55}},
       {"halves: the larger class takes the kilogram", Lot({"3000", "1000"}, "0", "1000", "10"), {8, 2}},
       {"equal halves: the first", Lot({"1000", "1000"}, "0", "0", "3"), {2, 1}},
@@ -846,7 +847,8 @@ TEST(LotEditor, TheTimeIsTypedAsFourDigitsAndAnImpossibleOneIsRefused) {
     if (c.after == QTime(9, 30) && c.keys != "0930") {
       ASSERT_EQ(errors.size(), 1u) << c.keys.toStdString();
       EXPECT_EQ(errors[0], "Ora: '" + c.keys.toStdString() +
-                               "' non è un'ora valida: scrivere ore e minuti in quattro cifre, da 0000 a 2359.");
+                               "' non è un'ora valida: scrivere ore e minuti in quattro cifre, "
+                               "da 0000 a 2359.");
     } else {
       EXPECT_TRUE(errors.empty()) << c.keys.toStdString();
     }

@@ -777,7 +777,8 @@ TEST(ReportCommands, LotWhoseProgramIsGone) {
               k.storeNone ? std::vector<std::string>{cReportCommands::kNoProgramsStored} : std::vector<std::string>{});
     const auto lines = Lines(PdfText(c.commands->LastOutcome().pdf.toStdString()));
     EXPECT_EQ(Slice(lines, "PROGRAMMA", 1), std::vector<std::string>{k.programLine});
-    EXPECT_EQ(Slice(lines, "1 ", 1)[0], k.choose ? "1 EXTRA 100-120 1 2 3 4 3000 gr 60,00 %" : "1 - 3000 gr 60,00 %");
+    EXPECT_EQ(Slice(lines, "1 ", 1)[0],
+              k.choose ? "1 EXTRA 100-120 1 2 3 4 3000 gr 60,00 %" : "1 - 3000 gr 60,00 %");
   }
 }
 
@@ -905,7 +906,8 @@ TEST(ReportCommands, SamplingReportTellsWhenItsTotalsWereRead) {
     if (*k.warning) head.push_back(k.warning);
     head.push_back("* DATI di LAVORAZIONE * Bolla Ritiro n. :");
     EXPECT_EQ(Slice(lines, "13/12/2026", head.size()), head);
-    EXPECT_EQ(Slice(lines, "1 EXTRA", 1), std::vector<std::string>{"1 EXTRA 100-120 1 2 3 4 3000 gr 100,00 %"});
+    EXPECT_EQ(Slice(lines, "1 EXTRA", 1),
+              std::vector<std::string>{"1 EXTRA 100-120 1 2 3 4 3000 gr 100,00 %"});
   }
 }
 

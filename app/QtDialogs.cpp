@@ -29,6 +29,11 @@ int Show(QWidget* parent, QMessageBox::Icon icon, const std::string& text, QMess
   if (auto* row = box.findChild<QDialogButtonBox*>()) {
     if (auto* layout = row->layout()) layout->setSpacing(Px(24));
   }
+  // The questions name their buttons ("premere Yes per eseguire il
+  // Reset"): the buttons keep those words when Qt's own texts are Italian.
+  for (const auto& [button, text] : {std::pair{QMessageBox::Yes, "Yes"}, std::pair{QMessageBox::No, "No"},
+                                     std::pair{QMessageBox::Ok, "OK"}})
+    if (QAbstractButton* b = box.button(button)) b->setText(QString::fromLatin1(text));
   box.setDefaultButton(safe);
   box.setEscapeButton(safe);
   return box.exec();

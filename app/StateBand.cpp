@@ -106,8 +106,8 @@ void TStateBand::Place() {
   PlaceLine(program_, programText_, detail_, detailText_, large, std::max(0, small));
 }
 
-void TStateBand::PlaceLine(QLabel* left, const QString& leftText, QLabel* right, const QString& rightText, int top,
-                           int height) {
+void TStateBand::PlaceLine(QLabel* left, const QString& leftText, QLabel* right, const QString& rightText,
+                           int top, int height) {
   const int margin = formlook::Px(8);
   const int gap = formlook::Px(16);
   const int room = std::max(0, width() - 2 * margin - gap);

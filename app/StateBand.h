@@ -13,11 +13,11 @@
 
 struct StateBandView {
   enum class Level { Normal, Working, Warning, Alarm };
-  std::string state;     // large: "Lavorazione", "Centralina spenta"
-  std::string alarm;     // large: "Blocco Alimentazione"; empty when all is well
-  std::string program;   // "Programma 7 - MELE GOLDEN" or "Nessun programma"
-  std::string lot;       // "Bolla 12 ripresa" while an archived lot is worked again
-  std::string detail;    // what the alarm means, in full
+  std::string state;    // large: "Lavorazione", "Centralina spenta"
+  std::string alarm;    // large: "Blocco Alimentazione"; empty when all is well
+  std::string program;  // "Programma 7 - MELE GOLDEN" or "Nessun programma"
+  std::string lot;      // "Bolla 12 ripresa" while an archived lot is worked again
+  std::string detail;   // what the alarm means, in full
   Level level = Level::Normal;
 };
 

@@ -11,6 +11,7 @@
 #include "MaxInstance.h"
 #include "PanelScale.h"
 #include "QtDialogs.h"
+#include "QtItalian.h"
 #include "SignalBridge.h"
 #include "clPort.h"
 #include "pv6main.h"
@@ -40,6 +41,12 @@ int main(int argc, char** argv) {
   // the screen are written and read with a decimal point whatever it is.
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName("pv6");
+  // Qt's own windows (the print dialog, the date picker's calendar) in
+  // Italian; without the translation they stay in English.
+  QTranslator qtItalian;
+  if (!LoadQtItalian(app, qtItalian))
+    std::fprintf(stderr, "pv6: qtbase_it not found in %s: Qt's own windows stay in English\n",
+                 qPrintable(QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
 
   std::unique_ptr<OperatorDialogs> dialogs;
   if (options.unattended)

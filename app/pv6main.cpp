@@ -250,7 +250,12 @@ cReportCommands* TMain::ReportCommands() {
       lot.Note = data.Note;
       return lot;
     };
-    sources.progress = [this](const std::string& text) { SetPanel(2, text); };
+    // While a report prints panel 2 shows its progress; then what it showed.
+    sources.progress = [this, kept = std::optional<std::string>()](const std::string& text) mutable {
+      if (!text.empty() && !kept) kept = PanelText(2).toStdString();
+      SetPanel(2, text.empty() ? kept.value_or(std::string()) : text);
+      if (text.empty()) kept.reset();
+    };
     reportCommands_ = std::make_unique<cReportCommands>(config_, programs_, dialogs_, forwardModal_,
                                                         [this]() -> TListaProgrammi& { return *ListaProgrammi(); },
                                                         *reportOutput_, std::move(sources));
@@ -561,7 +566,9 @@ void TMain::ShowTotals() {
 }
 
 void TMain::ShowTotals(const TotalsDisplay& d) {
-  auto put = [](QLabel* label, const std::string& text) { label->setText(QString::fromStdString(text).trimmed()); };
+  auto put = [](QLabel* label, const std::string& text) {
+    label->setText(QString::fromStdString(DecimalComma(text)).trimmed());
+  };
   for (int k = 1; k <= 12; ++k) {
     put(Frame11->TotC(k), d.classTotals[static_cast<size_t>(k - 1)]);
     put(Frame11->TotP(k), d.classShares[static_cast<size_t>(k - 1)]);
@@ -576,8 +583,8 @@ void TMain::ShowTotals(const TotalsDisplay& d) {
 }
 
 void TMain::ShowProductionAndCost(const std::string& production, const std::string& cost) {
-  Frame11->Production->setText(QString::fromStdString(production));
-  Frame11->Costo->setText(QString::fromStdString(cost));
+  Frame11->Production->setText(QString::fromStdString(DecimalComma(production)));
+  Frame11->Costo->setText(QString::fromStdString(DecimalComma(cost)));
 }
 
 // "&Totali": the unit's totals, their shares, production and cost.

@@ -45,7 +45,7 @@ constexpr int kNameChars = 15;
 const char* const kRangeSample = "0000-0000";
 const char* const kExitsSample = "00 00 00 00";
 const char* const kTotalSample = "00000000";
-const char* const kShareSample = "100.00";
+const char* const kShareSample = "100,00";
 const char* const kCupSample = "000";
 const char* const kProductionSample = "Produzione oraria = 0000 ql/h";
 const char* const kCostSample = "Costo/Kg = L.000000 ( \u20ac00.000)";

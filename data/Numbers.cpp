@@ -35,6 +35,13 @@ long RoundToMultiple(long n, int factor) {
   return q * factor;
 }
 
+std::string DecimalComma(std::string text) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  for (size_t i = 1; i + 1 < text.size(); ++i)
+    if (text[i] == '.' && digit(text[i - 1]) && digit(text[i + 1])) text[i] = ',';
+  return text;
+}
+
 std::string FormatFixed(double value, int width, int decimals) {
   // Always a decimal point, whatever the operator's locale.
   char buf[400];

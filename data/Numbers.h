@@ -17,6 +17,10 @@ long RoundToMultiple(long n, int factor);
 // A number with `decimals` decimals right-aligned in width, with a decimal
 // point whatever the locale.
 std::string FormatFixed(double value, int width, int decimals);
+// A figure as the operator reads it, on the screen and on paper: every
+// point between two digits becomes the Italian decimal comma; the rest of
+// the text stays ("L. 20", "€.0,637"). The files keep their points.
+std::string DecimalComma(std::string text);
 // A decimal number with a point (blanks around it allowed); no value when
 // the text is not one.
 std::optional<double> ParseDecimal(const std::string& text);

@@ -154,6 +154,8 @@ void cReportCommands::PrintLot(const ReportInput& in, const QString& kind, int n
     });
   };
   lastOutcome_ = output_.Print(job);
+  // The page is done (or was not printed): the progress goes.
+  if (progress) progress({});
 }
 
 // ------------------------------------------------------------ commands

@@ -54,7 +54,9 @@ class cReportCommands {
     // The lot data of the lot in work ("Dati Bolla"): Numero, CodProd,
     // NomeProd and Note.
     std::function<rcBolla()> lotData;
-    // Panel 2 of the status bar, for the progress of a lot report.
+    // Panel 2 of the status bar, for the progress of a lot report; an
+    // empty text when the report is done, for the panel to show again what
+    // it showed before.
     std::function<void(const std::string&)> progress;
   };
   // The run state and the totals reading of the engine.

@@ -22,6 +22,11 @@ QString Shown(const std::string& utf8) {
   return text;
 }
 
+// A text of the lot without the blanks round it: the archive pads its
+// texts to their fields, the window hands them over as typed, and either
+// must stand in the same place on the page.
+QString Bare(const std::string& utf8) { return Shown(utf8).trimmed(); }
+
 // Right-aligned in width characters, never cut.
 QString RightIn(const QString& text, int width) { return text.rightJustified(width, QLatin1Char(' ')); }
 QString RightIn(const std::string& utf8, int width) { return RightIn(Shown(utf8), width); }
@@ -125,12 +130,15 @@ void Exits(Page& page, const std::array<std::string, 4>& exits) {
 
 // A total as printed: the editor's text + " gr" when the totals unit is
 // grams and the editor shows grams; otherwise right-aligned in 8 + " kg".
+// Figures print with the Italian decimal comma, whatever mark they came
+// with (the exits frame's totals carry points).
 QString Total(const ReportInput& in, const std::string& text) {
-  if (in.totaliGrammi && in.figures.unitLabel == "gr") return Shown(text) + QStringLiteral(" gr");
-  return RightIn(text, 8) + QStringLiteral(" kg");
+  if (in.totaliGrammi && in.figures.unitLabel == "gr")
+    return Shown(DecimalComma(text)) + QStringLiteral(" gr");
+  return RightIn(DecimalComma(text), 8) + QStringLiteral(" kg");
 }
 
-QString Share(const std::string& text) { return RightIn(text, 6) + QStringLiteral(" %"); }
+QString Share(const std::string& text) { return RightIn(DecimalComma(text), 6) + QStringLiteral(" %"); }
 
 }  // namespace
 
@@ -177,6 +185,7 @@ void LotPage(Page& page, const ReportInput& in, const std::function<void(int)>& 
   if (!in.notice.empty()) {
     page.Centred(Shown(in.notice));
     page.NewLine();
+    page.Down(page.LineHeight() / 3);  // paper between its descenders and the rule
   }
   page.Rule();
   page.NewLine();
@@ -184,7 +193,7 @@ void LotPage(Page& page, const ReportInput& in, const std::function<void(int)>& 
 
   // The lot's numbers.
   page.At(page.Left() + 10, QStringLiteral("* DATI di LAVORAZIONE  *"));
-  page.RightAligned(QStringLiteral("Bolla Ritiro n. : ") + RightIn(in.numero, 6));
+  page.RightAligned(QStringLiteral("Bolla Ritiro n. : ") + RightIn(Bare(in.numero), 6));
   page.NewLine();
   page.RightAligned(QStringLiteral("Registrazione n. : ") +
                     (in.registration > 0 ? RightIn(QString::number(in.registration), 6) : QStringLiteral("---")));
@@ -196,11 +205,12 @@ void LotPage(Page& page, const ReportInput& in, const std::function<void(int)>& 
   const int left = page.Left() + 10;
   page.At(left, QStringLiteral("Produttore"));
   page.NewLine();
-  page.At(left, QStringLiteral("Codice      : ") + Shown(in.codProd).left(4).leftJustified(20, QLatin1Char(' ')));
+  page.At(left,
+          QStringLiteral("Codice      : ") + Bare(in.codProd).left(4).leftJustified(20, QLatin1Char(' ')));
   page.NewLine();
-  page.At(left, QStringLiteral("Descrizione : ") + RightIn(Shown(in.nomeProd).left(20), 20));
+  page.At(left, QStringLiteral("Descrizione : ") + RightIn(Bare(in.nomeProd).left(20), 20));
   page.NewLine();
-  page.At(left, QStringLiteral("Note        : ") + RightIn(in.note, 30));
+  page.At(left, QStringLiteral("Note        : ") + RightIn(Bare(in.note), 30));
   page.NewLine();
   page.NewLine();
   done(4);
@@ -264,18 +274,20 @@ void LotPage(Page& page, const ReportInput& in, const std::function<void(int)>& 
 
   // Production and cost, with their section only when a cost is known.
   if (!in.costs.caption.empty() || !in.costs.lire.empty()) {
+    // The rule keeps off the "g" of the TOTALE line's "gr".
+    page.Down(page.LineHeight() / 3);
     page.Rule();
     page.Down(5);
     page.SectionTitle(QStringLiteral("-> COSTI <-"));
     page.Rule();
     page.NewLine();
   }
-  page.At(left, Shown(in.costs.production));
+  page.At(left, Shown(DecimalComma(in.costs.production)));
   page.NewLine();
   page.At(left, Shown(in.costs.caption));
-  page.At(page.Col(20), Shown(in.costs.lire));
+  page.At(page.Col(20), Shown(DecimalComma(in.costs.lire)));
   page.NewLine();
-  page.At(page.Col(20), Shown(in.costs.euro));
+  page.At(page.Col(20), Shown(DecimalComma(in.costs.euro)));
   page.NewLine();
   done(20);
 }
@@ -406,7 +418,7 @@ std::string LotDateText(const std::string& stored) {
 std::string LotTimeText(const std::string& stored) {
   std::string time = stored;
   if (!time.empty() && time[0] == ' ') time[0] = '0';
-  return time + ":00";
+  return time;
 }
 
 }  // namespace report

@@ -70,7 +70,7 @@ struct ReportInput {
   std::string notice;
   int registration = 0;               // 0 or less prints "---"
   std::string date;                   // "dd/mm/yyyy"
-  std::string time;                   // "hh:mm:ss"
+  std::string time;                   // "hh:mm" of a lot, "hh:mm:ss" of a reading
   std::string numero;                 // delivery-note number
   std::string codProd, nomeProd, note;
   std::string programNumber;          // the lot's program number as a text
@@ -122,7 +122,8 @@ ReportProgram ReportProgramOf(const rcProgramma& program, int xmoltiply);
 // "dd-mm-yy" of a lot record as "dd/mm/yyyy"; a text that is not such a
 // date is given back with "-" turned into "/".
 std::string LotDateText(const std::string& stored);
-// "hh:mm" of a lot record as "hh:mm:ss" (a leading blank read as "0").
+// "hh:mm" of a lot record as printed (a leading blank read as "0"): a lot
+// keeps no seconds, and the page makes none up.
 std::string LotTimeText(const std::string& stored);
 
 }  // namespace report

@@ -17,9 +17,10 @@ constexpr int kRow = 48;  // height of every field, row and button of the lot fo
 
 enum class Kind { Number, Text };
 
-inline void Style(QLineEdit* field, int width, Kind kind) {
+// fontPx: the text's pixel size on the 1024 x 768 panel.
+inline void Style(QLineEdit* field, int width, Kind kind, int fontPx = formlook::kFieldFontPx) {
   field->setMaxLength(width + 1);
-  field->setFont(formlook::Font(formlook::kFieldFontPx));
+  field->setFont(formlook::Font(fontPx));
   field->setFixedHeight(formlook::Px(kRow));
   field->setAlignment(kind == Kind::Number ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
   field->setStyleSheet(

@@ -13,13 +13,14 @@ constexpr const char* kKilograms = "Kg";
 // A whole number right-aligned in 8, never cut.
 std::string Whole8(std::int64_t value) { return PadLeft(std::to_string(value), 8); }
 
-// A share as a percentage with 2 decimals.
-std::string Percent(double share) { return FormatFixed(share * 100.0, 0, 2); }
+// A share as a percentage with 2 decimals, after the decimal comma the
+// operator reads.
+std::string Percent(double share) { return DecimalComma(FormatFixed(share * 100.0, 0, 2)); }
 
 // Grams as the plain display shows them: whole grams in 8, or kilograms
-// 6 wide with one decimal.
+// 6 wide with one decimal (a comma).
 std::string PlainAmount(std::int64_t grams, bool inGrams) {
-  return inGrams ? Whole8(grams) : FormatFixed(static_cast<double>(grams) / 1000.0, 6, 1);
+  return inGrams ? Whole8(grams) : DecimalComma(FormatFixed(static_cast<double>(grams) / 1000.0, 6, 1));
 }
 
 // Grams as the recalculated display shows them: whole grams, or whole
@@ -106,14 +107,14 @@ LotTotalsView ComputeLotTotals(const rcBolla& lot, bool grams, bool corr, bool p
     const std::int64_t total = W + NP;
     v.Totale = PlainAmount(total, grams);
     if (total < 1) {
-      for (auto& p : v.TotP) p = "0.00";
-      v.LavoratoP = v.PesatoP = v.NonPesatoP = "0.00";
+      for (auto& p : v.TotP) p = "0,00";
+      v.LavoratoP = v.PesatoP = v.NonPesatoP = "0,00";
     } else {
       const double t = static_cast<double>(total);
       for (size_t i = 0; i < 12; ++i) v.TotP[i] = Percent(klass[i] / t);
       v.LavoratoP = Percent(W / t);
       v.NonPesatoP = Percent(NP / t);
-      v.PesatoP = "0.00";
+      v.PesatoP = "0,00";
     }
     return v;
   }
@@ -128,7 +129,7 @@ LotTotalsView ComputeLotTotals(const rcBolla& lot, bool grams, bool corr, bool p
   v.NonPesato = RecalculatedAmount(NP, grams);
   v.NonPesatoP = Percent(Share(NP, t));
   v.Pesato = RecalculatedAmount(P, grams);
-  v.PesatoP = "0.00";
+  v.PesatoP = "0,00";
 
   if (v.Scarto) {
     worked = W - P;
@@ -163,7 +164,7 @@ LotTotalsView ComputeLotTotals(const rcBolla& lot, bool grams, bool corr, bool p
       v.PesatoP = Percent(Share(P, t));
     } else {
       v.Pesato = Whole8(0);
-      v.PesatoP = "0.00";
+      v.PesatoP = "0,00";
     }
     v.NonPesato = spread(Share(NP, t));
     v.NonPesatoP = Percent(Share(NP, t));

@@ -1,6 +1,7 @@
 // What the lot editor shows of a lot's totals: the class totals, the worked
 // total, the two waste totals and the grand total with their percentages
-// and units, in grams or kilograms, plain or recalculated ("Ricalcolo").
+// and units, in grams or kilograms, plain or recalculated ("Ricalcolo"),
+// as the operator reads them: decimals after the Italian comma.
 //
 // The lot keeps its measured totals in whole grams. The recalculations are
 // a view of them for the screen and the report, never stored:

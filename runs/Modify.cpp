@@ -146,9 +146,11 @@ bool TModifica::event(QEvent* event) {
 void TModifica::FitKeypad() {
   const QSize pad = NumKeyboard1->TipoNumber() ? kNumberPad : kLetterPad;
   NumKeyboard1->setFixedSize(formlook::Px(pad));
-  // Room for the field, the letter pad and the buttons beside it.
-  resize(formlook::Px(QSize(16 + kLetterPad.width() + 16 + 2 * 140 + 12 + 16 + 40,
-                            10 + 34 + 12 + 60 + 12 + pad.height() + 14 + 4)));
+  // Room for the field, the letter pad and the buttons beside it, whichever
+  // pad shows: a dialog that changed its size between uses would open
+  // somewhere else each time, and the operator's tap land beside the key.
+  setFixedSize(formlook::Px(QSize(16 + kLetterPad.width() + 16 + 2 * 140 + 12 + 16 + 40,
+                                  10 + 34 + 12 + 60 + 12 + kLetterPad.height() + 14 + 4)));
 }
 
 void TModifica::NumKeyboard1Click() {

@@ -30,7 +30,8 @@ class TModifica : public QDialog {
   // decimal mark (a weight in kilograms). Setup forgets the last Check.
   void Setup(const QString& text, int maxLength, bool number);
   // The same with the caret and the selection given (start -1: none).
-  void Setup(const QString& text, int maxLength, bool number, int caret, int selectionStart, int selectionLength);
+  void Setup(const QString& text, int maxLength, bool number, int caret, int selectionStart,
+             int selectionLength);
   QString Text() const { return Value->text(); }
   // Asked by "Salva" with the text typed: false keeps the dialog open with
   // that text, for the operator to put right (the check tells why).

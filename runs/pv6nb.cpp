@@ -7,8 +7,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -23,6 +25,11 @@
 namespace {
 
 constexpr int kRow = lotfields::kRow;
+// The 14 totals a little smaller than the other fields: two columns of
+// eight digits leave the form narrower than the panel.
+constexpr int kTotalFontPx = 18;
+// The widest share: a hundred per cent.
+const QString kShareSample = QStringLiteral("100,00");
 // The date picker's value while the stored date could not be read.
 const QDate kUnreadDate(1999, 12, 31);
 
@@ -61,8 +68,8 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, OperatorDialogs& dia
   formlook::Apply(this);
 
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(8, 6, 8, 8);
-  layout->setSpacing(6);
+  layout->setContentsMargins(formlook::Px(6), formlook::Px(6), formlook::Px(6), formlook::Px(8));
+  layout->setSpacing(formlook::Px(6));
 
   // Caption, program and the two buttons on one bar.
   auto* bar = new QHBoxLayout;
@@ -82,7 +89,7 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, OperatorDialogs& dia
   Programma->setFont(formlook::Font(18));
   Programma->setFixedHeight(formlook::Px(kRow));
   Programma->setMinimumWidth(formlook::Px(250));
-  Programma->setStyleSheet("QComboBox::drop-down { width: 48px; }");
+  Programma->setStyleSheet(QString("QComboBox::drop-down { width: %1px; }").arg(formlook::Px(48)));
   bar->addWidget(Programma);
   bar->addSpacing(formlook::Px(10));
   formlook::AddSaveCancel(this, bar, Salva, Annulla, kRow + 4);
@@ -91,8 +98,8 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, OperatorDialogs& dia
   // The 12 classes in two columns of six: number, name, range, total,
   // unit, percentage.
   auto* classes = new QGridLayout;
-  classes->setHorizontalSpacing(4);
-  classes->setVerticalSpacing(4);
+  classes->setHorizontalSpacing(formlook::Px(4));
+  classes->setVerticalSpacing(formlook::Px(4));
   for (int column = 0; column < 2; ++column) {
     const int c = column * 7;
     classes->addWidget(Caption("Calibro", this, Qt::AlignLeft | Qt::AlignBottom), 0, c + 1);
@@ -106,14 +113,14 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, OperatorDialogs& dia
     const int row = k % 6 + 1, c = (k / 6) * 7;
     auto* number = Caption(n, this, Qt::AlignRight | Qt::AlignVCenter);
     number->setMinimumWidth(formlook::Px(24));
-    NomeCal[k] = NewValue("NomeCal" + n, 6);
+    NomeCal[k] = NewValue("NomeCal" + n, "000000");
     NomeCal[k]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    PesoCal[k] = NewValue("PesoCal" + n, 7);
+    PesoCal[k] = NewValue("PesoCal" + n, "000-000");
     PesoCal[k]->setAlignment(Qt::AlignCenter);
-    TotC[k] = NewField("TotC" + n, 8, true);
+    TotC[k] = NewField("TotC" + n, 8, true, kTotalFontPx);
     Unita[k] = Caption("gr", this);
     Unita[k]->setObjectName("Unita" + n);
-    TotP[k] = NewValue("TotP" + n, 6);
+    TotP[k] = NewValue("TotP" + n, kShareSample);
     classes->addWidget(number, row, c);
     classes->addWidget(NomeCal[k], row, c + 1);
     classes->addWidget(PesoCal[k], row, c + 2);
@@ -125,15 +132,15 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, OperatorDialogs& dia
 
   // Worked, the two wastes and the total.
   auto* totals = new QGridLayout;
-  totals->setHorizontalSpacing(6);
-  totals->setVerticalSpacing(4);
-  Lavorato = NewValue("Lavorato", 9);
-  Pesato = NewField("Pesato", 8, true);
-  NonPesato = NewField("NonPesato", 8, true);
-  Totale = NewValue("Totale", 9);
-  LavoratoP = NewValue("LavoratoP", 6);
-  PesatoP = NewValue("PesatoP", 6);
-  NonPesatoP = NewValue("NonPesatoP", 6);
+  totals->setHorizontalSpacing(formlook::Px(6));
+  totals->setVerticalSpacing(formlook::Px(4));
+  Lavorato = NewValue("Lavorato", "000000000");
+  Pesato = NewField("Pesato", 8, true, kTotalFontPx);
+  NonPesato = NewField("NonPesato", 8, true, kTotalFontPx);
+  Totale = NewValue("Totale", "000000000");
+  LavoratoP = NewValue("LavoratoP", kShareSample);
+  PesatoP = NewValue("PesatoP", kShareSample);
+  NonPesatoP = NewValue("NonPesatoP", kShareSample);
   for (QLabel* v : {Lavorato, Totale}) {
     v->setFixedHeight(formlook::Px(kRow));
     v->setMinimumWidth(TotC[0]->width());
@@ -167,8 +174,8 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, OperatorDialogs& dia
   // The lot's data: grower, delivery note, date, declared weight, the
   // recalculation options and the note.
   auto* data = new QGridLayout;
-  data->setHorizontalSpacing(8);
-  data->setVerticalSpacing(6);
+  data->setHorizontalSpacing(formlook::Px(8));
+  data->setVerticalSpacing(formlook::Px(6));
   CodProd = NewField("CodProd", 4, false);
   NomeProd = NewField("NomeProd", 20, false);
   Numero = NewField("Numero", 6, false);
@@ -182,8 +189,24 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, OperatorDialogs& dia
   DataBolla->setMinimumDate(kUnreadDate);
   DataBolla->setSpecialValueText("--/--/----");
   DataBolla->setCalendarPopup(true);
-  DataBolla->calendarWidget()->setMinimumSize(formlook::Px(520), formlook::Px(400));
-  DataBolla->calendarWidget()->setFont(formlook::Font(20));
+  {
+    // The calendar in Italian whatever the system's language (months,
+    // days, Monday first), with arrows to the month before and after a
+    // finger wide: Qt's own are 14 px.
+    QCalendarWidget* calendar = DataBolla->calendarWidget();
+    const QLocale italian(QLocale::Italian, QLocale::Italy);
+    DataBolla->setLocale(italian);
+    calendar->setLocale(italian);
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    calendar->setMinimumSize(formlook::Px(520), formlook::Px(400));
+    calendar->setFont(formlook::Font(20));
+    for (const char* name : {"qt_calendar_prevmonth", "qt_calendar_nextmonth"}) {
+      if (auto* arrow = calendar->findChild<QToolButton*>(name)) {
+        arrow->setIconSize(formlook::Px(QSize(36, 36)));
+        arrow->setMinimumSize(formlook::Px(56), formlook::Px(56));
+      }
+    }
+  }
   TimeBolla = new QTimeEdit(this);
   TimeBolla->setObjectName("TimeBolla");
   TimeBolla->setDisplayFormat("HH:mm");
@@ -194,10 +217,11 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, OperatorDialogs& dia
   for (QAbstractSpinBox* box : std::initializer_list<QAbstractSpinBox*>{DataBolla, TimeBolla}) {
     box->setFont(formlook::Font(formlook::kFieldFontPx));
     box->setFixedHeight(formlook::Px(kRow));
-    box->setStyleSheet(
-        "QAbstractSpinBox { background: white; color: black; }"
-        "QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { width: 44px; }"
-        "QDateEdit::drop-down { width: 48px; }");
+    box->setStyleSheet(QString("QAbstractSpinBox { background: white; color: black; }"
+                               "QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { width: %1px; }"
+                               "QDateEdit::drop-down { width: %2px; }")
+                           .arg(formlook::Px(44))
+                           .arg(formlook::Px(48)));
   }
   DataBolla->setMinimumWidth(formlook::Px(230));
   TimeBolla->setMinimumWidth(formlook::Px(110));
@@ -210,14 +234,16 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, OperatorDialogs& dia
     b->setMinimumHeight(formlook::Px(kRow));
     b->setFont(formlook::Font(18));
     // Ticked reads from across the line: a filled orange box.
-    b->setStyleSheet(
-        "QCheckBox { color: white; spacing: 8px; }"
-        "QCheckBox::indicator { width: 36px; height: 36px; background: white; border: 2px solid #004848; }"
-        "QCheckBox::indicator:checked { background: #ff8c00; border: 4px solid white; }");
+    b->setStyleSheet(QString("QCheckBox { color: white; spacing: %1px; }"
+                             "QCheckBox::indicator { width: %2px; height: %2px; background: white;"
+                             " border: 2px solid #004848; }"
+                             "QCheckBox::indicator:checked { background: #ff8c00; border: 4px solid white; }")
+                         .arg(formlook::Px(8))
+                         .arg(formlook::Px(36)));
   }
 
   auto* produttore = new QHBoxLayout;
-  produttore->setSpacing(8);
+  produttore->setSpacing(formlook::Px(8));
   produttore->addWidget(Caption("Produttore", this));
   produttore->addSpacing(6);
   produttore->addWidget(Caption("Codice :", this));
@@ -230,7 +256,7 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, OperatorDialogs& dia
   data->addLayout(produttore, 0, 0);
 
   auto* when = new QHBoxLayout;
-  when->setSpacing(8);
+  when->setSpacing(formlook::Px(8));
   when->addWidget(Caption("Data Bolla", this));
   when->addWidget(DataBolla);
   when->addWidget(TimeBolla);
@@ -242,7 +268,7 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, OperatorDialogs& dia
   data->addLayout(when, 1, 0);
 
   auto* note = new QHBoxLayout;
-  note->setSpacing(8);
+  note->setSpacing(formlook::Px(8));
   note->addWidget(Caption("Note", this));
   note->addWidget(Note);
   note->addStretch(1);
@@ -254,8 +280,9 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, OperatorDialogs& dia
   layout->addStretch(1);
 
   setWindowTitle(kDefaultCaption);
-  // The whole form on the 1024 x 768 panel, with room for a title bar.
-  resize(formlook::Px(1016), formlook::Px(736));
+  // The whole form on the 1024 x 768 panel with the main window in sight
+  // round it and room for a window frame.
+  resize(formlook::Px(930), formlook::Px(700));
 
   connect(Programma, &QComboBox::activated, this, &TNewBolla::ProgrammaChange);
   connect(Corr, &QCheckBox::clicked, this, &TNewBolla::CorrClick);
@@ -273,21 +300,21 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, OperatorDialogs& dia
   Reset(nullptr);
 }
 
-QLineEdit* TNewBolla::NewField(const QString& name, int width, bool number) {
+QLineEdit* TNewBolla::NewField(const QString& name, int width, bool number, int fontPx) {
   auto* field = new QLineEdit(this);
   field->setObjectName(name);
-  lotfields::Style(field, width, number ? lotfields::Kind::Number : lotfields::Kind::Text);
+  lotfields::Style(field, width, number ? lotfields::Kind::Number : lotfields::Kind::Text, fontPx);
   field->installEventFilter(this);
   connect(field, &QLineEdit::textChanged, this, [this, field] { FieldChange(field); });
   return field;
 }
 
-QLabel* TNewBolla::NewValue(const QString& name, int characters) {
+QLabel* TNewBolla::NewValue(const QString& name, const QString& sample) {
   auto* label = new QLabel(this);
   label->setObjectName(name);
   label->setFont(formlook::Font(18));
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  label->setMinimumWidth(QFontMetrics(label->font()).horizontalAdvance(QString(characters, '0')) + 8);
+  label->setMinimumWidth(QFontMetrics(label->font()).horizontalAdvance(sample) + formlook::Px(8));
   label->setMinimumHeight(formlook::Px(kRow));
   return label;
 }
@@ -583,8 +610,10 @@ std::string TNewBolla::Refusal(const QLineEdit* field, const QString& text) cons
     return {};
   }
   std::optional<std::int64_t> grams;
-  if (const auto g = KilogramsToGrams(typed)) grams = *g;
-  else if (IsWholeNumber(typed)) grams = ParseInteger(typed).value_or(kMostGrams + 1) * 1000;
+  if (const auto g = KilogramsToGrams(typed))
+    grams = *g;
+  else if (IsWholeNumber(typed))
+    grams = ParseInteger(typed).value_or(kMostGrams + 1) * 1000;
   if (!grams)
     return (quoted + "non è un peso valido: scrivere i Kg in cifre, con al più una virgola (es. 12,5).")
         .toStdString();

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "FormLook.h"
 #include "LotTotals.h"
 #include "ModalSeam.h"
 #include "Modify.h"
@@ -153,8 +154,9 @@ class TNewBolla : public QDialog {
   void changeEvent(QEvent* event) override;
 
  private:
-  QLineEdit* NewField(const QString& name, int width, bool number);
-  QLabel* NewValue(const QString& name, int characters);
+  QLineEdit* NewField(const QString& name, int width, bool number, int fontPx = formlook::kFieldFontPx);
+  // A figure right-aligned, as wide as sample.
+  QLabel* NewValue(const QString& name, const QString& sample);
   bool IsTotal(const QObject* o) const;
   void FieldChange(QLineEdit* field);
   void SetTotalsEditable();

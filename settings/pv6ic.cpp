@@ -22,7 +22,9 @@ namespace {
 // value when it is not one.
 std::optional<double> Number(const QString& text) { return ParseOperatorDecimal(text); }
 
-QString Fixed(double value, int decimals) { return QString::number(value, 'f', decimals); }
+// Shown to the operator: the Italian decimal comma (the file keeps lire,
+// whole numbers, and the euro are worked out again from them).
+QString Fixed(double value, int decimals) { return QString::number(value, 'f', decimals).replace('.', ','); }
 
 // Whole lire, rounded as everywhere in the program: to the nearest, ties to
 // even, so the form shows the cost per minute the main window works with.

@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "QtDialogs.h"
+#include "QtItalian.h"
 
 namespace {
 
@@ -81,4 +83,39 @@ TEST(OperatorDialogs, BoxesAreSizedForFingers) {
   const QRect left = buttons[0].x() < buttons[1].x() ? buttons[0] : buttons[1];
   const QRect right = buttons[0].x() < buttons[1].x() ? buttons[1] : buttons[0];
   EXPECT_GE(right.left() - left.right() - 1, 24);
+}
+
+// Qt's own windows (the print dialog, the calendar, a field's menu) speak
+// Italian once Qt's translation is loaded; a folder without it leaves them
+// in English and nothing stops. The operator's confirmations keep the
+// "Yes" and "No" their questions name ("premere Yes per eseguire il Reset").
+TEST(QtItalian, QtsOwnWindowsInItalianAndAMissingFileIsNoStop) {
+  {
+    QTemporaryDir empty;
+    QTranslator none;
+    EXPECT_FALSE(LoadQtItalian(*qApp, none, empty.path()));
+    EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print"), "Print");
+  }
+  QTranslator italian;
+  ASSERT_TRUE(LoadQtItalian(*qApp, italian))
+      << "qt6-translations-l10n is installed by scripts/install-deps.sh";
+  EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print"), "Stampa");
+  EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Undo"), "Ann&ulla");
+
+  QtOperatorDialogs dialogs;
+  QStringList buttons;
+  std::function<void()> look = [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) {
+      QTimer::singleShot(10, look);
+      return;
+    }
+    for (auto* b : box->buttons()) buttons << b->text().remove('&');
+    box->button(QMessageBox::No)->click();
+  };
+  QTimer::singleShot(0, look);
+  dialogs.Confirm("Verificare che la macchina sia vuota, premere Yes per eseguire il Reset.");
+  buttons.sort();
+  EXPECT_EQ(buttons, (QStringList{"No", "Yes"}));
+  QCoreApplication::removeTranslator(&italian);
 }

@@ -105,9 +105,9 @@ TEST(ImpostazioneCosti, ResultsAndLireEuroPairing) {
   form.Load(c);
   EXPECT_EQ(form.CostoCompL->text(), "60000");
   EXPECT_EQ(form.CostoMinutoL->text(), "1000");
-  EXPECT_EQ(form.CostoCompE->text(), "30.987");
-  EXPECT_EQ(form.CostoMinutoE->text(), "0.516");
-  EXPECT_EQ(form.CostoE[0]->text(), "9.30");
+  EXPECT_EQ(form.CostoCompE->text(), "30,987");
+  EXPECT_EQ(form.CostoMinutoE->text(), "0,516");
+  EXPECT_EQ(form.CostoE[0]->text(), "9,30");
   EXPECT_DOUBLE_EQ(form.CostoMinutoValue(), 1000);
 
   Focus(&form, form.CostoE[0]);

@@ -6,11 +6,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <QToolButton>
 #include <functional>
 #include <future>
 #include <thread>
@@ -59,41 +61,41 @@ TEST(LotTotals, PlainRecalculatedAndSpreadFigures) {
   const rcBolla withWaste = Lot({"3000", "1000"}, "1000", "1000", "10");
   const Case cases[] = {
       {"plain grams", first, true, false, false,
-       {"    3000", "    1000", "       0"}, {"60.00", "20.00", "0.00"},
-       "    4000", "80.00", "       0", "0.00", "    1000", "20.00", "    5000", "gr"},
+       {"    3000", "    1000", "       0"}, {"60,00", "20,00", "0,00"},
+       "    4000", "80,00", "       0", "0,00", "    1000", "20,00", "    5000", "gr"},
       {"plain kilograms", first, false, false, false,
-       {"   3.0", "   1.0", "   0.0"}, {"60.00", "20.00", "0.00"},
-       "   4.0", "80.00", "   0.0", "0.00", "   1.0", "20.00", "   5.0", "Kg"},
+       {"   3,0", "   1,0", "   0,0"}, {"60,00", "20,00", "0,00"},
+       "   4,0", "80,00", "   0,0", "0,00", "   1,0", "20,00", "   5,0", "Kg"},
       {"Scarto in grams", withWaste, true, false, true,
-       {"    2250", "     750", "       0"}, {"45.00", "15.00", "0.00"},
-       "    3000", "60.00", "    1000", "20.00", "    1000", "20.00", "    5000", "gr"},
+       {"    2250", "     750", "       0"}, {"45,00", "15,00", "0,00"},
+       "    3000", "60,00", "    1000", "20,00", "    1000", "20,00", "    5000", "gr"},
       {"Scarto in kilograms: whole kilograms", withWaste, false, false, true,
-       {"       2", "       0", "       0"}, {"45.00", "15.00", "0.00"},
-       "       3", "60.00", "       1", "20.00", "       1", "20.00", "       5", "Kg"},
+       {"       2", "       0", "       0"}, {"45,00", "15,00", "0,00"},
+       "       3", "60,00", "       1", "20,00", "       1", "20,00", "       5", "Kg"},
       // 7.5 and 2.5 kg: the classes add up to the 10 declared, the larger
       // class taking the kilogram left over.
       {"Partita over 10 kg", first, true, true, false,
-       {"       8", "       2", "       0"}, {"75.00", "25.00", "0.00"},
-       "       8", "80.00", "       0", "0.00", "       2", "20.00", "      10", "Kg"},
+       {"       8", "       2", "       0"}, {"75,00", "25,00", "0,00"},
+       "       8", "80,00", "       0", "0,00", "       2", "20,00", "      10", "Kg"},
       {"Partita and Scarto", withWaste, true, true, true,
-       {"       8", "       2", "       0"}, {"75.00", "25.00", "0.00"},
-       "       6", "60.00", "       2", "20.00", "       2", "20.00", "      10", "Kg"},
+       {"       8", "       2", "       0"}, {"75,00", "25,00", "0,00"},
+       "       6", "60,00", "       2", "20,00", "       2", "20,00", "      10", "Kg"},
       {"Partita without a declared weight is plain", Lot({"3000", "1000"}, "0", "1000", "       0"), true, true,
-       false, {"    3000", "    1000", "       0"}, {"60.00", "20.00", "0.00"},
-       "    4000", "80.00", "       0", "0.00", "    1000", "20.00", "    5000", "gr"},
+       false, {"    3000", "    1000", "       0"}, {"60,00", "20,00", "0,00"},
+       "    4000", "80,00", "       0", "0,00", "    1000", "20,00", "    5000", "gr"},
       {"totals that are not integers count as 0", Lot({"3000", "12a", "1.5"}, "x", "1000"), true, false, false,
-       {"    3000", "       0", "       0"}, {"75.00", "0.00", "0.00"},
-       "    3000", "75.00", "x", "0.00", "    1000", "25.00", "    4000", "gr"},
+       {"    3000", "       0", "       0"}, {"75,00", "0,00", "0,00"},
+       "    3000", "75,00", "x", "0,00", "    1000", "25,00", "    4000", "gr"},
       {"an empty lot", Lot({}), true, false, false,
-       {"       0", "       0", "       0"}, {"0.00", "0.00", "0.00"},
-       "       0", "0.00", "       0", "0.00", "       0", "0.00", "       0", "gr"},
+       {"       0", "       0", "       0"}, {"0,00", "0,00", "0,00"},
+       "       0", "0,00", "       0", "0,00", "       0", "0,00", "       0", "gr"},
       // 2.5 and 2.5 grams: both go to the even 2, never up to 3.
       {"Scarto rounds ties to even", Lot({"5", "5"}, "5"), true, false, true,
-       {"       2", "       2", "       0"}, {"20.00", "20.00", "0.00"},
-       "       5", "50.00", "       5", "50.00", "       0", "0.00", "      10", "gr"},
+       {"       2", "       2", "       0"}, {"20,00", "20,00", "0,00"},
+       "       5", "50,00", "       5", "50,00", "       0", "0,00", "      10", "gr"},
       {"and 3.5 goes up to 4", Lot({"7", "7"}, "7"), true, false, true,
-       {"       4", "       4", "       0"}, {"28.57", "28.57", "0.00"},
-       "       7", "50.00", "       7", "50.00", "       0", "0.00", "      14", "gr"},
+       {"       4", "       4", "       0"}, {"28,57", "28,57", "0,00"},
+       "       7", "50,00", "       7", "50,00", "       0", "0,00", "      14", "gr"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,7 +120,7 @@ TEST(LotTotals, SpreadKilogramsAreWholeAndTheLargestFractionTakesWhatIsLeft) {
   const LotTotalsView v = ComputeLotTotals(Lot({"1999", "1"}, "0", "0", "1"), true, true, false);
   EXPECT_EQ(v.TotC[0], "       1");
   EXPECT_EQ(v.TotC[1], "       0");
-  EXPECT_EQ(v.TotP[0], "99.95");
+  EXPECT_EQ(v.TotP[0], "99,95");
   // A large delivery: 99 999 999 kg over classes near the 8-digit limit.
   const LotTotalsView big =
       ComputeLotTotals(Lot({"99999999", "99999999"}, "0", "0", "99999999"), true, true, false);
@@ -142,8 +144,9 @@ TEST(LotTotals, SpreadClassesAddUpToTheDeclaredWeight) {
   };
   const Case cases[] = {
       {"twelve classes of a 640 kg lot",
-       Lot({"1150", "1230", "1370", "1410", "1090", "1170", "1330", "1250", "1210", "1390", "1120", "1280"}, "0",
-           "0", "640"),
+       Lot({"1150", "1230", "1370", "1410", "1090", "1170", "1330", "1250", "1210", "1390", "1120",
+            "1280"},
+           "0", "0", "640"),
        {49, 52, 58, 60, 47, 50, 57, 53, 52, 59, 48, 55}},
       {"halves: the larger class takes the kilogram", Lot({"3000", "1000"}, "0", "1000", "10"), {8, 2}},
       {"equal halves: the first", Lot({"1000", "1000"}, "0", "0", "3"), {2, 1}},
@@ -214,6 +217,8 @@ TEST(Modifica, TheDecimalKeyOnlyForATextWithAPoint) {
   TModifica m;
   m.Setup("3.0", 8, true);
   EXPECT_TRUE(m.NumKeyboard1->TipoDecimale());
+  m.Setup("3,0", 8, true);  // kilograms as the editor shows them
+  EXPECT_TRUE(m.NumKeyboard1->TipoDecimale());
   m.Setup("3000", 8, true);
   EXPECT_FALSE(m.NumKeyboard1->TipoDecimale());
   m.Setup("A.B", 8, false);
@@ -262,6 +267,26 @@ TEST(Modifica, EnterAndInvioSaveEscapeCloses) {
   EXPECT_EQ(m.result(), QDialog::Rejected);
   EXPECT_TRUE(m.isVisible());
   m.hide();
+}
+
+// The value dialog opens at the same place and size whatever the keypad:
+// a dialog that moved between uses (34 px, between the number and the
+// letter pad) put the operator's next tap beside the key.
+TEST(Modifica, OpensInThePlaceItHadWhateverTheKeypad) {
+  QWidget main;
+  main.resize(1024, 768);
+  main.show();
+  TModifica m(&main);
+  std::vector<QRect> places;
+  for (const bool number : {true, false, true}) {
+    m.Setup(number ? "500" : "ROSSI", 20, number);
+    m.show();
+    QApplication::processEvents();
+    places.push_back(m.frameGeometry());
+    m.hide();
+  }
+  EXPECT_EQ(places[1], places[0]);
+  EXPECT_EQ(places[2], places[0]);
 }
 
 // The caret of the value dialog is a bar, not a hairline: drawn steady (no
@@ -410,10 +435,10 @@ TEST(LotEditor, LoadedLotShowsItsProgramTotalsAndData) {
   EXPECT_EQ(e.form.PesoCal[0]->text(), "100-120");
   EXPECT_EQ(e.form.PesoCal[1]->text(), "120-140");
   EXPECT_EQ(e.form.TotC[0]->text(), "3000");
-  EXPECT_EQ(e.form.TotP[0]->text(), "60.00");
+  EXPECT_EQ(e.form.TotP[0]->text(), "60,00");
   EXPECT_EQ(e.form.Lavorato->text(), "4000");
   EXPECT_EQ(e.form.Totale->text(), "5000");
-  EXPECT_EQ(e.form.NonPesatoP->text(), "20.00");
+  EXPECT_EQ(e.form.NonPesatoP->text(), "20,00");
   EXPECT_EQ(e.form.Unita[0]->text(), "gr");
   EXPECT_EQ(e.form.Numero->text(), "A12");
   EXPECT_EQ(e.form.NomeProd->text(), "ROSSI MARIO");
@@ -426,8 +451,8 @@ TEST(LotEditor, LoadedLotShowsItsProgramTotalsAndData) {
 
   // Kilograms: the same lot in tenths of a kilogram.
   e.Load(lot, false);
-  EXPECT_EQ(e.form.TotC[0]->text(), "3.0");
-  EXPECT_EQ(e.form.Totale->text(), "5.0");
+  EXPECT_EQ(e.form.TotC[0]->text(), "3,0");
+  EXPECT_EQ(e.form.Totale->text(), "5,0");
   EXPECT_EQ(e.form.Unita[15]->text(), "Kg");
 }
 
@@ -558,13 +583,13 @@ TEST(LotEditor, ATotalTypedIsCommittedAndTheOthersKeepTheirGrams) {
   Editor e;
   Activate(&e.form);
   e.Load(Lot({"3000", "1234"}, "0", "1000"), false);
-  EXPECT_EQ(e.form.TotC[1]->text(), "1.2");
-  e.Value("LLLLLCCC1.5");  // "3.0": to the start, deleted, 1.5 typed with the decimal key
+  EXPECT_EQ(e.form.TotC[1]->text(), "1,2");
+  e.Value("LLLLLCCC1.5");  // "3,0": to the start, deleted, 1.5 typed with the decimal key
   Tap(e.form.TotC[0]);
   EXPECT_EQ(e.form.Lot.TotC[0], "    1500");
   EXPECT_EQ(e.form.Lot.TotC[1], "1234");
-  EXPECT_EQ(e.form.TotC[0]->text(), "1.5");
-  EXPECT_EQ(e.form.Lavorato->text(), "2.7");
+  EXPECT_EQ(e.form.TotC[0]->text(), "1,5");
+  EXPECT_EQ(e.form.Lavorato->text(), "2,7");
 
   // Grams: the texts as they stand; a class total emptied and left reads 0.
   Editor g;
@@ -578,7 +603,7 @@ TEST(LotEditor, ATotalTypedIsCommittedAndTheOthersKeepTheirGrams) {
   EXPECT_EQ(g.form.TotC[1]->text(), "0");
   EXPECT_EQ(g.form.Lot.TotC[1], "0");
   EXPECT_EQ(g.form.Lavorato->text(), "3000");
-  EXPECT_EQ(g.form.TotP[0]->text(), "75.00");
+  EXPECT_EQ(g.form.TotP[0]->text(), "75,00");
 
   // "Modifica valore" emptied: the total reads 0.
   g.Value("LLLLLCCCC");
@@ -832,12 +857,38 @@ TEST(LotEditor, TheTimeIsTypedAsFourDigitsAndAnImpossibleOneIsRefused) {
     if (c.after == QTime(9, 30) && c.keys != "0930") {
       ASSERT_EQ(errors.size(), 1u) << c.keys.toStdString();
       EXPECT_EQ(errors[0], "Ora: '" + c.keys.toStdString() +
-                               "' non è un'ora valida: scrivere ore e minuti in quattro cifre, da 0000 a 2359.");
+                               "' non è un'ora valida: scrivere ore e minuti in quattro cifre, "
+                               "da 0000 a 2359.");
     } else {
       EXPECT_TRUE(errors.empty()) << c.keys.toStdString();
     }
   }
   EXPECT_EQ(e.form.TimeText(), "07:45");
+}
+
+// The date picker speaks Italian (months, days, Monday first) and its
+// arrows to the month before and after are a finger wide.
+TEST(LotEditor, TheDatePickerIsItalianWithFingerSizedArrows) {
+  Editor e;
+  Activate(&e.form);
+  e.form.DataBolla->setDate(QDate(2026, 12, 13));
+  QCalendarWidget* calendar = e.form.DataBolla->calendarWidget();
+  calendar->setSelectedDate(QDate(2026, 12, 13));
+  calendar->show();
+  QApplication::processEvents();
+  EXPECT_EQ(calendar->locale().language(), QLocale::Italian);
+  EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
+  auto* month = calendar->findChild<QToolButton*>("qt_calendar_monthbutton");
+  ASSERT_NE(month, nullptr);
+  EXPECT_EQ(month->text().toLower(), "dicembre");
+  for (const char* name : {"qt_calendar_prevmonth", "qt_calendar_nextmonth"}) {
+    auto* arrow = calendar->findChild<QToolButton*>(name);
+    ASSERT_NE(arrow, nullptr) << name;
+    EXPECT_GE(arrow->height(), 48) << name;
+    EXPECT_GE(arrow->width(), 48) << name;
+    EXPECT_GE(arrow->iconSize().height(), 32) << name;
+  }
+  calendar->hide();
 }
 
 TEST(LotEditor, ProgramChosenInTheListShowsItsClasses) {
@@ -1052,7 +1103,7 @@ TEST(LotCommands, NuovaFromTheKeypadIsWrittenAsTheNextLot) {
     c.form.DataBolla->setDate(QDate(2026, 12, 13));
     c.form.TimeBolla->setTime(QTime(4, 5));
     EXPECT_EQ(c.form.Lavorato->text(), "2500");
-    EXPECT_EQ(c.form.TotP[0]->text(), "100.00");
+    EXPECT_EQ(c.form.TotP[0]->text(), "100,00");
   });
   c.commands.Nuova1Click();
   ASSERT_EQ(c.shown.size(), 1u);

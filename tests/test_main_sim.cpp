@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
+#include <QRegularExpression>
 #include <QToolBar>
 #include <QToolButton>
 #include <atomic>
@@ -530,7 +531,18 @@ TEST_F(MainAgainstSim, TotalsFollowTheirUnitAtOnce) {
   });
   main->Programma2Click();
   ASSERT_TRUE(Settle());
-  EXPECT_EQ(main->Frame()->TotC(1)->text(), "635.9");
+  // Kilograms after the Italian comma, the shares and the cost too, as the
+  // grading rate beside them ("10,0 tz/s").
+  EXPECT_EQ(main->Frame()->TotC(1)->text(), "635,9");
+  EXPECT_EQ(main->Frame()->TotP(1)->text(), "100,00");
+  main->Engine().RunAndWait([](cEngine& e) {
+    e.State().Totals.LotCost = 1200;  // the cost display on
+    e.State().Totals.CostPerMinute = 1000;
+  });
+  main->Totali1Click();
+  ASSERT_TRUE(Settle());
+  const QString cost = main->Frame()->Costo->text();
+  EXPECT_TRUE(cost.contains(QRegularExpression("€[0-9]+,[0-9]{3}\\)$"))) << cost.toStdString();
 }
 
 TEST_F(MainAgainstSim, TheWindowGoesOnWhileTheEngineWaitsAndHeldCommandsRunOnceInOrder) {

@@ -29,6 +29,26 @@ TEST(Numbers, RoundToMultipleTiesToEven) {
   for (const auto& c : cases) EXPECT_EQ(RoundToMultiple(c.n, c.factor), c.rounded) << c.n << " / " << c.factor;
 }
 
+// What the operator reads, on the screen and on paper, takes the Italian
+// decimal comma; only a point between two digits is a decimal mark ("L."
+// and "€." are abbreviations, a version "9.99" is not a figure and is
+// never given to it).
+TEST(Numbers, DecimalCommaForWhatTheOperatorReads) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"  12.3", "  12,3"},
+      {"60.00", "60,00"},
+      {"Costo/Kg = L.1234 ( €0.637)", "Costo/Kg = L.1234 ( €0,637)"},
+      {"€.      0.010", "€.      0,010"},
+      {"L.     20", "L.     20"},
+      {"3000", "3000"},
+      {".5", ".5"},
+      {"5.", "5."},
+      {"1.2.3", "1,2,3"},
+      {"", ""},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(DecimalComma(text), shown) << text;
+}
+
 TEST(Numbers, DecimalsWithAPointWhateverTheLocale) {
   EXPECT_EQ(FormatFixed(12.345, 6, 1), "  12.3");
   EXPECT_EQ(FormatFixed(60000 / 1936.27, 0, 3), "30.987");

@@ -181,6 +181,23 @@ TEST(Panels, EveryFormFitsTheScreenWithNothingClipped) {
   }
 }
 
+// The lot editor leaves the main window in sight round it and room for a
+// window frame: at most 940 x 720 on the 1024 x 768 panel (it was 1016 wide,
+// "Scarto" cut at its right edge), shrunk with the panel on 800 x 600.
+TEST(Panels, TheLotEditorLeavesRoomRoundIt) {
+  AllForms all;
+  for (const double f : {1.0, 0.78125}) {
+    PanelFactor factor(f);
+    auto form = std::make_unique<TNewBolla>(all.modifica, all.modal, all.dialogs);
+    form->show();
+    QApplication::processEvents();
+    std::printf("lot editor at factor %.3f: %dx%d\n", f, form->width(), form->height());
+    EXPECT_LE(form->width(), formlook::Px(940));
+    EXPECT_LE(form->height(), formlook::Px(720));
+    EXPECT_EQ(FirstClipped(form.get()), "");
+  }
+}
+
 // A smaller panel shrinks each keypad once by its factor, like everything
 // else: a keypad scaled twice would have keys too small to read or hit.
 TEST(Panels, KeypadsShrinkWithThePanelExactlyOnce) {

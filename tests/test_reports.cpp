@@ -171,7 +171,7 @@ const char* kHeadLines = R"(KWO elettronica snc
 Via dell'Industria 12
 47521 Cesena (FC)
 Fax 0547 000000
-13/12/2026 08:05:00
+13/12/2026 08:05
 -> LAVORAZIONE <-
 * DATI di LAVORAZIONE * Bolla Ritiro n. : B0042
 Registrazione n. : 7
@@ -203,27 +203,27 @@ TEST(LotReport, PlainLotInGramsWithCostsPrintsEveryLineInOrder) {
   const std::string path = RenderLot(dir, in);
   EXPECT_EQ(PdfPages(path), 1);
   const std::string expected = std::string(kHeadLines) + R"(Descr. Peso Uscite Totali Perc.
-1 EXTRA 100-120 1 2 3 4 3000 gr 60.00 %
-2 PRIMA 120-140 5 6 7 8 1000 gr 20.00 %
-3 SECOND 140-160 9 10 11 12 0 gr 0.00 %
-4 TERZA 160-180 13 14 15 16 0 gr 0.00 %
-5 QUARTA 180-200 17 18 19 20 0 gr 0.00 %
-6 QUINTA 200-250 21 22 23 24 0 gr 0.00 %
-7 250- 0 gr 0.00 %
-8 - 0 gr 0.00 %
-9 - 0 gr 0.00 %
-10 - 0 gr 0.00 %
-11 - 0 gr 0.00 %
-12 - 0 gr 0.00 %
+1 EXTRA 100-120 1 2 3 4 3000 gr 60,00 %
+2 PRIMA 120-140 5 6 7 8 1000 gr 20,00 %
+3 SECOND 140-160 9 10 11 12 0 gr 0,00 %
+4 TERZA 160-180 13 14 15 16 0 gr 0,00 %
+5 QUARTA 180-200 17 18 19 20 0 gr 0,00 %
+6 QUINTA 200-250 21 22 23 24 0 gr 0,00 %
+7 250- 0 gr 0,00 %
+8 - 0 gr 0,00 %
+9 - 0 gr 0,00 %
+10 - 0 gr 0,00 %
+11 - 0 gr 0,00 %
+12 - 0 gr 0,00 %
 -> TOTALI FINALI <-
-Lavorato : 4000 gr 80.00 %
-Scarto Banchi : 0 gr 0.00 %
-Scarto Selezione: 1000 gr 20.00 %
+Lavorato : 4000 gr 80,00 %
+Scarto Banchi : 0 gr 0,00 %
+Scarto Selezione: 1000 gr 20,00 %
 TOTALE : 5000 gr
 -> COSTI <-
 Produzione oraria = 30 ql/h
 Costo al Kg. L. 20
-€. 0.010
+€. 0,010
 )";
   EXPECT_EQ(Lines(PdfText(path)), Split(expected));
 }
@@ -273,9 +273,9 @@ TEST(LotReport, ColumnsStandWhereTheGeometryPutsThem) {
   const Word* lavorato = Find(words, "Lavorato");
   ASSERT_NE(lavorato, nullptr);
   EXPECT_NEAR(lavorato->xMin, ColumnPt(38), kTolerance);
-  const Word* time = Find(words, "08:05:00");
+  const Word* time = Find(words, "08:05");
   ASSERT_NE(time, nullptr);
-  const double blank = (time->xMax - time->xMin) / 8;  // fixed pitch
+  const double blank = (time->xMax - time->xMin) / 5;  // fixed pitch
   EXPECT_NEAR(time->xMax + blank, UnitsPt(kX + kL), kTolerance);
   // "-> TOTALI FINALI <-" centred on the text width.
   const Word* open = Find(words, "TOTALI");
@@ -285,6 +285,67 @@ TEST(LotReport, ColumnsStandWhereTheGeometryPutsThem) {
   EXPECT_NEAR((arrow->xMin + close->xMax) / 2, UnitsPt(kX + kL / 2), 1.0);
   // The cost section is printed only with a cost: here it is not.
   EXPECT_EQ(Find(words, "COSTI"), nullptr);
+}
+
+// No rule touches the line above it: between every rule and the ink over
+// it there is white paper (the rule over "-> COSTI <-" sat on the "g" of
+// the TOTALE line's "gr"; the sampling report's warning has one too).
+TEST(LotReport, EveryRuleHasPaperBetweenItAndTheLineAbove) {
+  TempDir dir;
+  ReportInput in = LotInput(SampleLot());
+  in.title = "CAMPIONATURA";
+  in.notice = "ATTENZIONE: totali letti il 13/12/2026 alle 09:12:40, non aggiornati";
+  in.costs = {"Costo al Kg. ", "L.     20", "€.      0.010", "Produzione oraria =   30 ql/h"};
+  const std::string pdf = RenderLot(dir, in);
+  Shell("pdftoppm -r 150 -gray -png -singlefile '" + pdf + "' '" + (dir / "page") + "'");
+  const QImage page(QString::fromStdString(dir / "page.png"));
+  ASSERT_FALSE(page.isNull());
+  // The text width at 150 dots per inch.
+  const int left = kX / 2, right = (kX + kL) / 2;
+  auto dark = [&](int x, int y) { return qGray(page.pixel(x, y)) < 128; };
+  auto isRule = [&](int y) {
+    int n = 0;
+    for (int x = left; x < right; ++x) n += dark(x, y);
+    return n > (right - left) * 9 / 10;
+  };
+  auto inked = [&](int y) {
+    for (int x = left; x < right; ++x)
+      if (dark(x, y)) return true;
+    return false;
+  };
+  int rules = 0;
+  for (int y = 1; y < page.height(); ++y) {
+    if (!isRule(y) || isRule(y - 1)) continue;
+    ++rules;
+    int gap = 0;
+    while (y - 1 - gap > 0 && !inked(y - 1 - gap)) ++gap;
+    // Half a millimetre at least: 3 dots at 150 per inch.
+    EXPECT_GE(gap, 3) << "rule " << rules << " at row " << y;
+  }
+  EXPECT_EQ(rules, 8);
+}
+
+// A reprint from the archive, whose texts are padded with blanks to their
+// fields, stands every text where the first print (with the texts as
+// typed) put it: the delivery number, the grower and the note right-aligned
+// on their words, not on the blanks after them.
+TEST(LotReport, AReprintAlignsTheLotsTextsAsTheFirstPrint) {
+  TempDir dir;
+  ReportInput typed = LotInput(SampleLot());
+  ReportInput stored = typed;
+  stored.numero = "B0042 ";
+  stored.nomeProd = "ROSSI MARIO         ";
+  stored.codProd = "R12 ";
+  stored.note = "PRIMA RACCOLTA                ";
+  const auto first = Words(RenderLot(dir, typed, "first.pdf"));
+  const auto again = Words(RenderLot(dir, stored, "again.pdf"));
+  for (const char* word : {"B0042", "ROSSI", "MARIO", "R12", "PRIMA", "RACCOLTA"}) {
+    const Word* a = Find(first, word);
+    const Word* b = Find(again, word);
+    ASSERT_NE(a, nullptr) << word;
+    ASSERT_NE(b, nullptr) << word;
+    EXPECT_NEAR(b->xMin, a->xMin, 0.01) << word;
+  }
 }
 
 // The four ways a total is printed: the editor's text + " gr", or
@@ -315,24 +376,24 @@ TEST(LotReport, TotalsFollowTheUnitRuleAndStpGrammi) {
   partita.grand = "      10";
   const std::vector<Case> cases = {
       {"kilograms", false, false, true,
-       {"Descr. Peso Uscite Totali Perc.", "1 EXTRA 100-120 1 2 3 4 3.0 kg 60.00 %",
-        "2 PRIMA 120-140 5 6 7 8 1.0 kg 20.00 %", "3 SECOND 140-160 9 10 11 12 0.0 kg 0.00 %"}},
+       {"Descr. Peso Uscite Totali Perc.", "1 EXTRA 100-120 1 2 3 4 3,0 kg 60,00 %",
+        "2 PRIMA 120-140 5 6 7 8 1,0 kg 20,00 %", "3 SECOND 140-160 9 10 11 12 0,0 kg 0,00 %"}},
       {"recalculated", true, true, true,
-       {"Descr. Peso Uscite Totali Perc.", "1 EXTRA 100-120 1 2 3 4 7 kg 60.00 %",
-        "2 PRIMA 120-140 5 6 7 8 2 kg 20.00 %", "3 SECOND 140-160 9 10 11 12 0 kg 0.00 %"}},
+       {"Descr. Peso Uscite Totali Perc.", "1 EXTRA 100-120 1 2 3 4 7 kg 60,00 %",
+        "2 PRIMA 120-140 5 6 7 8 2 kg 20,00 %", "3 SECOND 140-160 9 10 11 12 0 kg 0,00 %"}},
       {"StpGrammi off", true, false, false,
-       {"Descr. Uscite Totali Perc.", "1 EXTRA 1 2 3 4 3000 gr 60.00 %", "2 PRIMA 5 6 7 8 1000 gr 20.00 %",
-        "3 SECOND 9 10 11 12 0 gr 0.00 %"}},
+       {"Descr. Uscite Totali Perc.", "1 EXTRA 1 2 3 4 3000 gr 60,00 %", "2 PRIMA 5 6 7 8 1000 gr 20,00 %",
+        "3 SECOND 9 10 11 12 0 gr 0,00 %"}},
   };
   const std::map<std::string, std::vector<std::string>> totals = {
       {"kilograms",
-       {"Lavorato : 4.0 kg 80.00 %", "Scarto Banchi : 0.0 kg 0.00 %", "Scarto Selezione: 1.0 kg 20.00 %",
-        "TOTALE : 5.0 kg"}},
+       {"Lavorato : 4,0 kg 80,00 %", "Scarto Banchi : 0,0 kg 0,00 %", "Scarto Selezione: 1,0 kg 20,00 %",
+        "TOTALE : 5,0 kg"}},
       {"recalculated",
-       {"Lavorato : 8 kg 80.00 %", "Scarto Banchi : 0 kg 0.00 %", "Scarto Selezione: 2 kg 20.00 %",
+       {"Lavorato : 8 kg 80,00 %", "Scarto Banchi : 0 kg 0,00 %", "Scarto Selezione: 2 kg 20,00 %",
         "TOTALE : 10 kg"}},
       {"StpGrammi off",
-       {"Lavorato : 4000 gr 80.00 %", "Scarto Banchi : 0 gr 0.00 %", "Scarto Selezione: 1000 gr 20.00 %",
+       {"Lavorato : 4000 gr 80,00 %", "Scarto Banchi : 0 gr 0,00 %", "Scarto Selezione: 1000 gr 20,00 %",
         "TOTALE : 5000 gr"}},
   };
   for (const Case& c : cases) {
@@ -385,7 +446,7 @@ TEST(LotReport, OddFieldsPrintAsDefined) {
                                       "Produttore", "Codice : ABCD", "Descrizione : ABCDEFGHIJKLMNOPQRST",
                                       "Note : Però è già così?", "-> RIPARTIZIONE CALIBRI <-", "PROGRAMMA N. : 1 -",
                                       "Descr. Peso Uscite Totali Perc."}));
-  EXPECT_EQ(Slice(lines, "1 ", 1), std::vector<std::string>{"1 - 3000 gr 60.00 %"});
+  EXPECT_EQ(Slice(lines, "1 ", 1), std::vector<std::string>{"1 - 3000 gr 60,00 %"});
 }
 
 // The progress in panel 2: twenty stages, 5 % each, 3 wide.
@@ -461,8 +522,9 @@ TEST(LotFigures, DateAndTimeOfARecord) {
   EXPECT_EQ(report::LotDateText("01-02-03"), "01/02/2003");
   EXPECT_EQ(report::LotDateText(""), "");
   EXPECT_EQ(report::LotDateText("1x-12-26"), "1x/12/26");
-  EXPECT_EQ(report::LotTimeText(" 8:05"), "08:05:00");
-  EXPECT_EQ(report::LotTimeText("17:45"), "17:45:00");
+  // A lot keeps hours and minutes: no seconds are made up (":00").
+  EXPECT_EQ(report::LotTimeText(" 8:05"), "08:05");
+  EXPECT_EQ(report::LotTimeText("17:45"), "17:45");
 }
 
 // ------------------------------------------------------------ the program page
@@ -676,7 +738,7 @@ TEST(ReportCommands, RecalculatedFiguresComeThroughTheirSeam) {
     EXPECT_EQ(scarto, k.scarto);
     const auto lines = Lines(PdfText(c.commands->LastOutcome().pdf.toStdString()));
     EXPECT_EQ(Slice(lines, "1 EXTRA", 1)[0],
-              k.called ? "1 EXTRA 100-120 1 2 3 4 7 kg 60.00 %" : "1 EXTRA 100-120 1 2 3 4 3000 gr 60.00 %");
+              k.called ? "1 EXTRA 100-120 1 2 3 4 7 kg 60,00 %" : "1 EXTRA 100-120 1 2 3 4 3000 gr 60,00 %");
   }
 }
 
@@ -721,7 +783,8 @@ TEST(ReportCommands, LotWhoseProgramIsGone) {
               k.storeNone ? std::vector<std::string>{cReportCommands::kNoProgramsStored} : std::vector<std::string>{});
     const auto lines = Lines(PdfText(c.commands->LastOutcome().pdf.toStdString()));
     EXPECT_EQ(Slice(lines, "PROGRAMMA", 1), std::vector<std::string>{k.programLine});
-    EXPECT_EQ(Slice(lines, "1 ", 1)[0], k.choose ? "1 EXTRA 100-120 1 2 3 4 3000 gr 60.00 %" : "1 - 3000 gr 60.00 %");
+    EXPECT_EQ(Slice(lines, "1 ", 1)[0],
+              k.choose ? "1 EXTRA 100-120 1 2 3 4 3000 gr 60,00 %" : "1 - 3000 gr 60,00 %");
   }
 }
 
@@ -767,33 +830,36 @@ Note : CAMPIONE
 -> RIPARTIZIONE CALIBRI <-
 PROGRAMMA N. : 1 - MELE GOLDEN
 Descr. Peso Uscite Totali Perc.
-1 EXTRA 100-120 1 2 3 4 3000 gr 75.00 %
-2 PRIMA 120-140 5 6 7 8 1000 gr 25.00 %
-3 SECOND 140-160 9 10 11 12 0 gr 0.00 %
-4 TERZA 160-180 13 14 15 16 0 gr 0.00 %
-5 QUARTA 180-200 17 18 19 20 0 gr 0.00 %
-6 QUINTA 200-250 21 22 23 24 0 gr 0.00 %
-7 250- 0 gr 0.00 %
-8 - 0 gr 0.00 %
-9 - 0 gr 0.00 %
-10 - 0 gr 0.00 %
-11 - 0 gr 0.00 %
-12 - 0 gr 0.00 %
+1 EXTRA 100-120 1 2 3 4 3000 gr 75,00 %
+2 PRIMA 120-140 5 6 7 8 1000 gr 25,00 %
+3 SECOND 140-160 9 10 11 12 0 gr 0,00 %
+4 TERZA 160-180 13 14 15 16 0 gr 0,00 %
+5 QUARTA 180-200 17 18 19 20 0 gr 0,00 %
+6 QUINTA 200-250 21 22 23 24 0 gr 0,00 %
+7 250- 0 gr 0,00 %
+8 - 0 gr 0,00 %
+9 - 0 gr 0,00 %
+10 - 0 gr 0,00 %
+11 - 0 gr 0,00 %
+12 - 0 gr 0,00 %
 -> TOTALI FINALI <-
-Lavorato : 4000 gr 100.00 %
-Scarto Banchi : 0 gr 0.00 %
-Scarto Selezione: 0 gr 0.00 %
+Lavorato : 4000 gr 100,00 %
+Scarto Banchi : 0 gr 0,00 %
+Scarto Selezione: 0 gr 0,00 %
 TOTALE : 4000 gr
 -> COSTI <-
 Produzione oraria = 30 ql/h
 Costo al Kg. L. 20
-€. 0.010
+€. 0,010
 )";
   EXPECT_EQ(Lines(PdfText(pdf.toStdString())), Split(expected));
   EXPECT_EQ(c.commands->Costs(), (CostTexts{"", "", "", "Produzione oraria =   30 ql/h"}));
   EXPECT_EQ(c.dir.Read("bolle.dat"), archiveBefore);
-  ASSERT_FALSE(c.progress.empty());
-  EXPECT_EQ(c.progress.back(), "Stampa Bolla 100 %");
+  // The progress runs to 100 % and is taken away when the page is done:
+  // "Stampa Bolla 100 %" used to stay in the status bar for the session.
+  ASSERT_GE(c.progress.size(), 2u);
+  EXPECT_EQ(c.progress[c.progress.size() - 2], "Stampa Bolla 100 %");
+  EXPECT_EQ(c.progress.back(), "");
   // Twice in a row, in the same second: a file of its own.
   c.commands->Stampa3Click();
   EXPECT_EQ(QFileInfo(c.commands->LastOutcome().pdf).fileName(), "campionatura-2-20261213-093005-2.pdf");
@@ -846,7 +912,8 @@ TEST(ReportCommands, SamplingReportTellsWhenItsTotalsWereRead) {
     if (*k.warning) head.push_back(k.warning);
     head.push_back("* DATI di LAVORAZIONE * Bolla Ritiro n. :");
     EXPECT_EQ(Slice(lines, "13/12/2026", head.size()), head);
-    EXPECT_EQ(Slice(lines, "1 EXTRA", 1), std::vector<std::string>{"1 EXTRA 100-120 1 2 3 4 3000 gr 100.00 %"});
+    EXPECT_EQ(Slice(lines, "1 EXTRA", 1),
+              std::vector<std::string>{"1 EXTRA 100-120 1 2 3 4 3000 gr 100,00 %"});
   }
 }
 

@@ -91,9 +91,12 @@ TEST_F(ReportsAgainstSim, SamplingEndOfLotReprintAndExportGoToThePdfFolder) {
   ASSERT_TRUE(Settle());
   main->RunControl()->Data() = LotData{"B0042", "R12", "ROSSI MARIO", "PRIMA RACCOLTA"};
 
-  // Sampling: the totals read now, "---", nothing archived.
+  // Sampling: the totals read now, "---", nothing archived; the status bar
+  // shows again what it showed before the report.
+  const QString panel2 = main->PanelText(2);
   main->Menu()->Action("Stampa3")->trigger();
   ASSERT_TRUE(Settle());
+  EXPECT_EQ(main->PanelText(2), panel2);
   const QStringList sampling = Files("pdf", "campionatura-1-");
   ASSERT_EQ(sampling.size(), 1);
   const auto sampled = Lines(PdfText(dir / ("pdf/" + sampling[0].toStdString())));
@@ -102,7 +105,7 @@ TEST_F(ReportsAgainstSim, SamplingEndOfLotReprintAndExportGoToThePdfFolder) {
   EXPECT_TRUE(Has(sampled, "* DATI di LAVORAZIONE * Bolla Ritiro n. : B0042"));
   EXPECT_TRUE(Has(sampled, "PROGRAMMA N. : 1 - MELE"));
   const std::string worked = Words(main->Frame()->Lavorato->text().toStdString());
-  EXPECT_TRUE(Has(sampled, "Lavorato : " + worked + " gr 100.00 %")) << worked;
+  EXPECT_TRUE(Has(sampled, "Lavorato : " + worked + " gr 100,00 %")) << worked;
   EXPECT_EQ(dir.Read("bolle.dat").size(), 0u);
 
   // End of lot: archived as lot 1, its report carries that number.
@@ -117,7 +120,7 @@ TEST_F(ReportsAgainstSim, SamplingEndOfLotReprintAndExportGoToThePdfFolder) {
   EXPECT_TRUE(Has(lot, "Descrizione : ROSSI MARIO"));
   long sum = 0;
   for (const auto& t : main->LotReports()[0].lot.TotC) sum += std::stol(t);
-  EXPECT_TRUE(Has(lot, "Lavorato : " + std::to_string(sum) + " gr 100.00 %")) << sum;
+  EXPECT_TRUE(Has(lot, "Lavorato : " + std::to_string(sum) + " gr 100,00 %")) << sum;
   // Every report also left its copy in reports/.
   EXPECT_EQ(Files("reports", "").size(), 2);
 

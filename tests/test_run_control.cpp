@@ -275,13 +275,13 @@ TEST_F(MainAgainstSim, AReprintWithPartitaShowsTheLotEditorsFigures) {
   char buf[4096];
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
   ::pclose(p);
-  // The declared 10 kg spread as the lot editor does: whole kilograms that
-  // add up to the 10 declared (8 and 2: the kilogram left over by 7,5 and
-  // 2,5 goes to the first of the equal fractions), never the measured grams.
+  // The declared 10 kg spread as the lot editor does: whole kilograms 8 and
+  // 2 (7.5 and 2.5, the larger class taking the kilogram left over), never
+  // the measured grams.
   EXPECT_EQ(ComputeLotTotals(lot, true, true, false).TotC[0], "       8");
-  EXPECT_EQ(ComputeLotTotals(lot, true, true, false).TotC[1], "       2");
   EXPECT_EQ(text.find("7500"), std::string::npos) << text;
-  EXPECT_NE(text.find(" 8 "), std::string::npos) << text;
+  EXPECT_NE(text.find(" 8 kg"), std::string::npos) << text;
+  EXPECT_NE(text.find(" 2 kg"), std::string::npos) << text;
 }
 
 // ------------------------------------------------- lots never lost or doubled

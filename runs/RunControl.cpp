@@ -32,6 +32,13 @@ std::string Kilograms(std::int64_t unitAmount, int xmoltiply) {
   return text + " Kg";
 }
 
+std::string WithoutSpaces(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ') out += c;
+  return out;
+}
+
 // A lot whose totals are being established (a download under way or cut
 // short) is not one to keep: its figures are not the lot's.
 bool LotEstablished(const RunState& run) {
@@ -367,6 +374,17 @@ void cRunControl::ResumeAfterCheck(int n, const rcBolla& lot, int program) {
 
 void cRunControl::LotReloaded(int n, const rcBolla& lot) {
   data_ = LotData{lot.Numero, lot.CodProd, lot.NomeProd, lot.Note};
+  // Kept on disk at once, before the unit's next reading: a crash from
+  // here on brings the lot back as what it is (a resumed lot ends over its
+  // own number, never as a new one).
+  const long program = ParseStrictInteger(WithoutSpaces(lot.NProgramma)).value_or(0);
+  if (program >= 1 && program <= 99) {
+    inWork_.lot = lot;
+    inWork_.program = static_cast<int>(program);
+    inWork_.resumedLot = n > 0 ? n : 0;
+    haveInWork_ = true;
+    SaveLotInWork();
+  }
   if (n > 0 && window_.ShowPreviousLot) window_.ShowPreviousLot(PreviousLotText(n));
   // The lot the operator resumed replaced the unit's totals: a zeroing
   // still pending for the lot before is void.

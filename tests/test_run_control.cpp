@@ -165,6 +165,8 @@ TEST_F(MainAgainstSim, AWholeLotIsArchivedAndAResumedLotSavedOverItsOwnNumber) {
   ASSERT_TRUE(RunUntil([&] { return main->State().LotResumed && main->State().TransferMode == 0; }, 15000));
   // Shown once the lot went down whole.
   ASSERT_TRUE(RunUntil([&] { return main->Frame()->LavorPrec->text() == "Lavorazione precedente n:    1"; }, 5000));
+  // And kept on disk as resumed lot 1: a crash now never turns it into a new lot.
+  EXPECT_EQ(dir.Read("pv6.tmp").substr(0, 12), "   1\r\n   1\r\n");
   // The unit loses its program: the resumed lot goes back in by itself,
   // program and totals, and grading goes on from the lot's totals.
   sim.Clear();

@@ -10,7 +10,7 @@ build=${PV6_TSAN_DIR:-$root/build-tsan}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DPV6_TEST_TIMEOUT=900 >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"$(nproc)" --target pv6_tested
 supp="$build/tsan.supp"
 cat > "$supp" <<'SUPP'
 # Qt allocates the functor of a queued call inside invokeMethod and hands it

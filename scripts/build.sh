@@ -14,5 +14,12 @@ if command -v ccache >/dev/null; then
   export CCACHE_NOHASHDIR=1
   export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 fi
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=${PV6_BUILD_TYPE:-RelWithDebInfo} "${launcher[@]}" >/dev/null
+# Ninja for a new build folder: it compiles a program's sources while the
+# libraries it links are still being built, where make waits for them. A
+# folder made before keeps the generator it was made with.
+generator=()
+if [[ ! -f "$build/CMakeCache.txt" ]] && command -v ninja >/dev/null; then
+  generator=(-G Ninja)
+fi
+cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=${PV6_BUILD_TYPE:-RelWithDebInfo} "${launcher[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" "$@"

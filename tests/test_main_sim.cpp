@@ -181,12 +181,12 @@ TEST_F(MainAgainstSim, ProgramSevenInWorkIsShownAndItsTotalsReadOnce) {
     for (int k = 0; k < 13; ++k) f += std::to_string(80 + 10 * k).insert(0, k < 2 ? "0" : "");
     ASSERT_TRUE(rt.SendLetterCommand('F', f));
     for (int i = 1; i <= 12; ++i) {
-      char g[16];
+      char g[64];  // room for any int: the compiler cannot see that i < 100
       std::snprintf(g, sizeof g, "%02d%02d%02d%02d%02d", i, i, i, i, i);
       ASSERT_TRUE(rt.SendLetterCommand('G', g));
     }
     for (int i = 1; i <= 12; ++i) {
-      char h[16];
+      char h[32];
       std::snprintf(h, sizeof h, "%02d0000001", i);
       ASSERT_TRUE(rt.SendLetterCommand('H', h));
     }

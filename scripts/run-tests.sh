@@ -4,7 +4,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PV6_BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+# The programs the tests run, not the benchmarks.
+"$root/scripts/build.sh" --target pv6_tested
 cd "$build"
-# A run that finds no test is a failure, not a pass.
-ctest --output-on-failure --no-tests=error -j"$(nproc)" --timeout 600
+# A run that finds no test is a failure, not a pass. Most tests wait on the
+# simulated unit's time, not the processor: four at a time per core.
+ctest --output-on-failure --no-tests=error -j"$(($(nproc) * 4))" --timeout 600

@@ -180,12 +180,10 @@ TEST_F(MainAgainstSim, UnitSwitchedOffAndOnAgain) {
   ASSERT_TRUE(RunUntil([&] { return Enabled("Lavorazione"); }, 2000));
 
   Reply("power off");
-  QElapsedTimer t;
-  t.start();
+  // About 1.2 s to the request and 2.3 s of silence (the cycle's tests time
+  // it on a virtual clock); waited for, as a loaded machine may be late.
   ASSERT_TRUE(RunUntil([&] { return main->PanelText(3) == "0 - Centralina off" && !Enabled("Lavorazione"); },
-                       5000));
-  // About 1.2 s to the request and 2.3 s of silence; room for a busy machine.
-  EXPECT_LT(t.elapsed(), 4500);
+                       30000));
   EXPECT_FALSE(Enabled("Assistenza1"));
   EXPECT_FALSE(Enabled("ToolLavorazione"));
   EXPECT_TRUE(main->PanelAlignment(3) & Qt::AlignRight);
@@ -224,12 +222,12 @@ TEST_F(MainAgainstSim, ProgramSevenInWorkIsShownAndItsTotalsReadOnce) {
     for (int k = 0; k < 13; ++k) f += std::to_string(80 + 10 * k).insert(0, k < 2 ? "0" : "");
     ASSERT_TRUE(rt.SendLetterCommand('F', f));
     for (int i = 1; i <= 12; ++i) {
-      char g[16];
+      char g[64];  // room for any int: the compiler cannot see that i < 100
       std::snprintf(g, sizeof g, "%02d%02d%02d%02d%02d", i, i, i, i, i);
       ASSERT_TRUE(rt.SendLetterCommand('G', g));
     }
     for (int i = 1; i <= 12; ++i) {
-      char h[16];
+      char h[32];
       std::snprintf(h, sizeof h, "%02d0000001", i);
       ASSERT_TRUE(rt.SendLetterCommand('H', h));
     }
@@ -328,10 +326,10 @@ TEST_F(MainAgainstSim, ProgramDownloadGoesOneFramePerTickAndTheUnitGradesWithIt)
     const QString p = main->PanelText(2);
     if (progress.empty() || progress.back() != p) progress.push_back(p);
     return main->State().TransferMode == 0;
-  }, 10000));
-  const qint64 took = t.elapsed();
-  EXPECT_GE(took, 2300);  // 25 ticks of 100 ms
-  EXPECT_LT(took, 6000);
+  }, 30000));
+  // 25 ticks of 100 ms at the least: one frame per tick (a loaded machine
+  // may take longer, never less).
+  EXPECT_GE(t.elapsed(), 2300);
 
   // Exactly the 25 frames, in order, and no status request in between.
   std::string expected = "F07080100110120130140150160170180190200999\r";
@@ -356,12 +354,11 @@ TEST_F(MainAgainstSim, ProgramDownloadGoesOneFramePerTickAndTheUnitGradesWithIt)
   EXPECT_EQ(main->Frame()->PesoCal(1)->text(), " 80-100");
   ASSERT_TRUE(RunUntil([&] { return main->Frame()->Totale->text().toInt() > 0; }, 4000));
   const int first = main->Frame()->Totale->text().toInt();
-  QElapsedTimer wait;
-  wait.start();
-  RunUntil([&] { return wait.elapsed() > 1500; }, 3000);
-  main->Totali1Click();
-  ASSERT_TRUE(Settle());
-  EXPECT_GT(main->Frame()->Totale->text().toInt(), first);
+  // Totals read again until the unit has graded more.
+  ASSERT_TRUE(RunUntil([&] {
+    main->Totali1Click();
+    return Settle() && main->Frame()->Totale->text().toInt() > first;
+  }, 30000));
   EXPECT_TRUE(main->Frame()->Production->text().startsWith("Produzione oraria = "));
   EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Error).empty());
 }

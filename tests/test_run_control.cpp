@@ -201,10 +201,11 @@ TEST_F(MainAgainstSim, TotalsAreReadByThemselvesWhileTheUnitGrades) {
   sim.Clear();
   QElapsedTimer t;
   t.start();
-  RunUntil([&] { return t.elapsed() > 3500; }, 5000);
-  // One a second, between the status requests, and the window follows.
-  EXPECT_GE(readings(), 2);
-  EXPECT_LE(readings(), 4);
+  // One a second, between the status requests, and the window follows:
+  // three readings waited for (a loaded machine may be late), taking two
+  // periods at the least (a timer may fire a little early).
+  ASSERT_TRUE(RunUntil([&] { return readings() >= 3; }, 30000));
+  EXPECT_GE(t.elapsed(), 1800);
   EXPECT_GT(main->Frame()->Totale->text().toLong(), 0);
   // None while the unit is off.
   Reply("power off");

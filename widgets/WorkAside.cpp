@@ -44,7 +44,9 @@ void Run(const QString& busyText, const std::function<void()>& work) {
       // Wakes the loop; posted before exec() starts, it is served there.
       QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
-    while (!done.load(std::memory_order_acquire)) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The loop ends when the work has; earlier only when the application
+    // is quitting, and then the work is waited for here.
+    if (!done.load(std::memory_order_acquire)) loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
   }
   Running().pop_back();

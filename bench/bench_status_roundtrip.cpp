@@ -23,8 +23,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   cPort::MapDevice(1, sim.PtyPath());
-  ScriptedDialogs dialogs;
-  cRT61 rt(dialogs);
+  cRT61 rt;
   rt.Create(1, 19200);
   if (!rt.Open()) {
     std::fprintf(stderr, "cannot open %s\n", sim.PtyPath().c_str());
@@ -35,12 +34,13 @@ int main(int argc, char** argv) {
   size_t answerBytes = 0;
   for (int i = 0; i < requests; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
-    if (!rt.ReadStatus(500)) {
+    const auto status = rt.ReadStatus(500);
+    if (!status) {
       std::fprintf(stderr, "status request %d unanswered\n", i);
       return 1;
     }
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    answerBytes = rt.LastAnswer().size();
+    answerBytes = status.answer.size();
   }
   std::sort(ms.begin(), ms.end());
   const double byteMs = 10.0 / 19200.0 * 1000.0;  // start, 8 data bits, stop

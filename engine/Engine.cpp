@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "AtomicFile.h"
+#include "CommandReport.h"
 #include "DateTime.h"
 #include "FixedWidth.h"
 #include "HandOver.h"
@@ -32,9 +33,9 @@ cEngine::~cEngine() {
 void cEngine::Start() {
   if (link_ || stopped_) return;
   if (makeLink_) {
-    link_ = makeLink_(linkDialogs_);
+    link_ = makeLink_();
   } else {
-    link_ = std::make_unique<cRT61>(linkDialogs_);
+    link_ = std::make_unique<cRT61>();
     link_->Create(static_cast<std::uint8_t>(config_.machine.ComCentralina), 19200);
   }
   // A port that cannot be opened or that is lost is said once in the log
@@ -49,7 +50,7 @@ void cEngine::Start() {
   hooks.Log = [this](const std::string& m) { Log(m); };
   hooks.Totali1Click = [this] { Totali1Click(); };
   hooks.ShowTotals = [this] { ShowTotals(); };
-  transfer_ = std::make_unique<cTransfer>(run_, *link_, &linkDialogs_);
+  transfer_ = std::make_unique<cTransfer>(run_, *link_, dialogs_);
   transfer_->OnTotalsSent = [this] {
     ReloadDone();
     Costi1Click();
@@ -60,7 +61,7 @@ void cEngine::Start() {
   hooks.ReloadLot = [this](int lot) { ReloadLotFromFiles(lot); };
   hooks.TemporaryProgram = [this] { return temporaryProgram_; };
   hooks.SetTemporaryProgram = [this](int p) { temporaryProgram_ = p; };
-  cycle_ = std::make_unique<cPollingCycle>(run_, *link_, config_, programs_, view_, hooks);
+  cycle_ = std::make_unique<cPollingCycle>(run_, *link_, dialogs_, config_, programs_, view_, hooks);
   // The program list before the first status: a unit that lost its program
   // gets the lot in progress back at its very first answer.
   std::string error;
@@ -108,9 +109,7 @@ void cEngine::ReadTotalsByItself() {
   lastTotals_ = now;
   // A reading that fails is said once in the log and never in a box: the
   // next status finds the unit silent and the band says so.
-  linkDialogs_.Hold();
-  const bool read = ReadTotals();
-  linkDialogs_.Drop();
+  const bool read = ReadTotals().Done();
   if (read) {
     autoTotalsFailed_ = false;
     ShowTotals();
@@ -123,18 +122,23 @@ void cEngine::ReadTotalsByItself() {
 
 void cEngine::StartMeasurement() { run_.Totals.AwaitFirstReading(NowDateTimeMinutes()); }
 
-bool cEngine::ReadTotals() {
+cLinkResult cEngine::ReadTotals() {
   lastTotals_ = std::chrono::steady_clock::now();
   run_.RichiestaServizio = 99;  // no status request in between
-  const bool ok = link_ && link_->ReadTotals(5000, "2");
-  if (ok) {
-    run_.Totals.Take(link_->GetTotals());
-    ++run_.TotalsReadings;
-    run_.Totals.ReadAt = std::time(nullptr);
+  // Without a link nothing went to the unit and nothing is told.
+  cLinkResult result{UnitCommand::Raw, 0, LinkOutcome::PortDown, LinkOutcome::NotSent};
+  if (link_) {
+    const auto totals = link_->ReadTotals(5000, "2");
+    if (totals) {
+      run_.Totals.Take(totals.value);
+      ++run_.TotalsReadings;
+      run_.Totals.ReadAt = std::time(nullptr);
+    }
+    result = totals;
   }
   // Polling goes on afterwards: a reading never leaves a service request on.
   run_.RichiestaServizio = 0;
-  return ok;
+  return result;
 }
 
 void cEngine::ShowTotals() {
@@ -154,7 +158,7 @@ bool cEngine::Totali1Click() {
     dialogs_.Error(kUnitOff);
     return false;
   }
-  const bool read = ReadTotals();
+  const bool read = ReportCommand(dialogs_, ReadTotals());
   if (read) ShowTotals();
   UpdateProductionAndCost();
   return read;
@@ -265,7 +269,7 @@ bool cEngine::Start1Click() {
   constexpr auto kSettle = std::chrono::microseconds(345600);
   run_.RichiestaServizio = 99;
   std::this_thread::sleep_for(kSettle);
-  const bool zeroed = link_->SendLetterCommand('V', "1");
+  const bool zeroed = ReportCommand(dialogs_, link_->SendLetterCommand('V', "1"));
   std::this_thread::sleep_for(kSettle);
   run_.RichiestaServizio = 0;
   Totali1Click();

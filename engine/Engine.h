@@ -14,7 +14,6 @@
 #include <memory>
 #include <string>
 
-#include "DialogGate.h"
 #include "EventLog.h"
 #include "PollingCycle.h"
 #include "RunState.h"
@@ -58,7 +57,7 @@ class cEngine : public QObject {
   static constexpr const char* kNoProgramPanel = " 0 - SENZA PROGRAMMA";
 
   // Builds the link the engine talks through; production opens COMn.
-  using LinkFactory = std::function<std::unique_ptr<cRT61>(OperatorDialogs&)>;
+  using LinkFactory = std::function<std::unique_ptr<cRT61>()>;
 
   // view and dialogs are called on the engine's thread; log from any.
   cEngine(MainView& view, OperatorDialogs& dialogs, cEventLog& log, const cConfiguration& config,
@@ -131,10 +130,11 @@ class cEngine : public QObject {
   void Publish() { view_.ShowRunState(run_); }
 
  private:
-  bool ReadTotals();
+  // The totals read into the run state; the outcome says why they were not.
+  cLinkResult ReadTotals();
   // While the unit grades, the totals are read every "totali-auto" seconds
-  // between status requests, like any other reading; silently, since a
-  // missed reading is simply made again.
+  // between status requests, like any other reading; a failure goes to the
+  // log, never in a box, since a missed reading is simply made again.
   void ReadTotalsByItself();
   // Program n's frames from the store into the transfer; false, told, when
   // it cannot be sent.
@@ -150,9 +150,6 @@ class cEngine : public QObject {
 
   MainView& view_;
   cPublishFirst dialogs_;
-  // The link's boxes pass through here, so a download can replace the box
-  // of each frame lost to a silent unit by one message.
-  cDialogGate linkDialogs_{dialogs_};
   cEventLog& log_;
   cConfiguration config_;
   cProgramStore programs_;

@@ -1,5 +1,6 @@
 #include "PollingCycle.h"
 
+#include "CommandReport.h"
 #include "FixedWidth.h"
 #include "Logging.h"
 #include "Latin1.h"
@@ -25,9 +26,17 @@ std::string cPollingCycle::BoardText(int boardType) {
   }
 }
 
-cPollingCycle::cPollingCycle(RunState& run, cRT61& link, cConfiguration& config,
+cPollingCycle::cPollingCycle(RunState& run, cRT61& link, OperatorDialogs& dialogs, cConfiguration& config,
                              cProgramStore& programs, MainView& view, CycleHooks hooks)
-    : run_(run), link_(link), config_(config), programs_(programs), view_(view), hooks_(std::move(hooks)) {}
+    : run_(run),
+      link_(link),
+      dialogs_(dialogs),
+      config_(config),
+      programs_(programs),
+      view_(view),
+      hooks_(std::move(hooks)) {}
+
+bool cPollingCycle::Told(const cLinkResult& result) { return ReportCommand(dialogs_, result); }
 
 void cPollingCycle::ReportOnce(const std::string& what, const std::string& message) {
   if (!reported_.insert(what).second) return;
@@ -43,7 +52,7 @@ void cPollingCycle::Timer1Timer() {
   view_.SetDeleteLotEnabled(!(run_.LotResumed && run_.ResumedLot > 0));
 
   // 3. Calibration factors waiting.
-  if (pendingCalibration_ && link_.SendCalibration(1000, calibrationText_)) pendingCalibration_ = false;
+  if (pendingCalibration_ && Told(link_.SendCalibration(1000, calibrationText_))) pendingCalibration_ = false;
 
   // 4. A download sends one frame per tick and nothing else.
   if (run_.TransferMode > 0) {
@@ -58,7 +67,8 @@ void cPollingCycle::Timer1Timer() {
       ++run_.PollCounter;
     } else {
       run_.PollCounter = 1;
-      if (!link_.ReadStatus(500)) {
+      const auto status = link_.ReadStatus(500);
+      if (!status) {
         qCDebug(lcCycle) << "status: no answer";
         view_.SetPanel3RightAligned(true);
         // A port that is not open is no unit switched off: say which.
@@ -71,7 +81,7 @@ void cPollingCycle::Timer1Timer() {
         run_.UnitOn = false;
       } else {
         run_.UnitOn = true;
-        run_.Status = link_.GetStatus();
+        run_.Status = status.value;
         qCDebug(lcCycle) << "status: state" << run_.Status.state.c_str() << "program" << run_.Status.program.c_str()
                          << "rate" << run_.Status.rate.c_str() << "cup" << run_.Status.cupNumber.c_str();
         view_.SetPanel3RightAligned(false);
@@ -86,16 +96,16 @@ void cPollingCycle::Timer1Timer() {
 }
 
 void cPollingCycle::Identify() {
-  if (link_.ReadVersion(500)) {
+  if (const auto version = link_.ReadVersion(500); Told(version)) {
     run_.VersionKnown = true;
     run_.BoardName = "old board";
     std::string caption = run_.BaseCaption;
-    if (!link_.GetVersion().empty()) {
-      run_.BoardName = link_.GetVersion();
+    if (!version.value.empty()) {
+      run_.BoardName = version.value;
       caption += " / " + run_.BoardName;
     }
-    if (link_.ReadBoardType(500)) {
-      run_.BoardType = link_.BoardType();
+    if (const auto board = link_.ReadBoardType(500); Told(board)) {
+      run_.BoardType = board.value;
       caption += BoardText(run_.BoardType);
     } else {
       run_.BoardType = 0;
@@ -115,12 +125,13 @@ void cPollingCycle::Identify() {
     case 3:
       run_.UnitReady = true;
       link_.SetTareDelay(500, delay);
-      if (link_.HasVersion() && link_.ReadRotation(500)) {
-        const int reported = link_.Rotation();
+      if (!link_.HasVersion()) break;
+      if (const auto rotation = link_.ReadRotation(500); Told(rotation)) {
+        const int reported = rotation.value;
         view_.SetPanel(2, reported == 1 ? "set Encoder orario" : "set Encoder antiorario");
         // Leaves the unit as it reported itself; the configured direction
         // goes down with every initialisation.
-        if (config_.settings.RotationDirection != reported) link_.SetRotation(500, reported);
+        if (config_.settings.RotationDirection != reported) Told(link_.SetRotation(500, reported));
       }
       break;
     default:
@@ -180,11 +191,11 @@ void cPollingCycle::Initialise() {
   qCDebug(lcCycle) << "configuring the unit, board type" << run_.BoardType;
   if (run_.BoardType > 0) link_.SetTareDelay(500, config_.settings.DelayTara);
   if (run_.BoardType > 1) link_.SetMagnetType(500, config_.settings.TreStep == 1 ? 1 : 0);
-  link_.SendLetterCommand('C', config_.StringaConfig);
+  Told(link_.SendLetterCommand('C', config_.StringaConfig));
   run_.InitBoard = false;
-  if (link_.HasVersion()) link_.SetRotation(500, config_.settings.RotationDirection);
+  if (link_.HasVersion()) Told(link_.SetRotation(500, config_.settings.RotationDirection));
   if (run_.ResetPending) {
-    link_.SendLetterCommand('Z', "");
+    Told(link_.SendLetterCommand('Z', ""));
     run_.ResetPending = false;
   }
   if (hooks_.ShowTotals) hooks_.ShowTotals();

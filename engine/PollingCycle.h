@@ -11,6 +11,7 @@
 #include <string>
 
 #include "FixedWidth.h"
+#include "OperatorDialogs.h"
 #include "Numbers.h"
 #include "RunState.h"
 #include "clRt61.h"
@@ -69,8 +70,9 @@ class cPollingCycle {
   static constexpr const char* kUnknownRate = "--,- tz/s";
   static constexpr const char* kUnknownCup = "---";
 
-  cPollingCycle(RunState& run, cRT61& link, cConfiguration& config, cProgramStore& programs,
-                MainView& view, CycleHooks hooks);
+  // dialogs: where the failures of the unit's commands are told.
+  cPollingCycle(RunState& run, cRT61& link, OperatorDialogs& dialogs, cConfiguration& config,
+                cProgramStore& programs, MainView& view, CycleHooks hooks);
 
   // One tick of Timer1.
   void Timer1Timer();
@@ -95,9 +97,12 @@ class cPollingCycle {
   void Identify();
   void Initialise();
   void ReportOnce(const std::string& what, const std::string& message);
+  // A command of the unit, its failure told to the operator; true when done.
+  bool Told(const cLinkResult& result);
 
   RunState& run_;
   cRT61& link_;
+  OperatorDialogs& dialogs_;
   cConfiguration& config_;
   cProgramStore& programs_;
   MainView& view_;

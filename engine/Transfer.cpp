@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "DialogGate.h"
+#include "CommandReport.h"
 #include "FixedWidth.h"
 #include "Logging.h"
 #include "Totals.h"
@@ -80,17 +80,16 @@ void cTransfer::RunTransferStep() {
   }
 }
 
-bool cTransfer::SendFrame(const std::function<bool()>& send) {
-  if (gate_) gate_->Hold();
-  const bool sent = send();
-  const bool answering = sent || link_.ReadStatus(500);
+bool cTransfer::SendFrame(const std::function<cLinkResult()>& send) {
+  const cLinkResult frame = send();
+  const bool sent = frame.Done();
+  const bool answering = sent || link_.ReadStatus(500).Done();
   qCDebug(lcTransfer) << "mode" << run_.TransferMode << "step" << run_.TransferStep << "index" << run_.TransferIndex
                       << (sent ? "sent" : answering ? "failed, the unit answers" : "failed, the unit is silent");
-  if (gate_) {
-    if (answering) gate_->Release();
-    else gate_->Drop();
-  }
+  // The frame's own box only for a unit that still answers; a silent one
+  // gets the one message of the interruption.
   if (!answering) Interrupt();
+  else if (!sent) ReportCommand(dialogs_, frame);
   return answering;
 }
 

@@ -8,21 +8,18 @@
 #include <string>
 
 #include "Frames.h"
+#include "OperatorDialogs.h"
 #include "RunState.h"
 #include "clRt61.h"
 #include "pv6arc.h"
-
-class cDialogGate;
 
 class cTransfer {
  public:
   static constexpr const char* kInterrupted = "Trasferimento interrotto: centralina spenta";
   static constexpr const char* kInterruptedPanel = "Trasf. interrotto";
 
-  // gate: the boxes of the link pass through it (may be null; then every
-  // failed frame shows its own box and an interrupted download none).
-  cTransfer(RunState& run, cRT61& link, cDialogGate* gate = nullptr)
-      : run_(run), link_(link), gate_(gate) {}
+  // dialogs: where the failure of a frame is told.
+  cTransfer(RunState& run, cRT61& link, OperatorDialogs& dialogs) : run_(run), link_(link), dialogs_(dialogs) {}
 
   std::array<std::string, 25> ProgramFrames{};
   std::array<std::string, 12> TotalsFrames{};
@@ -45,10 +42,10 @@ class cTransfer {
   // status request: a unit that still answers had a bad exchange and the
   // download goes on (the frame's own box is shown); a unit that does not
   // answer ends the download with one message instead of a box per frame.
-  bool SendFrame(const std::function<bool()>& send);
+  bool SendFrame(const std::function<cLinkResult()>& send);
   void Interrupt();
 
   RunState& run_;
   cRT61& link_;
-  cDialogGate* gate_;
+  OperatorDialogs& dialogs_;
 };

@@ -51,8 +51,19 @@ cLinkClock::duration Bound(size_t textLength, int timeout) {
 struct Rig {
   VirtualClock clock;
   FakeLine line{clock};
-  ScriptedDialogs dialogs;
-  cRT61 rt{line, clock, dialogs};
+  cRT61 rt{line, clock};
+  rcTestTaraTazza tares;
+
+  // Every decoder over any text, as if the unit had answered it.
+  void Decoders(const std::string& text) {
+    (void)rt61::DecodeStatus(text);
+    (void)rt61::DecodeTotals(text);
+    (void)rt61::DecodeCells(text, 'Q');
+    (void)rt61::DecodeCupTares(text, text, tares);
+    (void)rt61::DecodeVersion(text);
+    (void)rt61::DecodeBoardType(text);
+    (void)rt61::DecodeRotation(text);
+  }
 
   // Runs one operation and stops the run if it overstayed.
   template <class Op>
@@ -75,11 +86,11 @@ struct Rig {
     Timed("ReadStatus", 2, 500, [&] { rt.ReadStatus(500); });
     Timed("ReadTotals", 3, 5000, [&] { rt.ReadTotals(5000, "2"); });
     Timed("QueryCells", 0, 1500, [&] { rt.QueryCells('Q', 1500); });
-    Timed("ReadCupTares", 0, 1000, [&] { rt.ReadCupTares("500013", 1000); });
+    Timed("ReadCupTares", 0, 1000, [&] { rt.ReadCupTares("500013", 1000, tares); });
     Timed("ReadVersion", 3, 500, [&] { rt.ReadVersion(500); });
     Timed("ReadBoardType", 3, 500, [&] { rt.ReadBoardType(500); });
     Timed("ReadRotation", 3, 500, [&] { rt.ReadRotation(500); });
-    (void)rt.BoardType();
+    Decoders(text);
     (void)rt.GetVersion();
   }
 };
@@ -125,7 +136,7 @@ void Scripted(Bytes& in) {
       case 7:
         r.Timed("QueryCells", 0, timeout, [&] { r.rt.QueryCells(text.empty() ? 'Q' : text[0], timeout); });
         break;
-      case 8: r.Timed("ReadCupTares", 0, timeout, [&] { r.rt.ReadCupTares(text, timeout); }); break;
+      case 8: r.Timed("ReadCupTares", 0, timeout, [&] { r.rt.ReadCupTares(text, timeout, r.tares); }); break;
       case 9: r.Timed("ReadVersion", 3, timeout, [&] { r.rt.ReadVersion(timeout); }); break;
       case 10: r.Timed("ReadBoardType", 3, timeout, [&] { r.rt.ReadBoardType(timeout); }); break;
       case 11: r.Timed("ReadRotation", 3, timeout, [&] { r.rt.ReadRotation(timeout); }); break;
@@ -136,9 +147,8 @@ void Scripted(Bytes& in) {
       case 14: r.Timed("SetMagnetType", 4, 0, [&] { r.rt.SetMagnetType(timeout, op & 1); }); break;
       default: r.AllOperations(text); break;
     }
-    (void)r.rt.BoardType();
+    r.Decoders(text);
     (void)r.rt.GetVersion();
-    (void)r.rt.GetCupTares();
   }
 }
 

@@ -1,132 +1,100 @@
-// Command layer between the supervisor and the control unit.
-//
-// Every exchange with the unit goes through one cRT61: it writes a short
-// ASCII command ended by CR, checks the unit's echo, collects the answer up
-// to its CR and cuts it into the records of Global.h. Failures are reported
-// to the operator here (beep, then an error box) and the operation returns
-// false; the caller goes on. Main thread only, one operation at a time.
+// The typed client of the control unit. Every exchange with the unit goes
+// through one cRT61: it builds the command's text (Rt61Codec.h), runs the
+// transaction on the line (Rt61Line.h) and hands back the decoded record
+// with the outcome. It tells nobody: the caller chooses how a failure is
+// reported (a box for the operator's commands, a log line for a reading
+// made by itself). One thread, one operation at a time.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "Global.h"
 #include "LinkClock.h"
-#include "OperatorDialogs.h"
+#include "Rt61Codec.h"
+#include "Rt61Line.h"
 #include "clPort.h"
 
+// The outcome of one command of the unit, and which command it was.
+struct cLinkResult {
+  UnitCommand command = UnitCommand::Raw;
+  char letter = 0;  // the letter of a letter command or a cell query
+  LinkOutcome outcome = LinkOutcome::Done;
+  LinkOutcome step = LinkOutcome::Done;  // NotSent or NoAnswer when it failed
+  bool Done() const { return outcome == LinkOutcome::Done; }
+  explicit operator bool() const { return Done(); }
+};
+
+// A reading: the outcome, the record decoded (default when it failed), what
+// the decoder found wrong, and the answer as collected (diagnostics).
+template <class T>
+struct cReply : cLinkResult {
+  T value{};
+  AnswerProblem problem = AnswerProblem::None;
+  std::string answer;
+};
+
 class cRT61 {
+  cRt61Line line_;  // first: OnPortEvent below refers to it
+
  public:
-  // Time-outs are counted in 1/100000000 of a day: one unit is 0.864 ms.
-  static constexpr std::chrono::microseconds kTimeUnit{864};
-  static constexpr int kPauseUnits = 10;        // 8.64 ms after a command
-  static constexpr int kEchoWaitUnits = 2000;   // 1.728 s for an echo
-  static constexpr int kMaxAttempts = 5;
+  static constexpr auto kTimeUnit = cRt61Line::kTimeUnit;
+  static constexpr int kPauseUnits = cRt61Line::kPauseUnits;
+  static constexpr int kEchoWaitUnits = cRt61Line::kEchoWaitUnits;
+  static constexpr int kMaxAttempts = cRt61Line::kMaxAttempts;
+  static constexpr auto kReopenInterval = cRt61Line::kReopenInterval;
   static constexpr char kCR = '\r';
   static constexpr char kEscape = 27;
-  // A lost port is tried again at most this often.
-  static constexpr std::chrono::seconds kReopenInterval{5};
 
   // Production: a real cPort on COM<portNumber>, the steady clock.
-  cRT61(OperatorDialogs& dialogs);
+  cRT61() = default;
   // A real cPort timed by the given clock (not owned): tests of the port's
   // return step it instead of waiting five seconds.
-  cRT61(OperatorDialogs& dialogs, cLinkClock& clock);
+  explicit cRT61(cLinkClock& clock) : line_(clock) {}
   // Tests: any serial line and clock (neither owned).
-  cRT61(cSerialLine& line, cLinkClock& clock, OperatorDialogs& dialogs);
-  ~cRT61();
-  cRT61(const cRT61&) = delete;
-  cRT61& operator=(const cRT61&) = delete;
+  cRT61(cSerialLine& line, cLinkClock& clock) : line_(line, clock) {}
 
-  void Create(std::uint8_t portNumber, std::int32_t baudRate);
-  // Opens the port and keeps it open from now on: a port that fails to
-  // open, or that is lost later (an error or a hang-up on the line), is
-  // tried again before an operation, at most every kReopenInterval. While
-  // it is closed every operation fails at once as on a silent line.
-  bool Open();
-  // Closes the port for good (until the next Open).
-  void Close();
+  void Create(std::uint8_t portNumber, std::int32_t baudRate) { line_.Create(portNumber, baudRate); }
+  bool Open() { return line_.Open(); }
+  void Close() { line_.Close(); }
+  // The port's events, problem and device (Rt61Line.h).
+  std::function<void(const std::string&)>& OnPortEvent = line_.OnPortEvent;
+  const std::string& PortProblem() const { return line_.PortProblem(); }
+  std::string PortDevice() const { return line_.PortDevice(); }
 
-  // Called once when an open port is lost and once when it opens again,
-  // with the text to log: "Porta COM1 (/dev/ttyUSB0) persa: <reason>",
-  // "Porta COM1 (/dev/ttyUSB0) di nuovo aperta".
-  std::function<void(const std::string&)> OnPortEvent;
-  // Empty while the port is open; otherwise "<device>: <reason>" of the
-  // last failed open or of the loss.
-  const std::string& PortProblem() const;
-  // The device of the port ("/dev/ttyUSB0"); empty for a line given by a test.
-  std::string PortDevice() const;
+  cLinkResult SendCommand(const std::string& text, int echoMode);
 
-  bool SendCommand(const std::string& text, int echoMode);
+  cReply<rcStateMachine> ReadStatus(int timeout);
 
-  bool ReadStatus(int timeout);
-  rcStateMachine GetStatus() const { return status_; }
+  cLinkResult SendLetterCommand(char letter, const std::string& parameter);
+  cLinkResult SendLotData(int timeout, const std::string& data);
+  cLinkResult SendCalibration(int timeout, const std::string& data);
 
-  bool SendLetterCommand(char letter, const std::string& parameter);
-  bool SendLotData(int timeout, const std::string& data);
-  bool SendCalibration(int timeout, const std::string& data);
+  cReply<rcRichiestaTotali> ReadTotals(int timeout, const std::string& selector);
+  cReply<rcTestCelle> QueryCells(char letter, int timeout);
+  // The cups the parameter names go into table, which the caller keeps
+  // from one reading to the next.
+  cLinkResult ReadCupTares(const std::string& parameter, int timeout, rcTestTaraTazza& table);
 
-  bool ReadTotals(int timeout, const std::string& selector);
-  rcRichiestaTotali GetTotals() const { return totals_; }
+  // The version is kept: whether the unit has one decides, long after its
+  // reading, whether the rotation commands go to it.
+  cReply<std::string> ReadVersion(int timeout);
+  const std::string& GetVersion() const { return version_; }
+  bool HasVersion() const { return hasVersion_; }
 
-  bool QueryCells(char letter, int timeout);
-  rcTestCelle GetCells() const { return cells_; }
-
-  bool ReadCupTares(const std::string& parameter, int timeout);
-  const rcTestTaraTazza& GetCupTares() const { return cupTares_; }
-
-  bool ReadVersion(int timeout);
-  std::string GetVersion() const;
-  bool HasVersion() const { return !version_.empty(); }
-
-  bool ReadBoardType(int timeout);
   // 0 PV6, 1 PV6mod, 2 PV7, 3 PV7-1; other values name no board.
-  int BoardType() const;
+  cReply<int> ReadBoardType(int timeout);
 
-  bool ReadRotation(int timeout);
-  int Rotation() const { return rotation_; }
-  bool SetRotation(int timeout, int direction);
+  // The direction the unit reports: 0 left, 1 right.
+  cReply<int> ReadRotation(int timeout);
+  cReply<int> SetRotation(int timeout, int direction);
 
-  bool SetTareDelay(int timeout, int delay);
-  bool SetMagnetType(int timeout, int type);
-
-  // The text of the last answer collected, final CR included (diagnostics).
-  const std::string& LastAnswer() const { return answer_; }
+  // Always done: their echo is checked, a failure is not the operator's.
+  cLinkResult SetTareDelay(int timeout, int delay);
+  cLinkResult SetMagnetType(int timeout, int type);
 
  private:
-  // Reopens a lost port when its time has come.
-  void KeepPortOpen();
-  // Reports a loss the port noticed; true while the port is closed.
-  bool LineDown();
-  void PortEvent(const std::string& what);
-  bool WaitEcho(char expected);
-  // Whole milliseconds from now to deadline on the link clock, 0 when past.
-  int MillisecondsTo(cLinkClock::time_point deadline) const;
-  bool WaitWholeEcho(const std::string& text);
-  bool CollectAnswer(int timeout, char mustContain);
-  bool Exchange(const std::string& text, int timeout, const std::string& notSent,
-                const std::string& noAnswer);
-  void TakeRotation();
-  void Pause();
-  void Fail(const std::string& message);
-  std::unique_ptr<cPort> ownPort_;
-  std::unique_ptr<cSteadyClock> ownClock_;
-  cSerialLine* line_;
-  cLinkClock* clock_;
-  OperatorDialogs& dialogs_;
-  bool portWanted_ = false;  // Open was called and Close not since
-  bool portUp_ = false;      // open, and no loss reported since
-  cLinkClock::time_point lastOpenTry_{};
-
-  rcStateMachine status_;
-  rcTestCelle cells_;
-  rcTestTaraTazza cupTares_;
-  rcTestEncoder encoderTest_;
-  rcRichiestaTotali totals_;
   std::string version_;
-  std::string boardTypeText_;
-  int rotation_ = 0;
-  std::string answer_;
+  bool hasVersion_ = false;
 };

@@ -307,7 +307,6 @@ class EchoUnit {
 struct Replug : PortTest {
   LinkDir link;
   JumpClock clock;
-  ScriptedDialogs dialogs;
   std::unique_ptr<Pty> pty = std::make_unique<Pty>();
   std::unique_ptr<EchoUnit> unit;
   std::unique_ptr<cRT61> rt;
@@ -317,7 +316,7 @@ struct Replug : PortTest {
     link.PointAt(pty->slave);
     unit = std::make_unique<EchoUnit>(pty->master);
     cPort::MapDevice(1, link.Path());
-    rt = std::make_unique<cRT61>(dialogs, clock);
+    rt = std::make_unique<cRT61>(clock);
     rt->OnPortEvent = [this](const std::string& e) { events.push_back(e); };
     rt->Create(1, 19200);
   }
@@ -363,6 +362,13 @@ TEST_F(Replug, ALostPortIsReopenedAfterTheIntervalAndSaidOnceEach) {
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(rt->ReadStatus(500));
   EXPECT_FALSE(rt->ReadTotals(5000, "2"));
   EXPECT_FALSE(rt->QueryCells('Q', 1500));
+  // Each says the port was down, and how far the command got.
+  const auto totals = rt->ReadTotals(5000, "2");
+  EXPECT_EQ(totals.outcome, LinkOutcome::PortDown);
+  EXPECT_EQ(totals.step, LinkOutcome::NotSent);
+  const auto lostStatus = rt->ReadStatus(500);  // one letter counts as sent
+  EXPECT_EQ(lostStatus.outcome, LinkOutcome::PortDown);
+  EXPECT_EQ(lostStatus.step, LinkOutcome::NoAnswer);
   EXPECT_LT(clock.reads, 200);
   EXPECT_EQ(events.size(), 1u);
 
@@ -373,9 +379,10 @@ TEST_F(Replug, ALostPortIsReopenedAfterTheIntervalAndSaidOnceEach) {
   EXPECT_NE(rt->PortProblem(), "");
 
   clock.Jump(cRT61::kReopenInterval);
-  ASSERT_TRUE(rt->ReadStatus(500));
+  const auto status = rt->ReadStatus(500);
+  ASSERT_TRUE(status);
   EXPECT_EQ(unit->Received(), "A\r");
-  EXPECT_EQ(rt->GetStatus().state, "4");
+  EXPECT_EQ(status.value.state, "4");
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[1], Back());
   EXPECT_EQ(rt->PortProblem(), "");
@@ -433,8 +440,7 @@ TEST_F(PortTest, AnEchoWaitSleepsOnTheLineAndWakesForTheEcho) {
   ASSERT_TRUE(port.Open());
   CountingLine line(port);
   cSteadyClock clock;
-  ScriptedDialogs dialogs(true, nullptr);
-  cRT61 rt(line, clock, dialogs);
+  cRT61 rt(line, clock);
 
   auto start = steady_clock::now();
   EXPECT_TRUE(rt.SendCommand("A\r", 0));  // a failure at the last character counts as sent

@@ -1,7 +1,9 @@
 // The command layer on an in-memory line and a virtual clock: echo checks,
-// retries, answer collection and the cutting of answers into records.
+// retries, answer collection and the cutting of answers into records; the
+// failures told to the operator as the engine tells them.
 #include <gtest/gtest.h>
 
+#include "CommandReport.h"
 #include "FakeLine.h"
 #include "clRt61.h"
 
@@ -15,8 +17,10 @@ struct Rig {
   FakeLine line{clock};
   ScriptedUnit unit{line};
   ScriptedDialogs dialogs;
-  cRT61 rt{line, clock, dialogs};
+  cRT61 rt{line, clock};
 
+  // The outcome told as an operator's command tells it; true when done.
+  bool Told(const cLinkResult& result) { return ReportCommand(dialogs, result); }
   std::vector<std::string> Errors() const { return dialogs.Texts(Kind::Error); }
   // A failure message is always preceded by a beep.
   bool BeepBefore(const std::string& error) const {
@@ -33,7 +37,7 @@ TEST(SendCommand, FirstEchoNeverComesGivesFiveAttemptsThenFailure) {
   Rig r;
   r.unit.dropEchoIf = [](char c) { return c == '-'; };
   r.unit.answers["-2"] = "1\r";
-  EXPECT_FALSE(r.rt.ReadRotation(500));
+  EXPECT_FALSE(r.Told(r.rt.ReadRotation(500)));
   // Each attempt: "-", its echo never comes, a lone CR; five times, nothing more.
   EXPECT_EQ(r.line.written, "-\r-\r-\r-\r-\r");
   ASSERT_EQ(r.Errors().size(), 1u);
@@ -47,9 +51,10 @@ TEST(SendCommand, LastEchoMissingCountsAsSentAfterAnExtraCR) {
   Rig r;
   r.unit.dropEchoIf = [](char c) { return c == '2'; };
   r.unit.answers["-2"] = "0\r";
-  EXPECT_TRUE(r.rt.ReadRotation(500));
+  const auto rotation = r.rt.ReadRotation(500);
+  EXPECT_TRUE(r.Told(rotation));
   EXPECT_EQ(r.line.written, "-2\r");  // the extra CR takes the place of the text's own
-  EXPECT_EQ(r.rt.Rotation(), 0);
+  EXPECT_EQ(rotation.value, 0);
   EXPECT_TRUE(r.Errors().empty());
 }
 
@@ -57,9 +62,10 @@ TEST(SendCommand, EchoLostOnceIsRepeatedFromTheStart) {
   Rig r;
   r.unit.dropEchoAt = {0};  // only the very first '-' goes unanswered
   r.unit.answers["-1"] = "1\r";
-  EXPECT_TRUE(r.rt.SetRotation(500, 1));
+  const auto rotation = r.rt.SetRotation(500, 1);
+  EXPECT_TRUE(rotation);
   EXPECT_EQ(r.line.written, "-\r-1\r");
-  EXPECT_EQ(r.rt.Rotation(), 1);
+  EXPECT_EQ(rotation.value, 1);
 }
 
 TEST(SendCommand, ForeignBytesDuringTheEchoWaitAreDropped) {
@@ -126,7 +132,7 @@ TEST(SendCommand, ACRInsideTheTextEndsAfterFiveAttempts) {
   }
   // Through a letter command the operator is told, once.
   Rig r;
-  EXPECT_FALSE(r.rt.SendLetterCommand('F', "01\r0100"));
+  EXPECT_FALSE(r.Told(r.rt.SendLetterCommand('F', "01\r0100")));
   EXPECT_EQ(r.line.written, "F01\rF01\rF01\rF01\rF01\r");
   EXPECT_EQ(r.Errors(), std::vector<std::string>{"Il comando F non è andato a buon fine"});
 }
@@ -167,8 +173,9 @@ TEST(AnswerCollection, PiecesAreJoinedUntilTheCR) {
       r.line.Feed("0042\r", 40ms);
     }
   };
-  EXPECT_TRUE(r.rt.ReadStatus(500));
-  const auto s = r.rt.GetStatus();
+  const auto status = r.rt.ReadStatus(500);
+  EXPECT_TRUE(status);
+  const auto s = status.value;
   EXPECT_EQ(s.state, "4");
   EXPECT_EQ(s.program, "07");
   EXPECT_EQ(s.rate, "125");
@@ -186,9 +193,10 @@ TEST(AnswerCollection, CRAfterTheDeadlineCountsAsMissing) {
       r.line.Feed("\r", 5s);  // long after 432 ms and one more read
     }
   };
-  EXPECT_FALSE(r.rt.ReadTotals(500, "2"));
+  const auto totals = r.rt.ReadTotals(500, "2");
+  EXPECT_FALSE(r.Told(totals));
   EXPECT_EQ(r.Errors(), std::vector<std::string>{"Il comando V non ha ricevuto una risposta corretta"});
-  EXPECT_TRUE(r.rt.GetTotals().exitTotals[0].empty());  // a failed query writes nothing
+  EXPECT_TRUE(totals.value.exitTotals[0].empty());  // a failed query writes nothing
   // Deadline 432 ms, plus at most one 601 ms read.
   EXPECT_LT(r.clock.SecondsSinceStart(), 0.432 + 0.62);
 }
@@ -196,7 +204,7 @@ TEST(AnswerCollection, CRAfterTheDeadlineCountsAsMissing) {
 TEST(ReadStatus, SilentUnitTakesTheEchoWaitPauseAndOneRead) {
   Rig r;
   r.unit.silent = true;
-  EXPECT_FALSE(r.rt.ReadStatus(500));
+  EXPECT_FALSE(r.Told(r.rt.ReadStatus(500)));
   EXPECT_TRUE(r.dialogs.Entries().empty());  // no box: panel 3 tells the operator
   EXPECT_NEAR(r.clock.SecondsSinceStart(), 1.728 + 0.00864 + 0.601, 0.01);
 }
@@ -216,8 +224,9 @@ TEST(ReadStatus, ShortOrOddAnswersFillWhatTheyHave) {
   for (const auto& c : cases) {
     Rig r;
     r.unit.answers["A"] = c.answer;
-    ASSERT_TRUE(r.rt.ReadStatus(500)) << c.answer;
-    const auto s = r.rt.GetStatus();
+    const auto status = r.rt.ReadStatus(500);
+    ASSERT_TRUE(status) << c.answer;
+    const auto s = status.value;
     EXPECT_EQ(s.state, c.expect.state) << c.answer;
     EXPECT_EQ(s.program, c.expect.program) << c.answer;
     EXPECT_EQ(s.rate, c.expect.rate) << c.answer;
@@ -235,9 +244,10 @@ TEST(ReadTotals, CutsTheThreeTables) {
   for (int k = 1; k <= 30; ++k) body += "2" + std::string(5, '0') + (k < 10 ? "0" : "") + std::to_string(k);
   ASSERT_EQ(body.size(), 376u);
   r.unit.answers["V2"] = body + "\r";
-  ASSERT_TRUE(r.rt.ReadTotals(5000, "2"));
+  const auto totals = r.rt.ReadTotals(5000, "2");
+  ASSERT_TRUE(totals);
   EXPECT_EQ(r.line.written, "V2\r");
-  const auto t = r.rt.GetTotals();
+  const auto t = totals.value;
   EXPECT_EQ(t.state, "0");
   EXPECT_EQ(t.exitTotals[0], "0000000a");
   EXPECT_EQ(t.exitTotals[11], "0000000l");
@@ -249,8 +259,9 @@ TEST(ReadTotals, CutsTheThreeTables) {
 
   Rig shortRig;  // only three totals: the rest stays empty
   shortRig.unit.answers["V2"] = "000000010000000200000003\r";
-  ASSERT_TRUE(shortRig.rt.ReadTotals(5000, "2"));
-  const auto s = shortRig.rt.GetTotals();
+  const auto shortTotals = shortRig.rt.ReadTotals(5000, "2");
+  ASSERT_TRUE(shortTotals);
+  const auto s = shortTotals.value;
   EXPECT_EQ(s.exitTotals[2], "00000003");
   EXPECT_EQ(s.exitTotals[3], "");
   EXPECT_EQ(s.extraTotals[29], "");
@@ -259,9 +270,10 @@ TEST(ReadTotals, CutsTheThreeTables) {
 TEST(QueryCells, LetterFirstThenFourReadings) {
   Rig r;
   r.unit.answers["Q"] = "0101020203030404\r";  // after the unit's echo of Q
-  ASSERT_TRUE(r.rt.QueryCells('Q', 1500));
+  const auto cells = r.rt.QueryCells('Q', 1500);
+  ASSERT_TRUE(cells);
   EXPECT_EQ(r.line.writes, std::vector<std::string>{"Q\r"});  // one write, no echo check
-  const auto c = r.rt.GetCells();
+  const auto c = cells.value;
   EXPECT_EQ(c.cells[0], "0101");
   EXPECT_EQ(c.cells[3], "0404");
   EXPECT_EQ(c.cells[4], "");
@@ -271,7 +283,7 @@ TEST(QueryCells, AnswerWithoutTheLetterIsMissing) {
   Rig r;
   r.unit.dropEchoIf = [](char c) { return c == 'Q'; };
   r.unit.answers["Q"] = "0101020203030404\r";
-  EXPECT_FALSE(r.rt.QueryCells('Q', 1500));
+  EXPECT_FALSE(r.Told(r.rt.QueryCells('Q', 1500)));
   EXPECT_EQ(r.Errors(), std::vector<std::string>{"Il comando Q non ha ricevuto una risposta corretta"});
 }
 
@@ -282,9 +294,9 @@ TEST(ReadCupTares, TablePositionsAndLimits) {
   for (int j = 0; j < 3; ++j)
     for (int k = 1; k <= 4; ++k) data += std::to_string(j) + std::to_string(k) + "00";
   r.unit.answers["R511003"] = data + "\r";
-  ASSERT_TRUE(r.rt.ReadCupTares("511003", 1000));
+  rcTestTaraTazza t;
+  ASSERT_TRUE(r.rt.ReadCupTares("511003", 1000, t));
   EXPECT_EQ(r.line.writes, std::vector<std::string>{"R511003\r"});
-  const auto& t = r.rt.GetCupTares();
   EXPECT_EQ(t.firstCup, "511");
   EXPECT_EQ(t.tare[rcTestTaraTazza::Index(1, 511)], "0100");
   EXPECT_EQ(t.tare[rcTestTaraTazza::Index(4, 511)], "0400");
@@ -312,17 +324,19 @@ TEST(VersionAndBoardType, TextsAndDecoding) {
   for (const auto& c : cases) {
     Rig b;
     b.unit.answers[">1"] = c.answer;
-    ASSERT_TRUE(b.rt.ReadBoardType(500));
-    EXPECT_EQ(b.rt.BoardType(), c.type) << c.answer;
+    const auto board = b.rt.ReadBoardType(500);
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board.value, c.type) << c.answer;
   }
 }
 
 TEST(Failures, EachOperationReportsItsOwnMessage) {
   struct Case {
     const char* name;
-    std::function<bool(cRT61&)> call;
+    std::function<cLinkResult(cRT61&)> call;
     std::vector<std::string> errors;
   };
+  rcTestTaraTazza tares;
   const std::vector<Case> cases = {
       {"status", [](cRT61& rt) { return rt.ReadStatus(500); }, {}},
       {"version", [](cRT61& rt) { return rt.ReadVersion(500); },
@@ -337,13 +351,13 @@ TEST(Failures, EachOperationReportsItsOwnMessage) {
        {"Il comando V non ha ricevuto una risposta corretta"}},
       {"cells", [](cRT61& rt) { return rt.QueryCells('Q', 1500); },
        {"Il comando Q non ha ricevuto una risposta corretta"}},
-      {"tares", [](cRT61& rt) { return rt.ReadCupTares("001010", 1000); },
+      {"tares", [&tares](cRT61& rt) { return rt.ReadCupTares("001010", 1000, tares); },
        {"Il comando R non ha ricevuto una risposta corretta"}},
   };
   // The unit echoes but never answers.
   for (const auto& c : cases) {
     Rig r;
-    EXPECT_FALSE(c.call(r.rt)) << c.name;
+    EXPECT_FALSE(r.Told(c.call(r.rt))) << c.name;
     EXPECT_EQ(r.Errors(), c.errors) << c.name;
     for (const auto& e : c.errors) EXPECT_TRUE(r.BeepBefore(e)) << c.name;
   }
@@ -352,7 +366,7 @@ TEST(Failures, EachOperationReportsItsOwnMessage) {
 TEST(Failures, SendFailuresOfLetterCommands) {
   struct Case {
     const char* name;
-    std::function<bool(cRT61&)> call;
+    std::function<cLinkResult(cRT61&)> call;
     std::string sentOnce;
     std::string error;
   };
@@ -371,7 +385,7 @@ TEST(Failures, SendFailuresOfLetterCommands) {
   for (const auto& c : cases) {
     Rig r;
     r.unit.silent = true;
-    EXPECT_FALSE(c.call(r.rt)) << c.name;
+    EXPECT_FALSE(r.Told(c.call(r.rt))) << c.name;
     std::string five;
     for (int i = 0; i < 5; ++i) five += c.sentOnce;
     EXPECT_EQ(r.line.written, five) << c.name;
@@ -380,8 +394,8 @@ TEST(Failures, SendFailuresOfLetterCommands) {
   // Version and board-type queries fail their send silently.
   Rig v;
   v.unit.silent = true;
-  EXPECT_FALSE(v.rt.ReadVersion(500));
-  EXPECT_FALSE(v.rt.ReadBoardType(500));
+  EXPECT_FALSE(v.Told(v.rt.ReadVersion(500)));
+  EXPECT_FALSE(v.Told(v.rt.ReadBoardType(500)));
   EXPECT_TRUE(v.dialogs.Entries().empty());
 }
 
@@ -395,8 +409,9 @@ TEST(SendLotData, SpacesTravelAsZeros) {
 TEST(QueryCells, FailedWriteIsReported) {
   Rig r;
   r.line.failWrites = true;
-  EXPECT_FALSE(r.rt.QueryCells('Q', 1500));
-  EXPECT_FALSE(r.rt.ReadCupTares("001001", 1000));
+  rcTestTaraTazza tares;
+  EXPECT_FALSE(r.Told(r.rt.QueryCells('Q', 1500)));
+  EXPECT_FALSE(r.Told(r.rt.ReadCupTares("001001", 1000, tares)));
   EXPECT_EQ(r.Errors(), (std::vector<std::string>{"Il comando Q non è andato a buon fine",
                                                   "Il comando tara tazza non è andato a buon fine"}));
 }

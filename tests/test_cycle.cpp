@@ -39,7 +39,7 @@ struct Rig {
   FakeLine line{clock};
   ScriptedUnit unit{line};
   ScriptedDialogs dialogs;
-  cRT61 rt{line, clock, dialogs};
+  cRT61 rt{line, clock};
   cConfiguration config{dir / "pv6.ini", dir / "q52.cfg"};
   cProgramStore programs{dir.path};
   RecordingView view;
@@ -70,7 +70,7 @@ struct Rig {
     hooks.TransferPanel = [this] { return run.TransferMode ? "Trasf.  Programma Pv6 =  48 %" : ""; };
     hooks.TemporaryProgram = [this] { return temporaryProgram; };
     hooks.SetTemporaryProgram = [this](int p) { temporaryProgram = p; };
-    cycle = std::make_unique<cPollingCycle>(run, rt, config, programs, view, hooks);
+    cycle = std::make_unique<cPollingCycle>(run, rt, dialogs, config, programs, view, hooks);
   }
 
   // Runs ticks up to and including the next status request.

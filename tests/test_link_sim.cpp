@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "OperatorDialogs.h"
 #include "clRt61.h"
 #include "FakeLine.h"
 #include "sim_process.h"
@@ -22,7 +23,7 @@ struct LinkToSim : ::testing::Test {
   void StartSim(std::vector<std::string> args = {"--no-pace", "--step-ms", "50"}) {
     ASSERT_TRUE(sim.Start(args));
     cPort::MapDevice(1, sim.PtyPath());
-    rt = std::make_unique<cRT61>(dialogs);
+    rt = std::make_unique<cRT61>();
     rt->Create(1, 19200);
     ASSERT_TRUE(rt->Open());
   }
@@ -45,7 +46,7 @@ struct LinkToSim : ::testing::Test {
   }
   bool WaitForState(char state) {
     for (int i = 0; i < 100; ++i) {
-      if (rt->ReadStatus(500) && rt->GetStatus().state == std::string(1, state)) return true;
+      if (const auto s = rt->ReadStatus(500); s && s.value.state == std::string(1, state)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
@@ -56,9 +57,10 @@ struct LinkToSim : ::testing::Test {
 
 TEST_F(LinkToSim, EveryOperationSendsItsTextAndCutsItsAnswer) {
   // Status in state "0" after power-on.
-  ASSERT_TRUE(rt->ReadStatus(500));
+  const auto status = rt->ReadStatus(500);
+  ASSERT_TRUE(status);
   EXPECT_EQ(Took(), "A\r");
-  rcStateMachine s = rt->GetStatus();
+  rcStateMachine s = status.value;
   EXPECT_EQ(s.state, "0");
   EXPECT_EQ(s.program, "00");
   EXPECT_EQ(s.rate.size(), 3u);
@@ -68,20 +70,23 @@ TEST_F(LinkToSim, EveryOperationSendsItsTextAndCutsItsAnswer) {
   EXPECT_EQ(Took(), ">0\r");
   EXPECT_FALSE(rt->GetVersion().empty());
   ASSERT_TRUE(Reply("board 12").empty());
-  ASSERT_TRUE(rt->ReadBoardType(500));
+  const auto board = rt->ReadBoardType(500);
+  ASSERT_TRUE(board);
   EXPECT_EQ(Took(), ">1\r");
-  EXPECT_EQ(rt->BoardType(), 3);
+  EXPECT_EQ(board.value, 3);
 
   EXPECT_TRUE(rt->SetTareDelay(500, 7));
   EXPECT_EQ(Took(), "-3007\r");
   EXPECT_TRUE(rt->SetMagnetType(500, 1));
   EXPECT_EQ(Took(), "-41\r");
-  ASSERT_TRUE(rt->SetRotation(500, 1));
+  const auto set = rt->SetRotation(500, 1);
+  ASSERT_TRUE(set);
   EXPECT_EQ(Took(), "-1\r");
-  EXPECT_EQ(rt->Rotation(), 1);
-  ASSERT_TRUE(rt->ReadRotation(500));
+  EXPECT_EQ(set.value, 1);
+  const auto rotation = rt->ReadRotation(500);
+  ASSERT_TRUE(rotation);
   EXPECT_EQ(Took(), "-2\r");
-  EXPECT_EQ(rt->Rotation(), 1);
+  EXPECT_EQ(rotation.value, 1);
   const std::string settings = Reply("settings");
   EXPECT_NE(settings.find("tare-delay=007"), std::string::npos) << settings;
   EXPECT_NE(settings.find("rotation=1"), std::string::npos) << settings;
@@ -97,22 +102,24 @@ TEST_F(LinkToSim, EveryOperationSendsItsTextAndCutsItsAnswer) {
 
   EXPECT_TRUE(rt->SendLotData(500, "8C01   12345"));
   EXPECT_EQ(Took(), "V8C0100012345\r");
-  ASSERT_TRUE(rt->ReadTotals(5000, "2"));
+  const auto read = rt->ReadTotals(5000, "2");
+  ASSERT_TRUE(read);
   EXPECT_EQ(Took(), "V2\r");
   const std::string totals = Reply("totals");
   EXPECT_EQ(totals.substr(0, totals.find(' ')), "12345");
-  EXPECT_EQ(rt->GetTotals().exitTotals[0], "00012345");
-  EXPECT_EQ(rt->GetTotals().exitTotals[11].size(), 8u);
-  EXPECT_EQ(rt->GetTotals().extraTotals[29].size(), 8u);
-  EXPECT_EQ(rt->LastAnswer().size(), 377u);
+  EXPECT_EQ(read.value.exitTotals[0], "00012345");
+  EXPECT_EQ(read.value.exitTotals[11].size(), 8u);
+  EXPECT_EQ(read.value.extraTotals[29].size(), 8u);
+  EXPECT_EQ(read.answer.size(), 377u);
 
-  ASSERT_TRUE(rt->QueryCells('Q', 1500));
+  const auto cells = rt->QueryCells('Q', 1500);
+  ASSERT_TRUE(cells);
   EXPECT_EQ(Took(), "Q\r");
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(rt->GetCells().cells[static_cast<size_t>(k)].size(), 4u);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(cells.value.cells[static_cast<size_t>(k)].size(), 4u);
 
-  ASSERT_TRUE(rt->ReadCupTares("510003", 1000));
+  rcTestTaraTazza tares;
+  ASSERT_TRUE(rt->ReadCupTares("510003", 1000, tares));
   EXPECT_EQ(Took(), "R510003\r");
-  const auto& tares = rt->GetCupTares();
   EXPECT_EQ(tares.firstCup, "510");
   EXPECT_EQ(tares.tare[rcTestTaraTazza::Index(4, 512)].size(), 4u);
   EXPECT_EQ(tares.tare[rcTestTaraTazza::Index(1, 509)], "");
@@ -127,8 +134,9 @@ TEST_F(LinkToSim, EveryOperationSendsItsTextAndCutsItsAnswer) {
 
   EXPECT_TRUE(rt->SendLetterCommand('Z', ""));
   EXPECT_EQ(Took(), "Z\r");
-  ASSERT_TRUE(rt->ReadStatus(500));
-  EXPECT_EQ(rt->GetStatus().state, "0");
+  const auto after = rt->ReadStatus(500);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after.value.state, "0");
   EXPECT_TRUE(dialogs.Entries().empty());
 }
 
@@ -150,9 +158,10 @@ TEST_F(LinkToSim, JunkSplitAndDelayedAnswers) {
   EXPECT_EQ(rt->GetVersion().substr(0, 2), "xx");  // positions count from what arrives
 
   Reply("split 3 60");
-  ASSERT_TRUE(rt->ReadStatus(500));
-  EXPECT_EQ(rt->GetStatus().state, "0");
-  EXPECT_EQ(rt->GetStatus().cupNumber.size(), 3u);
+  const auto split = rt->ReadStatus(500);
+  ASSERT_TRUE(split);
+  EXPECT_EQ(split.value.state, "0");
+  EXPECT_EQ(split.value.cupNumber.size(), 3u);
 
   // An answer later than 432 ms plus one read is missing.
   Reply("delay 1500");
@@ -172,8 +181,9 @@ TEST_F(LinkToSim, UnitSwitchedOffGivesNoAnswerWithinTheTimeLimits) {
   EXPECT_LT(took, 1.728 + 0.00864 + 0.432 + 0.602 + 0.5);
   EXPECT_TRUE(dialogs.Entries().empty());
   Reply("power on");
-  ASSERT_TRUE(rt->ReadStatus(500));
-  EXPECT_EQ(rt->GetStatus().state, "0");
+  const auto on = rt->ReadStatus(500);
+  ASSERT_TRUE(on);
+  EXPECT_EQ(on.value.state, "0");
 }
 
 // The USB adapter pulled out and plugged in again, played by stopping the
@@ -193,7 +203,7 @@ TEST(LinkToSimReplug, TheUnitIsFoundAgainAfterTheAdapterReturns) {
   ScriptedDialogs dialogs;
   std::vector<std::string> events;
   {
-    cRT61 rt(dialogs, clock);
+    cRT61 rt(clock);
     rt.OnPortEvent = [&events](const std::string& e) { events.push_back(e); };
     rt.Create(1, 19200);
     ASSERT_TRUE(rt.Open());
@@ -202,7 +212,7 @@ TEST(LinkToSimReplug, TheUnitIsFoundAgainAfterTheAdapterReturns) {
                                           "20202020202020202020202020202020L50"));
     bool configured = false;
     for (int i = 0; i < 100 && !configured; ++i)
-      configured = rt.ReadStatus(500) && rt.GetStatus().state != "0";
+      if (const auto s = rt.ReadStatus(500)) configured = s.value.state != "0";
     ASSERT_TRUE(configured);
 
     first.Stop();  // pulled out
@@ -213,8 +223,9 @@ TEST(LinkToSimReplug, TheUnitIsFoundAgainAfterTheAdapterReturns) {
 
     ASSERT_TRUE(second.Start(args));  // plugged in again, same name
     clock.Jump(cRT61::kReopenInterval);
-    ASSERT_TRUE(rt.ReadStatus(500));
-    EXPECT_EQ(rt.GetStatus().state, "0");  // as after a power-on
+    const auto status = rt.ReadStatus(500);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status.value.state, "0");  // as after a power-on
     EXPECT_EQ(second.Received(), "A\r");
     EXPECT_EQ(events.size(), 2u);
     EXPECT_EQ(events.back(), "Porta COM1 (" + link + ") di nuovo aperta");

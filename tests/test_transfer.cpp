@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include "DialogGate.h"
 #include "FakeLine.h"
 #include "Totals.h"
 #include "Transfer.h"
@@ -224,10 +223,9 @@ struct TransferRig {
   FakeLine line{clock};
   ScriptedUnit unit{line};
   ScriptedDialogs dialogs;
-  cDialogGate gate{dialogs};
-  cRT61 rt{line, clock, gate};
+  cRT61 rt{line, clock};
   RunState run;
-  cTransfer transfer{run, rt, &gate};
+  cTransfer transfer{run, rt, dialogs};
   int interruptions = 0;
   int restarts = 0;
   std::vector<std::string> panels;

@@ -1,7 +1,8 @@
 // The one seam through which the program talks to the operator in boxes.
 // Production shows Qt message boxes with a beep; tests and --unattended
 // runs use ScriptedDialogs, which answers by itself and records every text.
-// Plain C++ so the serial command layer can report its own failures.
+// Plain C++ below every layer that talks to the operator, so the engine and
+// its tests reach it without a widget.
 #pragma once
 
 #include <cstdio>

@@ -1,0 +1,105 @@
+// The transaction with the control unit over a serial line and the link
+// clock: a text written character by character with its echo checked (five
+// attempts), the pause after a command, the answer collected up to its CR,
+// and the port kept open (a lost port is tried again). Its result is an
+// outcome, never a word to the operator: the caller decides who is told.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "LinkClock.h"
+#include "clPort.h"
+
+enum class LinkOutcome {
+  Done,
+  NotSent,   // the echo never came back whole in five attempts, or the write failed
+  NoAnswer,  // sent, but no answer ended by its CR before the deadline
+  PortDown,  // the port was closed (lost, or not open) when it failed
+};
+
+// One transaction. step says how far a failed one got (NotSent or
+// NoAnswer) whatever its outcome, so a port lost on the way still tells
+// which part of the command it took.
+struct cTransaction {
+  LinkOutcome outcome = LinkOutcome::Done;
+  LinkOutcome step = LinkOutcome::Done;
+  std::string answer;  // as collected, final CR included
+  bool Done() const { return outcome == LinkOutcome::Done; }
+};
+
+class cRt61Line {
+ public:
+  // Time-outs are counted in 1/100000000 of a day: one unit is 0.864 ms.
+  static constexpr std::chrono::microseconds kTimeUnit{864};
+  static constexpr int kPauseUnits = 10;       // 8.64 ms after a command
+  static constexpr int kEchoWaitUnits = 2000;  // 1.728 s for an echo
+  static constexpr int kMaxAttempts = 5;
+  // A lost port is tried again at most this often.
+  static constexpr std::chrono::seconds kReopenInterval{5};
+
+  // A real cPort, the steady clock.
+  cRt61Line();
+  // A real cPort timed by the given clock (not owned).
+  explicit cRt61Line(cLinkClock& clock);
+  // Any serial line and clock (neither owned).
+  cRt61Line(cSerialLine& line, cLinkClock& clock);
+  ~cRt61Line();
+  cRt61Line(const cRt61Line&) = delete;
+  cRt61Line& operator=(const cRt61Line&) = delete;
+
+  void Create(std::uint8_t portNumber, std::int32_t baudRate);
+  // Opens the port and keeps it open from now on: a port that fails to
+  // open, or that is lost later (an error or a hang-up on the line), is
+  // tried again before a transaction, at most every kReopenInterval. While
+  // it is closed every transaction fails at once as on a silent line.
+  bool Open();
+  // Closes the port for good (until the next Open).
+  void Close();
+
+  // Called once when an open port is lost and once when it opens again,
+  // with the text to log: "Porta COM1 (/dev/ttyUSB0) persa: <reason>",
+  // "Porta COM1 (/dev/ttyUSB0) di nuovo aperta".
+  std::function<void(const std::string&)> OnPortEvent;
+  // Empty while the port is open; otherwise "<device>: <reason>" of the
+  // last failed open or of the loss.
+  const std::string& PortProblem() const;
+  // The device of the port ("/dev/ttyUSB0"); empty for a line given by a test.
+  std::string PortDevice() const;
+
+  // Writes text with its echo checked: echo mode 0 each character, any
+  // other mode the whole text at its CR. Done or NotSent (PortDown).
+  cTransaction Send(const std::string& text, int echoMode);
+  // Send in echo mode 0, the pause, then the answer within timeout units.
+  cTransaction Exchange(const std::string& text, int timeout);
+  // One write without echo check, then the answer within timeout units; it
+  // must contain mustContain.
+  cTransaction WriteAndCollect(const std::string& text, int timeout, char mustContain);
+  // The pause after a command.
+  void Pause();
+
+ private:
+  void KeepPortOpen();
+  // Reports a loss the port noticed; true while the port is closed.
+  bool LineDown();
+  bool PortClosed() const;
+  void PortEvent(const std::string& what);
+  bool WaitEcho(char expected);
+  // Whole milliseconds from now to deadline on the link clock, 0 when past.
+  int MillisecondsTo(cLinkClock::time_point deadline) const;
+  bool WaitWholeEcho(const std::string& text);
+  bool SendText(const std::string& text, int echoMode);
+  bool CollectAnswer(int timeout, char mustContain, std::string& answer);
+  cTransaction Failed(LinkOutcome step, std::string answer = {}) const;
+
+  std::unique_ptr<cPort> ownPort_;
+  std::unique_ptr<cSteadyClock> ownClock_;
+  cSerialLine* line_;
+  cLinkClock* clock_;
+  bool portWanted_ = false;  // Open was called and Close not since
+  bool portUp_ = false;      // open, and no loss reported since
+  cLinkClock::time_point lastOpenTry_{};
+};

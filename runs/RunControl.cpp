@@ -170,7 +170,9 @@ void cRunControl::SettlePendingZero(std::function<void(bool)> then) {
       if (zeroed) {
         FinishArchivedLot();
       } else {
-        dialogs_.Error(std::string(kNotZeroedTail) + ": la bolla " + lot + " resta in centralina.");
+        std::string text = kNotZeroedTail;
+        text += ": la bolla " + lot + " resta in centralina.";
+        dialogs_.Error(text);
       }
       busy_ = false;
       if (then) then(zeroed);

@@ -44,8 +44,11 @@ TEST(Rt61Codec, ProblemsOfAnswers) {
   EXPECT_EQ(DecodeStatus("4071250123").problem, AnswerProblem::Unterminated);
   EXPECT_EQ(DecodeStatus("").problem, AnswerProblem::Unterminated);
 
-  EXPECT_EQ(DecodeTotals(std::string(376, '0') + "\r").problem, AnswerProblem::None);
-  EXPECT_EQ(DecodeTotals(std::string(375, '0') + "\r").problem, AnswerProblem::Short);
+  std::string whole(376, '0'), short1(375, '0');
+  whole += '\r';
+  short1 += '\r';
+  EXPECT_EQ(DecodeTotals(whole).problem, AnswerProblem::None);
+  EXPECT_EQ(DecodeTotals(short1).problem, AnswerProblem::Short);
 
   EXPECT_EQ(DecodeCells("Q0101020203030404\r", 'Q').problem, AnswerProblem::None);
   EXPECT_EQ(DecodeCells("Q01010202\r", 'Q').problem, AnswerProblem::Short);

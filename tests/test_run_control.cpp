@@ -189,9 +189,7 @@ TEST_F(MainAgainstSim, TotalsAreReadByThemselvesWhileTheUnitGrades) {
   StoreProgram(dir, 1, "MELE");
   dir.Write("pv6.ini", "[custom]\ntotali-auto=1\n");
   Start({"--no-pace", "--step-ms", "50"});
-  ASSERT_TRUE(RunUntil([&] { return main->State().UnitReady && main->State().UnitState >= 1; }, 10000));
-  main->LoadProgram(1);
-  ASSERT_TRUE(RunUntil([&] { return main->State().CurrentProgram == 1 && main->State().TransferMode == 0; }, 15000));
+  ASSERT_TRUE(WorkProgram(1));
   auto readings = [&] {
     const std::string got = sim.Received();
     int n = 0;
@@ -299,15 +297,6 @@ struct LotSafety : MainAgainstSim {
     Reply("set-state " + std::to_string(state));
     OpenMain();
   }
-  void OpenMain() {
-    cPort::MapDevice(1, sim.PtyPath());
-    Options options;
-    options.ini = dir / "pv6.ini";
-    main = std::make_unique<TMain>(options, dialogs);
-    main->show();
-    ASSERT_TRUE(main->StartupDone());
-    ASSERT_TRUE(StartupBoxes());
-  }
   // A stop and a new start of the supervisor, the unit left as it is.
   void Restart() {
     main->FineClick();
@@ -318,9 +307,7 @@ struct LotSafety : MainAgainstSim {
   // Program 1 in the unit, grading; the chain then stops so that the
   // totals stay put.
   void GradeALot() {
-    ASSERT_TRUE(RunUntil([&] { return main->State().UnitReady && main->State().UnitState >= 1; }, 10000));
-    main->LoadProgram(1);
-    ASSERT_TRUE(RunUntil([&] { return main->State().CurrentProgram == 1 && main->State().TransferMode == 0; }, 15000));
+    ASSERT_TRUE(WorkProgram(1));
     ASSERT_TRUE(RunUntil([&] { return Weight(UnitTotals(sim)) > 0; }, 15000));
     Reply("rate 0");
     main->Totali1Click();
@@ -562,9 +549,7 @@ TEST_F(LotSafety, AnAutomaticReadingThatFailsShowsNoBox) {
   StoreProgram(dir, 1, "MELE");
   dir.Write("pv6.ini", "[custom]\ntotali-auto=1\n");
   Start({"--no-pace", "--step-ms", "50"});
-  ASSERT_TRUE(RunUntil([&] { return main->State().UnitReady && main->State().UnitState >= 1; }, 10000));
-  main->LoadProgram(1);
-  ASSERT_TRUE(RunUntil([&] { return main->State().CurrentProgram == 1 && main->State().TransferMode == 0; }, 15000));
+  ASSERT_TRUE(WorkProgram(1));
   Reply("silent on");
   ASSERT_TRUE(RunUntil([&] { return LogCount("Lettura automatica dei totali non riuscita") == 1; }, 20000))
       << dir.Read("pv6.log");

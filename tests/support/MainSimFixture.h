@@ -49,6 +49,10 @@ struct MainAgainstSim : ::testing::Test {
   }
   void Start(std::vector<std::string> simArgs = {"--no-pace", "--step-ms", "600000"}) {
     ASSERT_TRUE(sim.Start(simArgs));
+    OpenMain();
+  }
+  // The supervisor against the simulator already started.
+  void OpenMain() {
     cPort::MapDevice(1, sim.PtyPath());
     Options options;
     options.ini = dir / "pv6.ini";
@@ -56,6 +60,12 @@ struct MainAgainstSim : ::testing::Test {
     main->show();
     ASSERT_TRUE(main->StartupDone());
     ASSERT_TRUE(StartupBoxes());
+  }
+  // Program n into the unit once it is ready for it, and the download ended.
+  bool WorkProgram(int n) {
+    if (!RunUntil([&] { return main->State().UnitReady && main->State().UnitState >= 1; }, 10000)) return false;
+    main->LoadProgram(n);
+    return RunUntil([&] { return main->State().CurrentProgram == n && main->State().TransferMode == 0; }, 15000);
   }
   // The start-up boxes come after the window's first paint: the event loop
   // runs until they have all been shown.

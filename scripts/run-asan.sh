@@ -26,6 +26,11 @@ leak:libxcb.so
 leak:libEGL
 leak:libGLX
 leak:libGL.so
+# QScroller keeps the scroller and gesture state it makes for a viewport
+# (the help window's lists scroll by finger) in a registry of its own, and
+# deletes them later, once the viewport is gone: a test program ends before
+# that deferred deletion runs.
+leak:QScroller::grabGesture
 SUPP
 ubsan="$build/ubsan.supp"
 cat > "$ubsan" <<'SUPP'

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointingDevice>
+#include <memory>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -185,7 +186,10 @@ TEST(NumKeyboard, DisabledPadIgnoresPressesAndRaisesNoClick) {
 }
 
 TEST(NumKeyboard, TouchPressesOnceAndClicksOnLift) {
-  QPointingDevice* screen = QTest::createTouchDevice();
+  // The test's own device, deleted at its end (the window system only
+  // lists it).
+  const std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
+  QPointingDevice* screen = device.get();
   Pad p(false);
   p.pad.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.pad));
@@ -401,7 +405,10 @@ TEST(NumKeyboard, CaseKeySwitchesTheLettersAndRaisesNoClick) {
   EXPECT_EQ(p.Tap(a), QChar('A'));
 
   // A touch with the system's mouse echo switches once, not twice.
-  QPointingDevice* screen = QTest::createTouchDevice();
+  // The test's own device, deleted at its end (the window system only
+  // lists it).
+  const std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
+  QPointingDevice* screen = device.get();
   p.pad.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.pad));
   auto echo = [&p, caseKey](QEvent::Type type) {

@@ -26,3 +26,37 @@ if upward:
     print("links pointing up:", upward)
     sys.exit(1)
 PY
+
+# What the link graph cannot see: the includes. link/ and data/ include no
+# Qt; engine/, link/ and data/ include no form; a subsystem includes the
+# forms of its own folder and of widgets/ only (the shell, app/, any).
+python3 - "$root" <<'PY'
+import os, re, sys
+root = sys.argv[1]
+folders = ["app", "reports", "runs", "settings", "programs", "engine", "widgets", "link", "data"]
+form_base = re.compile(r'class\s+\w+\s*(final\s*)?:\s*public\s+(QDialog|QMainWindow|QWidget|QFrame)\b')
+include = re.compile(r'#include\s+[<"]([^>"]+)[>"]')
+forms = {}
+for folder in folders:
+    for name in os.listdir(os.path.join(root, folder)):
+        if name.endswith(".h") and form_base.search(open(os.path.join(root, folder, name), encoding="utf-8").read()):
+            forms[name] = folder
+faults = []
+for folder in folders:
+    for name in sorted(os.listdir(os.path.join(root, folder))):
+        if not name.endswith((".h", ".cpp")):
+            continue
+        for included in include.findall(open(os.path.join(root, folder, name), encoding="utf-8").read()):
+            where = f"{folder}/{name} includes {included}"
+            if folder in ("link", "data") and re.match(r'Q[A-Za-z]', included):
+                faults.append(where + " (Qt below the engine)")
+            owner = forms.get(included)
+            if owner is None or folder == "app" or owner == folder:
+                continue
+            if folder in ("engine", "link", "data") or owner != "widgets":
+                faults.append(where + f" (a form of {owner}/)")
+print(f"includes: {len(forms)} forms; " + ("every include points the right way" if not faults else "wrong-way includes:"))
+for f in faults:
+    print("  " + f)
+sys.exit(1 if faults else 0)
+PY

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config python3
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
   libqt6opengl6-dev libvulkan-dev
   libsimpleini-dev libjpeg62-turbo-dev libxcb1-dev libxcb-randr0-dev

@@ -71,11 +71,17 @@ TEST_F(MainAgainstSim, PowerOnIsIdentifiedAndConfiguredAtEveryAnswerInStateZero)
   sim.Clear();
   ASSERT_TRUE(RunUntil([&] { return sim.Count() > 0; }, 3000));
   sim.Clear();
-  // The next 11 ticks (1.1 s) send nothing at all.
+  // The 11 ticks between two status requests send nothing at all: over two
+  // status periods (2.4 s) the unit gets status requests and nothing else,
+  // three at the most. A loaded machine may send fewer, never more, so the
+  // bound holds however late it is; a fixed 0.9 s window with none in it
+  // did not (a request seen late has the next one soon after).
   QElapsedTimer t;
   t.start();
-  RunUntil([&] { return t.elapsed() > 900; }, 2000);
-  EXPECT_EQ(sim.Count(), 0u);
+  RunUntil([&] { return t.elapsed() > 2400; }, 5000);
+  const std::string polled = sim.Received();
+  EXPECT_LE(polled.size(), 3u * 2) << polled;
+  for (size_t at = 0; at < polled.size(); at += 2) EXPECT_EQ(polled.substr(at, 2), "A\r") << polled;
   EXPECT_EQ(LogCount("init PV7 board\r\n"), inits);
 }
 

@@ -9,7 +9,9 @@
 #include "AtomicFile.h"
 #include "DateTime.h"
 #include "FixedWidth.h"
+#include "LotCommands.h"
 #include "Numbers.h"
+#include "WorkAside.h"
 
 namespace {
 // "dd-mm-yy" and "hh:mm", as the lot records keep them.
@@ -314,7 +316,13 @@ void cRunControl::Riprende1Click() {
   }
   if (busy_) return;
   std::string error;
-  if (!archive_.LoadLotList(error)) {
+  // A large archive is read on a worker: the window goes on meanwhile (a
+  // pending zeroing is not started in between).
+  bool listed = false;
+  busy_ = true;
+  workaside::Run(cLotCommands::kListingBusy, [&] { listed = archive_.LoadLotList(error); });
+  busy_ = false;
+  if (!listed) {
     dialogs_.Error(error);
     return;
   }

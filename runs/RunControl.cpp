@@ -105,7 +105,7 @@ std::optional<PendingZero> cRunControl::Pending() const {
   return pending;
 }
 
-void cRunControl::FinishArchivedLot() {
+bool cRunControl::FinishArchivedLot() {
   data_ = LotData{};
   declaredWeight_ = "       0";
   engine_.Post(QString(), [](cEngine& e) { e.SetResumedLot(false, 0); });
@@ -115,9 +115,12 @@ void cRunControl::FinishArchivedLot() {
     for (auto& total : inWork_.lot.TotC) total = "0";
     inWork_.lot.Pesato = inWork_.lot.NonPesato = "0";
     inWork_.resumedLot = 0;
-    SaveLotInWork();
+    // Unwritten, the mark stays: it keeps the archived totals from going
+    // back, and the file is tried again at the next reading.
+    if (!SaveLotInWork()) return false;
   }
   ForgetPending();
+  return true;
 }
 
 void cRunControl::ForgetPending() {
@@ -153,9 +156,9 @@ void cRunControl::SettlePendingZero(std::function<void(bool)> then) {
       // The unit was zeroed after all (the mark outlived it by a moment),
       // or lost its totals with its power: the archived lot is over.
       log_.Write("Bolla " + std::to_string(pending.lot) + ": totali già azzerati\r\n");
-      FinishArchivedLot();
+      const bool finished = FinishArchivedLot();
       busy_ = false;
-      if (then) then(true);
+      if (then) then(finished);
       return;
     }
     const std::string lot = std::to_string(pending.lot);
@@ -170,7 +173,7 @@ void cRunControl::SettlePendingZero(std::function<void(bool)> then) {
     }
     ZeroNow([this, lot, then](bool zeroed) {
       if (zeroed) {
-        FinishArchivedLot();
+        zeroed = FinishArchivedLot();
       } else {
         std::string text = kNotZeroedTail;
         text += ": la bolla " + lot + " resta in centralina.";
@@ -462,8 +465,8 @@ bool cRunControl::LoadTemporaryLot(std::function<void(const std::string&)> told)
   return true;
 }
 
-void cRunControl::SaveLotInWork() {
-  if (!haveInWork_) return;
+bool cRunControl::SaveLotInWork() {
+  if (!haveInWork_) return true;
   TemporaryLot current = inWork_;
   current.lot.Numero = data_.Numero;
   current.lot.CodProd = data_.Codice;
@@ -473,13 +476,14 @@ void cRunControl::SaveLotInWork() {
   std::string error;
   if (SaveCurrentLot(kTemporaryLot, current, error)) {
     saveFailedTold_ = false;
-    return;
+    return true;
   }
   // Said once until a write goes through again: not a box every reading.
-  if (saveFailedTold_) return;
+  if (saveFailedTold_) return false;
   saveFailedTold_ = true;
   log_.Write("pv6.tmp non scritto: " + error + "\r\n");
   dialogs_.Error("La bolla in corso non può essere salvata in " + std::string(kTemporaryLot) + ": " + error);
+  return false;
 }
 
 void cRunControl::StateChanged(const RunState& run) {

@@ -89,8 +89,9 @@ class cRunControl {
  private:
   // The end of the lot with the totals just read.
   void EndOfLot(bool print, bool zero, std::function<void()> then);
-  // "pv6.tmp" from the lot in work as last known, with the texts of "Dati".
-  void SaveLotInWork();
+  // "pv6.tmp" from the lot in work as last known, with the texts of "Dati";
+  // false when it could not be written (said once).
+  bool SaveLotInWork();
   // The pending zeroing: the unit's totals are read; when they are still
   // the archived lot's the operator is asked to zero them. then(true) when
   // nothing is pending any more.
@@ -100,7 +101,8 @@ class cRunControl {
   void ForgetPending();
   // The lot archived is over (its totals zeroed or gone): its data, its
   // resumed state and its totals in "pv6.tmp" go, then its mark.
-  void FinishArchivedLot();
+  // False when "pv6.tmp" could not be written (the mark then stays).
+  bool FinishArchivedLot();
   // The resume chosen by the operator, once the unit's totals were read.
   void ResumeAfterCheck(int n, const rcBolla& lot, int program);
   // The lot as the main window holds it now, totals in grams.

@@ -3,6 +3,7 @@
 // work, and the operator's reset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -80,8 +81,11 @@ TEST_F(MainAgainstSim, PowerOnIsIdentifiedAndConfiguredAtEveryAnswerInStateZero)
   t.start();
   RunUntil([&] { return t.elapsed() > 2400; }, 5000);
   const std::string polled = sim.Received();
-  EXPECT_LE(polled.size(), 3u * 2) << polled;
-  for (size_t at = 0; at < polled.size(); at += 2) EXPECT_EQ(polled.substr(at, 2), "A\r") << polled;
+  // The clearing may fall between the "A" of a request and its CR: what
+  // comes after holds status bytes only, whatever the cut.
+  EXPECT_LE(std::count(polled.begin(), polled.end(), 'A'), 3) << polled;
+  EXPECT_EQ(polled.find_first_not_of("A\r"), std::string::npos) << polled;
+  EXPECT_EQ(polled.find("AA"), std::string::npos) << polled;
   EXPECT_EQ(LogCount("init PV7 board\r\n"), inits);
 }
 

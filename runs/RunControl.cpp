@@ -25,20 +25,11 @@ QString PreviousLotText(int n) {
   return QString::fromStdString("Lavorazione precedente n: " + FixRight(std::to_string(n), 4));
 }
 
-// A weight of the unit's totals in kilograms with one decimal, Italian style.
+// A weight of the unit's totals in kilograms with one decimal, as the
+// operator reads it.
 std::string Kilograms(std::int64_t unitAmount, int xmoltiply) {
   const std::int64_t grams = unitAmount * (xmoltiply > 1 ? xmoltiply : 1);
-  std::string text = FormatFixed(static_cast<double>(grams) / 1000.0, 0, 1);
-  for (char& c : text)
-    if (c == '.') c = ',';
-  return text + " Kg";
-}
-
-std::string WithoutSpaces(const std::string& text) {
-  std::string out;
-  for (char c : text)
-    if (c != ' ') out += c;
-  return out;
+  return DecimalComma(FormatFixed(static_cast<double>(grams) / 1000.0, 0, 1)) + " Kg";
 }
 
 // A lot whose totals are being established (a download under way or cut
@@ -390,7 +381,7 @@ void cRunControl::LotReloaded(int n, const rcBolla& lot) {
   // Kept on disk at once, before the unit's next reading: a crash from
   // here on brings the lot back as what it is (a resumed lot ends over its
   // own number, never as a new one).
-  const long program = ParseStrictInteger(WithoutSpaces(lot.NProgramma)).value_or(0);
+  const long program = ParseStrictInteger(lot.NProgramma).value_or(0);
   if (program >= 1 && program <= 99) {
     inWork_.lot = lot;
     inWork_.program = static_cast<int>(program);

@@ -21,6 +21,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "LayoutRequests.h"
 #include "MainMenu.h"
 #include "TempDir.h"
 #include "pv6main.h"
@@ -88,17 +89,6 @@ TEST_F(MainAgainstSim, PowerOnIsIdentifiedAndConfiguredAtEveryAnswerInStateZero)
   EXPECT_EQ(polled.find("AA"), std::string::npos) << polled;
   EXPECT_EQ(LogCount("init PV7 board\r\n"), inits);
 }
-
-namespace {
-// Counts the layout requests a widget gets.
-struct LayoutRequests : QObject {
-  int count = 0;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::LayoutRequest) ++count;
-    return QObject::eventFilter(watched, event);
-  }
-};
-}  // namespace
 
 // The panels of the status bar take every status's texts (rate, state,
 // a download's progress) at a size no text changes: the bar is not laid out

@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 
+#include "support/LayoutRequests.h"
 #include "HelpWindow.h"
 #include "MainMenu.h"
 #include "StateBand.h"
@@ -700,18 +701,6 @@ TEST_P(Frame1Widest, NothingIsClippedOnTheTouchScreen) {
           << logo->objectName().toStdString() << " / " << l->objectName().toStdString();
   }
 }
-
-namespace {
-// Counts the layout requests a widget gets: one for every text that may
-// change its size.
-struct LayoutRequests : QObject {
-  int count = 0;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::LayoutRequest) ++count;
-    return QObject::eventFilter(watched, event);
-  }
-};
-}  // namespace
 
 // What changes with every status of the machine (class totals and shares,
 // worked and waste totals, the cup number, production and cost) takes its

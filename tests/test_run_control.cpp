@@ -313,6 +313,17 @@ struct LotSafety : MainAgainstSim {
     main->Totali1Click();
     ASSERT_TRUE(Settle());
   }
+  // "pv6.fin" as an end of lot leaves it: lot n archived as record, the
+  // unit holding `each` in every class when it was archived.
+  void MarkPending(int n, const std::string& record, std::int64_t each) {
+    PendingZero pending;
+    pending.lot = n;
+    pending.record = record;
+    pending.classes.fill(each);
+    pending.grand = 12 * each;
+    std::string error;
+    ASSERT_TRUE(SavePendingZero(dir / "pv6.fin", pending, error)) << error;
+  }
   static long Weight(const std::array<std::string, 12>& totals) {
     long sum = 0;
     for (const auto& t : totals) sum += std::stol(t);
@@ -563,13 +574,7 @@ TEST_F(LotSafety, AMarkThatOutlivedItsZeroingGoesWithoutAQuestion) {
   StoreProgram(dir, 1, "MELE");
   const std::string record = ArchivedLot("PRIMO", 10);
   dir.Write("bolle.dat", record);
-  PendingZero pending;
-  pending.lot = 1;
-  pending.record = record;
-  pending.classes.fill(1000000);
-  pending.grand = 12000000;
-  std::string error;
-  ASSERT_TRUE(SavePendingZero(dir / "pv6.fin", pending, error)) << error;
+  MarkPending(1, record, 1000000);
   Start({"--no-pace", "--step-ms", "50"});
   ASSERT_TRUE(RunUntil([&] { return !dir.Exists("pv6.fin"); }, 15000)) << dir.Read("pv6.log");
   EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Confirmation).empty());
@@ -586,13 +591,7 @@ TEST_F(LotSafety, AfterAPowerCutALotAlreadyArchivedGetsItsProgramBackButNeverIts
   std::array<std::string, 12> totals;
   totals.fill("1000");
   dir.Write("pv6.tmp", TemporaryLotFile(0, 1, totals));
-  PendingZero pending;
-  pending.lot = 1;
-  pending.record = record;
-  pending.classes.fill(1000);
-  pending.grand = 12000;
-  std::string error;
-  ASSERT_TRUE(SavePendingZero(dir / "pv6.fin", pending, error)) << error;
+  MarkPending(1, record, 1000);
   ASSERT_TRUE(sim.Start({"--no-pace", "--step-ms", "600000"}));
   Reply("set-state 4");
   Reply("rate 0");  // the chain stands: whatever totals the unit shows came from us

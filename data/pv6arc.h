@@ -338,3 +338,9 @@ bool SavePendingZero(const std::string& path, const PendingZero& pending, std::s
 enum class PendingZeroOutcome { None, Read, Damaged };
 PendingZeroOutcome LoadPendingZero(const std::string& path, PendingZero& pending);
 bool ClearPendingZero(const std::string& path, std::string& error);
+// The mark at path when its record is in the archive, byte for byte: a lot
+// archived and still to be zeroed. A mark beside a record that is not the
+// one it names was left by a crash before the record was written: the lot
+// was never archived, and nothing is pending.
+std::optional<PendingZero> ArchivedPendingZero(const std::string& path, const cLotArchive& archive);
+constexpr const char* kPendingZeroFile = "pv6.fin";

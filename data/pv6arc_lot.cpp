@@ -651,6 +651,13 @@ PendingZeroOutcome LoadPendingZero(const std::string& path, PendingZero& pending
   return PendingZeroOutcome::Read;
 }
 
+std::optional<PendingZero> ArchivedPendingZero(const std::string& path, const cLotArchive& archive) {
+  PendingZero pending;
+  if (LoadPendingZero(path, pending) != PendingZeroOutcome::Read) return std::nullopt;
+  if (!archive.Holds(pending.lot, pending.record)) return std::nullopt;
+  return pending;
+}
+
 bool ClearPendingZero(const std::string& path, std::string& error) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
     error = SystemError(path);

@@ -337,9 +337,7 @@ void cEngine::ReloadLotFromFiles(int n) {
     }
   }
   if (error.empty()) error = PrepareReload(n, lot, program);
-  PendingZero pending;
-  const bool archivedAlready = LoadPendingZero("pv6.fin", pending) == PendingZeroOutcome::Read &&
-                               cLotArchive(".").Holds(pending.lot, pending.record);
+  const bool archivedAlready = ArchivedPendingZero(kPendingZeroFile, cLotArchive(".")).has_value();
   if (error.empty() && archivedAlready) {
     // The lot was archived and waits only for its zeroing: its program goes
     // back, its totals never (they would be archived a second time).

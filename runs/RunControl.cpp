@@ -87,14 +87,7 @@ void cRunControl::ZeroNow(std::function<void(bool)> then) {
                });
 }
 
-std::optional<PendingZero> cRunControl::Pending() const {
-  PendingZero pending;
-  if (LoadPendingZero(kPendingZero, pending) != PendingZeroOutcome::Read) return std::nullopt;
-  // A mark beside a record that is not the one it names was left by a crash
-  // before the record was written: the lot was never archived.
-  if (!archive_.Holds(pending.lot, pending.record)) return std::nullopt;
-  return pending;
-}
+std::optional<PendingZero> cRunControl::Pending() const { return ArchivedPendingZero(kPendingZero, archive_); }
 
 bool cRunControl::FinishArchivedLot() {
   data_ = LotData{};

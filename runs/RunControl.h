@@ -32,7 +32,7 @@ class cRunControl {
   static constexpr const char* kMissingProgram = "Programma dell'archivio INESISTENTE, selezionarne uno dalla lista.";
   static constexpr const char* kTemporaryLot = "pv6.tmp";
   // A lot archived whose zeroing is still to be done.
-  static constexpr const char* kPendingZero = "pv6.fin";
+  static constexpr const char* kPendingZero = kPendingZeroFile;
   static constexpr const char* kTotalsNotRead =
       "Totali non letti: la partita resta aperta. Nulla è stato archiviato, stampato o azzerato.";
   static constexpr const char* kNotZeroedTail = "Totali NON azzerati";

@@ -5,14 +5,14 @@
 #include <algorithm>
 
 #include "FormLook.h"
-#include "PollingCycle.h"
+#include "MainPresenter.h"
 
 namespace {
 // The state's caption without its number ("2 - Attesa Encoder" is "Attesa
 // Encoder"): the status bar keeps the number, the band the word, so that
 // the word and an alarm stand side by side in letters read from afar.
 std::string StateWord(int state) {
-  std::string caption = cPollingCycle::StateCaption(static_cast<char>('0' + state));
+  std::string caption = cMainPresenter::StateCaption(static_cast<char>('0' + state));
   if (caption.empty()) return "Stato " + std::to_string(state);
   const size_t dash = caption.find(" - ");
   if (dash != std::string::npos) caption.erase(0, dash + 3);
@@ -23,7 +23,7 @@ std::string StateWord(int state) {
 
 StateBandView StateBandFor(const RunState& run, const std::string& programName, bool feedBlocked) {
   StateBandView v;
-  const bool unknownProgram = run.CurrentProgram <= 0 || run.CurrentProgram >= 9999;
+  const bool unknownProgram = !run.ProgramKnown();
   v.program = unknownProgram ? "Nessun programma"
                              : "Programma " + std::to_string(run.CurrentProgram) +
                                    (programName.empty() ? "" : " - " + programName);
@@ -43,7 +43,7 @@ StateBandView StateBandFor(const RunState& run, const std::string& programName, 
     return v;
   }
   v.state = StateWord(run.UnitState);
-  if (run.TransferMode > 0) {
+  if (run.Line.Downloading()) {
     v.alarm = "Trasf. " + std::to_string(run.TransferProgress) + " %";
     v.detail = "Trasferimento in corso: " + std::to_string(run.TransferProgress) + " %";
     v.level = StateBandView::Level::Working;

@@ -57,7 +57,7 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
       programs_(".") {
   // The engine exists from the start (its thread starts with FormShow), so
   // the window always has a run state to read.
-  engine_ = std::make_unique<cEngineHost>(this, *this, dialogs_, log_, config_);
+  engine_ = std::make_unique<cEngineHost>(this, presenter_, dialogs_, log_, config_);
   connect(engine_.get(), &cEngineHost::BusyChanged, this, &TMain::SetBusy);
   connect(&workaside::Notifier(), &workaside::cNotifier::BusyChanged, this, [this](const QString& text) {
     asideBusy_ = text;
@@ -589,12 +589,12 @@ void TMain::ShowProductionAndCost(const std::string& production, const std::stri
 
 // "&Totali": the unit's totals, their shares, production and cost.
 void TMain::Totali1Click() {
-  engine_->Post("Totali", [](cEngine& e) { e.Totali1Click(); });
+  engine_->Post("Totali", [](cEngine& e) { e.ReadAndShowTotals(); });
 }
 
 // "C&osti": production and cost are measured again from now.
 void TMain::Costi1Click() {
-  engine_->Post("Costi", [](cEngine& e) { e.Costi1Click(); });
+  engine_->Post("Costi", [](cEngine& e) { e.RestartCostMeasurement(); });
 }
 
 void TMain::ApplyStaffCosts(const StaffCosts& costs) {
@@ -719,5 +719,5 @@ void TMain::FormClose() {
 void TMain::ResetCentralina1Click() {
   if (!dialogs_.Confirm("Verificare che la macchina sia vuota, premere Yes per eseguire il Reset."))
     return;
-  engine_->Post("Reset Centralina", [](cEngine& e) { e.ResetCentralina(); });
+  engine_->Post("Reset Centralina", [](cEngine& e) { e.ResetUnit(); });
 }

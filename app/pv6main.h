@@ -22,8 +22,8 @@
 #include "EventLog.h"
 #include "MaxInstance.h"
 #include "ModalSeam.h"
+#include "MainPresenter.h"
 #include "OperatorDialogs.h"
-#include "PollingCycle.h"
 #include "RunControl.h"
 #include "RunState.h"
 #include "pv6arc.h"
@@ -50,7 +50,7 @@ class TMain : public QMainWindow, public MainView {
   Q_OBJECT
  public:
   static constexpr const char* kCaption = "PV6 Calibratrice";
-  static constexpr const char* kUnitOffStartup = cEngine::kUnitOffStartup;
+  static constexpr const char* kUnitOffStartup = cMainPresenter::kUnitOffStartup;
   static constexpr const char* kConfirmExit = "Chiudere il supervisore?";
 
   TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent = nullptr);
@@ -143,7 +143,7 @@ class TMain : public QMainWindow, public MainView {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // MainView: called on this thread, queued from the engine.
+  // MainView: called on this thread by the presenter of the engine's facts.
   void SetPanel(int panel, const std::string& text) override;
   void SetPanel3RightAligned(bool right) override;
   void SetUnitMenusEnabled(bool enabled) override;
@@ -186,6 +186,7 @@ class TMain : public QMainWindow, public MainView {
   // The window's own reader and writer of the program files (picker and
   // editor); the engine reads the same files through its own.
   cProgramStore programs_;
+  cMainPresenter presenter_{*this, kCaption};
   std::unique_ptr<cEngineHost> engine_;
   std::unique_ptr<cRunControl> runControl_;
   std::vector<LotReportRequest> lotReports_;

@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
   windowbench::PumpUntil([&] { return main->State().UnitOn && main->State().UnitState >= 1; }, 20000);
   int downloads = 0;
   Print("program downloads", Measure(seconds, [&] {
-          if (main->State().TransferMode == 0 && main->Engine().Pending() == 0) {
+          if (!main->State().Line.Downloading() && main->Engine().Pending() == 0) {
             main->LoadProgram(1);
             ++downloads;
           }

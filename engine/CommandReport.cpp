@@ -39,7 +39,8 @@ Words WordsOf(const cLinkResult& r) {
 }  // namespace
 
 std::string CommandFailureText(const cLinkResult& result) {
-  if (result.Done()) return {};
+  // A command given up for a stop is no failure of the unit.
+  if (result.Done() || result.outcome == LinkOutcome::Cancelled) return {};
   // A port lost on the way is told as the part of the command it took.
   const Words words = WordsOf(result);
   return result.step == LinkOutcome::NoAnswer ? words.noAnswer : words.notSent;

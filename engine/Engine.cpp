@@ -12,11 +12,51 @@
 #include "FixedWidth.h"
 #include "HandOver.h"
 
-cEngine::cEngine(MainView& view, OperatorDialogs& dialogs, cEventLog& log, const cConfiguration& config,
+namespace {
+
+// Where the failures go when nobody watches a screen: the event log, in the
+// words a box would have shown. Nothing is confirmed.
+class cLogOnlyDialogs : public OperatorDialogs {
+ public:
+  explicit cLogOnlyDialogs(cEventLog& log) : log_(log) {}
+  void Error(const std::string& text) override { log_.Write(text + "\r\n"); }
+  void Information(const std::string& text) override { log_.Write(text + "\r\n"); }
+  bool Confirm(const std::string& text) override {
+    log_.Write(text + " (nessuno a cui chiederlo: No)\r\n");
+    return false;
+  }
+  void Beep() override {}
+
+ private:
+  cEventLog& log_;
+};
+
+}  // namespace
+
+// The tick's work, by name, done by the engine.
+class cEngine::CycleWork : public cCycleWork {
+ public:
+  explicit CycleWork(cEngine& e) : e_(e) {}
+  void ReadTotals() override { e_.ReadAndShowTotals(); }
+  void ShowTotals() override { e_.ShowTotals(); }
+  void SendDownloadFrame() override { e_.transfer_->RunTransferStep(); }
+  void ReloadLot(int lot) override { e_.ReloadLotFromFiles(lot); }
+  int TemporaryProgram() const override { return e_.temporaryProgram_; }
+  void ServiceReading(ServiceKind kind) override {
+    if (e_.reader_ && e_.link_) e_.reader_(*e_.link_, kind);
+  }
+  void Log(const std::string& line) override { e_.Log(line); }
+
+ private:
+  cEngine& e_;
+};
+
+cEngine::cEngine(cEngineEvents& events, OperatorDialogs* dialogs, cEventLog& log, const cConfiguration& config,
                  LinkFactory makeLink)
-    : view_(view),
-      dialogs_(dialogs, [this] { Publish(); }),
+    : events_(events),
       log_(log),
+      logOnly_(dialogs ? nullptr : std::make_unique<cLogOnlyDialogs>(log)),
+      dialogs_(dialogs ? *dialogs : *logOnly_, [this] { Publish(); }),
       config_(config),
       programs_("."),
       makeLink_(std::move(makeLink)) {
@@ -44,24 +84,16 @@ void cEngine::Start() {
   link_->OnPortEvent = [this](const std::string& what) { PortMessage(what); };
   if (!link_->Open())
     PortMessage("Porta COM" + std::to_string(config_.machine.ComCentralina) + " non aperta: " + link_->PortProblem());
-  view_.SetPanel(3, kUnitOffStartup);
+  events_.LinkClosed();
 
-  CycleHooks hooks;
-  hooks.Log = [this](const std::string& m) { Log(m); };
-  hooks.Totali1Click = [this] { Totali1Click(); };
-  hooks.ShowTotals = [this] { ShowTotals(); };
   transfer_ = std::make_unique<cTransfer>(run_, *link_, dialogs_);
   transfer_->OnTotalsSent = [this] {
     ReloadDone();
-    Costi1Click();
+    RestartCostMeasurement();
   };
   transfer_->OnInterrupted = [this] { TransferInterrupted(); };
-  hooks.RunTransferStep = [this] { transfer_->RunTransferStep(); };
-  hooks.TransferPanel = [this] { return transfer_->PanelText(); };
-  hooks.ReloadLot = [this](int lot) { ReloadLotFromFiles(lot); };
-  hooks.TemporaryProgram = [this] { return temporaryProgram_; };
-  hooks.SetTemporaryProgram = [this](int p) { temporaryProgram_ = p; };
-  cycle_ = std::make_unique<cPollingCycle>(run_, *link_, dialogs_, config_, programs_, view_, hooks);
+  work_ = std::make_unique<CycleWork>(*this);
+  cycle_ = std::make_unique<cPollingCycle>(run_, *link_, dialogs_, config_, programs_, events_, *work_);
   // The program list before the first status: a unit that lost its program
   // gets the lot in progress back at its very first answer.
   std::string error;
@@ -69,9 +101,9 @@ void cEngine::Start() {
   if (!error.empty()) Log(error + "\r\n");
 
   timer_ = new QTimer(this);
-  timer_->setObjectName("Timer1");
+  timer_->setObjectName("tick");
   timer_->setInterval(kTickMs);
-  connect(timer_, &QTimer::timeout, this, &cEngine::Timer1Timer);
+  connect(timer_, &QTimer::timeout, this, &cEngine::Tick);
   timer_->start();
   Publish();
 }
@@ -85,13 +117,47 @@ void cEngine::Stop() {
   if (stopped_) return;
   stopped_ = true;
   if (timer_) timer_->stop();
-  view_.SetPanel(3, kUnitOffStartup);
+  // A lease still held ends with the engine.
+  run_.Line.GiveBack(run_.Line.LeaseId());
+  reader_ = {};
+  events_.LinkClosed();
   if (link_) link_->Close();
 }
 
-void cEngine::Timer1Timer() {
+void cEngine::InterruptWaits() {
+  {
+    std::lock_guard<std::mutex> lock(waitMutex_);
+    stopComing_ = true;
+  }
+  waitWake_.notify_all();
+}
+
+bool cEngine::Wait(std::chrono::microseconds how_long) {
+  std::unique_lock<std::mutex> lock(waitMutex_);
+  return !waitWake_.wait_for(lock, how_long, [this] { return stopComing_.load(); });
+}
+
+std::optional<std::uint32_t> cEngine::TakeLine(ServiceKind kind, ServiceReader reader) {
+  if (stopped_) return std::nullopt;
+  const auto lease = run_.Line.TakeLease(kind);
+  if (!lease) return std::nullopt;
+  reader_ = std::move(reader);
+  Publish();
+  return lease;
+}
+
+void cEngine::GiveBackLine(std::uint32_t lease) {
+  if (!run_.Line.GiveBack(lease)) return;
+  reader_ = {};
+  // The status comes at once: the window learns how the unit is after the
+  // service window held the line.
+  run_.PollCounter = cPollingCycle::kStatusEveryTicks;
+  Publish();
+}
+
+void cEngine::Tick() {
   if (!cycle_ || stopped_) return;
-  cycle_->Timer1Timer();
+  cycle_->Tick();
   run_.PortProblem = link_->PortProblem();
   ReadTotalsByItself();
   Publish();
@@ -100,8 +166,8 @@ void cEngine::Timer1Timer() {
 void cEngine::ReadTotalsByItself() {
   const int every = config_.settings.TotaliAuto;
   const auto now = std::chrono::steady_clock::now();
-  const bool grading = run_.UnitOn && run_.UnitState == 4 && run_.CurrentProgram > 0 && run_.CurrentProgram < 9999;
-  if (every <= 0 || !grading || run_.TransferMode != 0 || run_.RichiestaServizio != 0) {
+  const bool grading = run_.UnitOn && run_.UnitState == 4 && run_.ProgramKnown();
+  if (every <= 0 || !grading || !run_.Line.Polls()) {
     lastTotals_ = now;  // the interval counts from when grading goes on
     return;
   }
@@ -124,7 +190,7 @@ void cEngine::StartMeasurement() { run_.Totals.AwaitFirstReading(NowDateTimeMinu
 
 cLinkResult cEngine::ReadTotals() {
   lastTotals_ = std::chrono::steady_clock::now();
-  run_.RichiestaServizio = 99;  // no status request in between
+  const cOperatorHold hold(run_.Line);  // no status request in between
   // Without a link nothing went to the unit and nothing is told.
   cLinkResult result{UnitCommand::Raw, 0, LinkOutcome::PortDown, LinkOutcome::NotSent};
   if (link_) {
@@ -136,23 +202,21 @@ cLinkResult cEngine::ReadTotals() {
     }
     result = totals;
   }
-  // Polling goes on afterwards: a reading never leaves a service request on.
-  run_.RichiestaServizio = 0;
   return result;
 }
 
 void cEngine::ShowTotals() {
-  view_.ShowTotals(run_.Totals.Display(config_.machine.TotaliGrammi == 1, config_.settings.Xmoltiply));
+  events_.TotalsRead(run_.Totals, config_.machine.TotaliGrammi == 1, config_.settings.Xmoltiply);
 }
 
 void cEngine::UpdateProductionAndCost() {
   cTotals& t = run_.Totals;
   t.TakeReadingTime(NowDateTimeMinutes());
-  const std::string production = t.ProductionText();
-  view_.ShowProductionAndCost(production, t.UpdateCost());
+  const bool costShown = t.UpdateCost();
+  events_.ProductionAndCost(t, costShown);
 }
 
-bool cEngine::Totali1Click() {
+bool cEngine::ReadAndShowTotals() {
   if (stopped_) return false;
   if (!run_.UnitOn) {
     dialogs_.Error(kUnitOff);
@@ -164,14 +228,15 @@ bool cEngine::Totali1Click() {
   return read;
 }
 
-void cEngine::Costi1Click() {
+void cEngine::RestartCostMeasurement() {
   if (stopped_) return;
-  Totali1Click();
+  ReadAndShowTotals();
   run_.Totals.RestartMeasurement(NowDateTimeMinutes());
   if (!run_.UnitOn) return;  // one box is enough
-  // The engine's thread sleeps; the window goes on meanwhile.
-  QThread::msleep(400);
-  Totali1Click();
+  // The unit settles before the second reading; a stop coming meanwhile
+  // skips it (it only refreshes the figures just read).
+  if (!Wait(std::chrono::milliseconds(400))) return;
+  ReadAndShowTotals();
 }
 
 void cEngine::SetStaffCosts(double costPerMinute, std::int32_t armedLotCost) {
@@ -205,7 +270,7 @@ bool cEngine::BuildFrames(int n) {
 
 bool cEngine::LoadProgram(int n) {
   if (stopped_ || !transfer_ || !BuildFrames(n)) return false;
-  if (run_.UnitState >= 1 && run_.UnitReady) transfer_->Start(1);
+  if (run_.UnitState >= 1 && run_.UnitReady) transfer_->Start(DownloadKind::Program);
   return true;
 }
 
@@ -224,11 +289,10 @@ void cEngine::TransferInterrupted() {
   Log("Trasferimento interrotto\r\n");
   // Whatever the unit kept of a half-sent program is not a program to
   // grade with; the next answer of the unit shows what it really holds.
-  run_.CurrentProgram = 9999;
+  run_.CurrentProgram = kProgramUnknown;
   // The unit did not answer: said now, not at the next status.
   run_.UnitOn = false;
-  view_.SetPanel(0, kNoProgramPanel);
-  view_.SetPanel(3, "0 - Centralina off");
+  events_.DownloadInterrupted();
   std::string text = cTransfer::kInterrupted;
   if (run_.ReloadingLot > 0) {
     // The archived lot stays as it was: it was never the lot in work.
@@ -248,31 +312,38 @@ void cEngine::ReloadDone() {
   // under the next number.
   run_.LotResumed = n > 0;
   run_.ResumedLot = n > 0 ? n : 0;
-  view_.LotReloaded(n, reloading_);
+  events_.LotReloaded(n, reloading_);
 }
 
-void cEngine::ResetCentralina() {
+void cEngine::ResetUnit() {
   Log("Reset da operatore\r\n");
   run_.ResetPending = true;
   run_.InitBoard = true;
   run_.UnitOn = false;
-  run_.CurrentProgram = 9999;
+  run_.CurrentProgram = kProgramUnknown;
 }
 
-bool cEngine::Start1Click() {
+cLinkResult cEngine::SendZeroing() {
+  cLinkResult result{UnitCommand::Letter, 'V', LinkOutcome::PortDown, LinkOutcome::NotSent};
+  if (stopped_ || !link_) return result;
+  // The waits are the unit's. A stop before "V1" went leaves the totals
+  // as they are; after it, the second wait may be cut short.
+  constexpr auto kSettle = std::chrono::microseconds(345600);
+  const cOperatorHold hold(run_.Line);
+  if (!Wait(kSettle)) return {UnitCommand::Letter, 'V', LinkOutcome::Cancelled, LinkOutcome::NotSent};
+  result = link_->SendLetterCommand('V', "1");
+  Wait(kSettle);
+  return result;
+}
+
+bool cEngine::ZeroTotals() {
   if (stopped_) return false;
   if (!run_.UnitOn) {
     dialogs_.Error(kUnitOff);
     return false;
   }
-  // The waits are the unit's: the engine's thread sleeps through them.
-  constexpr auto kSettle = std::chrono::microseconds(345600);
-  run_.RichiestaServizio = 99;
-  std::this_thread::sleep_for(kSettle);
-  const bool zeroed = ReportCommand(dialogs_, link_->SendLetterCommand('V', "1"));
-  std::this_thread::sleep_for(kSettle);
-  run_.RichiestaServizio = 0;
-  Totali1Click();
+  const bool zeroed = ReportCommand(dialogs_, SendZeroing());
+  ReadAndShowTotals();
   run_.Totals.RestartMeasurement(NowDateTimeMinutes());
   run_.Totals.StartTotal = 1;
   return zeroed;
@@ -306,7 +377,7 @@ bool cEngine::ReloadLot(int n, const rcBolla& lot, int program) {
   }
   run_.ReloadingLot = n > 0 ? n : 0;
   reloading_ = lot;
-  transfer_->Start(3);
+  transfer_->Start(DownloadKind::ProgramAndTotals);
   return true;
 }
 
@@ -342,7 +413,7 @@ void cEngine::ReloadLotFromFiles(int n) {
     // The lot was archived and waits only for its zeroing: its program goes
     // back, its totals never (they would be archived a second time).
     Log("reload Bolla " + std::to_string(n) + ": bolla già archiviata, solo il programma\r\n");
-    transfer_->Start(1);
+    transfer_->Start(DownloadKind::Program);
     return;
   }
   if (!error.empty()) {
@@ -351,12 +422,12 @@ void cEngine::ReloadLotFromFiles(int n) {
     run_.LotResumed = false;
     run_.ResumedLot = 0;
     temporaryProgram_ = 0;
-    view_.ReloadFailed(n, error);
+    events_.ReloadFailed(n, error);
     return;
   }
   run_.ReloadingLot = n > 0 ? n : 0;
   reloading_ = lot;
-  transfer_->Start(3);
+  transfer_->Start(DownloadKind::ProgramAndTotals);
 }
 
 void cEngine::SetResumedLot(bool resumed, int n) {
@@ -366,7 +437,7 @@ void cEngine::SetResumedLot(bool resumed, int n) {
 
 bool cEngine::FinalTotals() {
   if (stopped_ || !run_.UnitOn) return false;
-  const bool read = Totali1Click();
+  const bool read = ReadAndShowTotals();
   if (run_.Totals.StartTotal == 0 && run_.Totals.grand > 0) run_.Totals.StartTotal = run_.Totals.grand;
   return read;
 }

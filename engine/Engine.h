@@ -1,19 +1,25 @@
 // The engine: everything that talks to the control unit, on a thread of its
 // own. It owns the serial link (cRT61), the run state, the 100 ms tick of
-// the polling cycle, the download and every operator operation that needs
-// the unit, and does one thing at a time: ticks and operations interleave
-// and never overlap. It reaches the window only through the view and the
-// dialogs it was given; the host (EngineHost.h) hands it adapters that
-// cross the threads.
+// the polling cycle, the download, the line's lease and every operator
+// operation that needs the unit, and does one thing at a time: ticks and
+// operations interleave and never overlap. It tells what it learns as facts
+// (EngineEvents.h) and asks the operator through the dialogs it was given,
+// if any: without dialogs (a remote client, a test) nothing is shown, the
+// outcomes are returned and the failures go to the event log. The host
+// (EngineHost.h) hands it adapters that cross the threads.
 #pragma once
 
 #include <QObject>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
+#include "EngineEvents.h"
 #include "EventLog.h"
 #include "PollingCycle.h"
 #include "RunState.h"
@@ -52,19 +58,19 @@ class cEngine : public QObject {
  public:
   static constexpr int kTickMs = 100;
   static constexpr const char* kUnitOff = "La centralina è spenta, accenderla per favore!";
-  static constexpr const char* kUnitOffStartup = "0 - Centralina off ";
-  // Panel 0 after a download the unit did not take to its end.
-  static constexpr const char* kNoProgramPanel = " 0 - SENZA PROGRAMMA";
 
   // Builds the link the engine talks through; production opens COMn.
   using LinkFactory = std::function<std::unique_ptr<cRT61>()>;
+  // One reading for the holder of the line's lease, on the engine's thread.
+  using ServiceReader = std::function<void(cRT61& link, ServiceKind kind)>;
 
-  // view and dialogs are called on the engine's thread; log from any.
-  cEngine(MainView& view, OperatorDialogs& dialogs, cEventLog& log, const cConfiguration& config,
+  // events and dialogs are called on the engine's thread; log from any.
+  // dialogs may be null: nothing is shown, failures go to the log.
+  cEngine(cEngineEvents& events, OperatorDialogs* dialogs, cEventLog& log, const cConfiguration& config,
           LinkFactory makeLink = {});
   ~cEngine() override;
 
-  // Everything below runs on the engine's thread.
+  // Everything below runs on the engine's thread unless it says otherwise.
 
   // The link created and opened, the cycle built, the tick started.
   void Start();
@@ -72,13 +78,20 @@ class cEngine : public QObject {
   void Stop();
   bool Stopped() const { return stopped_; }
   // One tick of the 100 ms timer.
-  void Timer1Timer();
+  void Tick();
 
+  // Any thread: a stop is coming. A wait in progress ends now and the
+  // operation that waited gives up what is left of it.
+  void InterruptWaits();
+
+  // The unit's totals read into the run state; the outcome says why not.
+  // Nothing is shown: the caller reports as it chooses.
+  cLinkResult ReadTotals();
   // "&Totali": the unit's totals, their shares, production and cost.
   // False when they could not be read (the operator was told why).
-  bool Totali1Click();
+  bool ReadAndShowTotals();
   // "C&osti": production and cost are measured again from now.
-  void Costi1Click();
+  void RestartCostMeasurement();
   // Program n from the store into the unit, one frame per tick.
   bool LoadProgram(int n);
   // "Programma" after its picker: loaded when the unit is ready for it.
@@ -86,14 +99,17 @@ class cEngine : public QObject {
   // The program in work was changed in the editor: shown and sent again.
   void ProgramEdited();
   // "&Reset Centralina", after the operator's confirmation.
-  void ResetCentralina();
+  void ResetUnit();
   // "Fine": the totals are read one last time; false when they could not be.
   bool FinalTotals();
-  // "&Azzeramento" once the operator said Yes: the unit's totals to zero
-  // between two waits of 345.6 ms, then read; the measurement restarts with
-  // start total 1.
-  // True only when the unit took the zeroing.
-  bool Start1Click();
+  // The unit's totals to zero between two waits of 345.6 ms (the unit's),
+  // without a word to anyone: the outcome of "V1" (NotSent when a stop
+  // came before it went).
+  cLinkResult SendZeroing();
+  // "&Azzeramento" once the operator said Yes: the zeroing, told when it
+  // fails, then the totals read; the measurement restarts with start
+  // total 1. True only when the unit took the zeroing.
+  bool ZeroTotals();
   // A lot back into the unit: its program, then its class totals, whatever
   // the machine state. n is its archive number (0: the lot of "pv6.tmp"),
   // program the program it is graded with. False, with the reason told,
@@ -105,7 +121,7 @@ class cEngine : public QObject {
   // The same for the polling cycle: the lot read from the archive or from
   // "pv6.tmp", with its own program; an archived lot takes the newer
   // totals of "pv6.tmp" when that file keeps the same lot. A lot that
-  // cannot be put back is given up at once and the window is told (no
+  // cannot be put back is given up at once and the watcher is told (no
   // retry at every status).
   void ReloadLotFromFiles(int n);
   // The resumed state of the lot in work.
@@ -121,17 +137,25 @@ class cEngine : public QObject {
   // Start of the production measurement: the first reading takes its base.
   void StartMeasurement();
 
+  // The line for a service window or a remote client. While the lease is
+  // held the status is not polled and every tick calls `reader` once for
+  // a reading of `kind` (not during a download or an operator's command).
+  // Refused (nullopt) while another holder has it, or once stopped.
+  std::optional<std::uint32_t> TakeLine(ServiceKind kind, ServiceReader reader);
+  // The line back; polling goes on at the next tick. A lease no longer
+  // held changes nothing.
+  void GiveBackLine(std::uint32_t lease);
+
   RunState& State() { return run_; }
   cRT61* Link() { return link_.get(); }
   cPollingCycle* Cycle() { return cycle_.get(); }
   cTransfer* Transfer() { return transfer_.get(); }
   const cConfiguration& Config() const { return config_; }
-  // Tells the view what the run state is now (after every tick and operation).
-  void Publish() { view_.ShowRunState(run_); }
+  // Tells the watcher what the run state is now (after every tick and operation).
+  void Publish() { events_.RunStateChanged(run_); }
 
  private:
-  // The totals read into the run state; the outcome says why they were not.
-  cLinkResult ReadTotals();
+  class CycleWork;
   // While the unit grades, the totals are read every "totali-auto" seconds
   // between status requests, like any other reading; a failure goes to the
   // log, never in a box, since a missed reading is simply made again.
@@ -145,16 +169,22 @@ class cEngine : public QObject {
   void ReloadDone();
   // The reason a lot cannot be put back, or "" when its frames are ready.
   std::string PrepareReload(int n, const rcBolla& lot, int program);
+  // Waits on the engine's thread; false when a stop cut it short.
+  bool Wait(std::chrono::microseconds how_long);
   void PortMessage(const std::string& message);
   void Log(const std::string& message) { log_.Write(message); }
 
-  MainView& view_;
-  cPublishFirst dialogs_;
+  cEngineEvents& events_;
   cEventLog& log_;
+  // Without dialogs the failures are written to the log in the words a box
+  // would have shown, and nothing is asked.
+  std::unique_ptr<OperatorDialogs> logOnly_;
+  cPublishFirst dialogs_;
   cConfiguration config_;
   cProgramStore programs_;
   LinkFactory makeLink_;
   std::unique_ptr<cRT61> link_;
+  std::unique_ptr<CycleWork> work_;
   std::unique_ptr<cPollingCycle> cycle_;
   std::unique_ptr<cTransfer> transfer_;
   RunState run_;
@@ -163,5 +193,10 @@ class cEngine : public QObject {
   rcBolla reloading_;  // the lot whose download runs (run_.ReloadingLot)
   bool autoTotalsFailed_ = false;  // the last reading by itself failed: logged once
   std::chrono::steady_clock::time_point lastTotals_{};
+  ServiceReader reader_;  // the lease holder's reading
   bool stopped_ = false;
+  // Waits and what ends them early.
+  std::mutex waitMutex_;
+  std::condition_variable waitWake_;
+  std::atomic<bool> stopComing_{false};
 };

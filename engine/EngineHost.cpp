@@ -8,39 +8,38 @@
 #include "HandOver.h"
 #include "Logging.h"
 
-// Every view call of the engine becomes a queued call on the window's
+// Every fact the engine tells becomes a queued call on the window's
 // thread, with its arguments copied.
-class cEngineHost::QueuedView : public MainView {
+class cEngineHost::QueuedEvents : public cEngineEvents {
  public:
-  QueuedView(cEngineHost& host, QObject* window, MainView& target) : host_(host), window_(window), target_(target) {}
+  QueuedEvents(cEngineHost& host, QObject* window, cEngineEvents& target)
+      : host_(host), window_(window), target_(target) {}
 
-  void SetPanel(int panel, const std::string& text) override {
-    Post([=, this] { target_.SetPanel(panel, text); });
+  void LinkClosed() override { Post([this] { target_.LinkClosed(); }); }
+  void UnitSilent(const std::string& device) override { Post([=, this] { target_.UnitSilent(device); }); }
+  void StatusAnswered(const rcStateMachine& s) override { Post([=, this] { target_.StatusAnswered(s); }); }
+  void BoardIdentified(const std::string& version, std::optional<int> board) override {
+    Post([=, this] { target_.BoardIdentified(version, board); });
   }
-  void SetPanel3RightAligned(bool right) override { Post([=, this] { target_.SetPanel3RightAligned(right); }); }
-  // The cycle says these at every tick: only a change crosses to the window.
-  void SetUnitMenusEnabled(bool enabled) override {
-    if (Same(unitMenus_, enabled)) return;
-    Post([=, this] { target_.SetUnitMenusEnabled(enabled); });
+  void EncoderDirection(int reported) override { Post([=, this] { target_.EncoderDirection(reported); }); }
+  void ProgramInWork(int number, const std::string& name) override {
+    Post([=, this] { target_.ProgramInWork(number, name); });
   }
-  void SetDeleteLotEnabled(bool enabled) override {
-    if (Same(deleteLot_, enabled)) return;
-    Post([=, this] { target_.SetDeleteLotEnabled(enabled); });
+  void ProgramClasses(const rcProgramma& p, int factor) override {
+    Post([=, this] { target_.ProgramClasses(p, factor); });
   }
-  void SetCaption(const std::string& caption) override { Post([=, this] { target_.SetCaption(caption); }); }
-  void SetFeedBlockedVisible(bool visible) override { Post([=, this] { target_.SetFeedBlockedVisible(visible); }); }
-  void SetCupNumber(const std::string& text) override { Post([=, this] { target_.SetCupNumber(text); }); }
-  void SetClassRow(int k, const std::string& name, const std::string& range, const std::string& exits) override {
-    Post([=, this] { target_.SetClassRow(k, name, range, exits); });
+  void ProgramCleared() override { Post([this] { target_.ProgramCleared(); }); }
+  void DownloadStep(const DownloadFacts& f) override { Post([=, this] { target_.DownloadStep(f); }); }
+  void DownloadInterrupted() override { Post([this] { target_.DownloadInterrupted(); }); }
+  void TotalsRead(const cTotals& t, bool grams, int factor) override {
+    Post([=, this] { target_.TotalsRead(t, grams, factor); });
   }
-  void ZeroTotals() override { Post([this] { target_.ZeroTotals(); }); }
-  void ShowTotals(const TotalsDisplay& d) override { Post([=, this] { target_.ShowTotals(d); }); }
-  void ShowProductionAndCost(const std::string& production, const std::string& cost) override {
-    Post([=, this] { target_.ShowProductionAndCost(production, cost); });
+  void ProductionAndCost(const cTotals& t, bool costShown) override {
+    Post([=, this] { target_.ProductionAndCost(t, costShown); });
   }
   void LotReloaded(int n, const rcBolla& lot) override { Post([=, this] { target_.LotReloaded(n, lot); }); }
   void ReloadFailed(int n, const std::string& why) override { Post([=, this] { target_.ReloadFailed(n, why); }); }
-  void ShowRunState(const RunState& state) override {
+  void RunStateChanged(const RunState& state) override {
     // The tick counter moves at every tick and means nothing to the window:
     // a state that differs only in it would wake the window ten times a
     // second for nothing.
@@ -51,7 +50,7 @@ class cEngineHost::QueuedView : public MainView {
     lastState_ = state;
     Post([=, this] {
       host_.snapshot_ = state;
-      target_.ShowRunState(state);
+      target_.RunStateChanged(state);
     });
   }
 
@@ -60,19 +59,11 @@ class cEngineHost::QueuedView : public MainView {
   void Post(F&& f) {
     if (window_) handover::Post(window_, std::forward<F>(f), Qt::QueuedConnection);
   }
-  // True when value is what was last sent; otherwise it becomes that.
-  template <typename T>
-  static bool Same(std::optional<T>& last, const T& value) {
-    if (last && *last == value) return true;
-    last = value;
-    return false;
-  }
 
   cEngineHost& host_;
   QPointer<QObject> window_;
-  MainView& target_;
+  cEngineEvents& target_;
   // Engine thread only.
-  std::optional<bool> unitMenus_, deleteLot_;
   std::optional<RunState> lastState_;
 };
 
@@ -112,13 +103,13 @@ class cEngineHost::BlockingDialogs : public OperatorDialogs {
   OperatorDialogs& target_;
 };
 
-cEngineHost::cEngineHost(QObject* window, MainView& windowView, OperatorDialogs& windowDialogs, cEventLog& log,
+cEngineHost::cEngineHost(QObject* window, cEngineEvents& windowEvents, OperatorDialogs& windowDialogs, cEventLog& log,
                          const cConfiguration& config, cEngine::LinkFactory makeLink)
     : window_(window),
-      view_(std::make_unique<QueuedView>(*this, window, windowView)),
+      events_(std::make_unique<QueuedEvents>(*this, window, windowEvents)),
       dialogs_(std::make_unique<BlockingDialogs>(*this, window, windowDialogs)) {
   thread_.setObjectName("engine");
-  engine_ = new cEngine(*view_, *dialogs_, log, config, std::move(makeLink));
+  engine_ = new cEngine(*events_, dialogs_.get(), log, config, std::move(makeLink));
   engine_->moveToThread(&thread_);
   connect(&thread_, &QThread::finished, engine_, &QObject::deleteLater);
 }
@@ -168,7 +159,62 @@ void cEngineHost::OperationEnded() {
 
 void cEngineHost::RequestStop() {
   if (!started_ || shutDown_) return;
+  // A wait of the engine in progress ends now; the stop follows what was
+  // already posted.
+  engine_->InterruptWaits();
   handover::Post(engine_, [e = engine_] { e->Stop(); }, Qt::QueuedConnection);
+}
+
+void cEngineHost::TakeLine(ServiceKind kind, QObject* holder, cEngine::ServiceReader reader,
+                           std::function<void(bool taken)> done) {
+  if (!started_ || shutDown_ || !holder) {
+    if (done) done(false);
+    return;
+  }
+  QPointer<QObject> owner(holder);
+  QPointer<cEngineHost> self(this);
+  handover::Post(
+      engine_,
+      [this, e = engine_, kind, reader = std::move(reader), done = std::move(done), owner, self]() mutable {
+        const auto lease = e->TakeLine(kind, std::move(reader));
+        if (!self) return;
+        handover::Post(
+            self,
+            [this, lease, done = std::move(done), owner, self] {
+              if (!self) return;
+              if (lease && !owner) {
+                GiveBackLine(*lease);  // the holder went while the lease was on its way
+                if (done) done(false);
+                return;
+              }
+              if (lease) {
+                // Given back for the holder when it goes (a window closed, a
+                // connection dropped) if it did not give it back itself.
+                leases_[owner.data()] = *lease;
+                connect(owner.data(), &QObject::destroyed, this, [this, lease = *lease](QObject* gone) {
+                  const auto it = leases_.find(gone);
+                  if (it != leases_.end() && it->second == lease) leases_.erase(it);
+                  GiveBackLine(lease);
+                });
+              }
+              if (done) done(lease.has_value());
+            },
+            Qt::QueuedConnection);
+      },
+      Qt::QueuedConnection);
+}
+
+void cEngineHost::GiveBackLine(QObject* holder) {
+  const auto it = leases_.find(holder);
+  if (it == leases_.end()) return;
+  const std::uint32_t lease = it->second;
+  leases_.erase(it);
+  GiveBackLine(lease);
+}
+
+void cEngineHost::GiveBackLine(std::uint32_t lease) {
+  if (!started_ || shutDown_) return;
+  handover::Post(engine_, [e = engine_, lease] { e->GiveBackLine(lease); }, Qt::QueuedConnection);
 }
 
 void cEngineHost::RunAndWait(std::function<void(cEngine&)> fn) {
@@ -190,6 +236,7 @@ void cEngineHost::RunAndWait(std::function<void(cEngine&)> fn) {
 void cEngineHost::Shutdown() {
   if (!started_ || shutDown_) return;
   shutDown_ = true;
+  engine_->InterruptWaits();
   // After the operations already posted: tick and link stopped, then the
   // engine's event loop ends.
   handover::Post(

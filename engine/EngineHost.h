@@ -3,8 +3,10 @@
 // - operations are posted to the engine's event loop and run there one
 //   after the other, in the order given, between ticks; the window shows a
 //   busy text and a wait cursor until the last one has ended;
-// - the engine's view calls come back to the window as queued calls, and a
-//   copy of the run state after every tick and operation (State());
+// - the engine's facts come back to the window as queued calls, and a copy
+//   of the run state after every tick and operation (State());
+// - a service window or a remote client takes the line through a lease,
+//   given back when it says so or when its object goes;
 // - the engine's message boxes are shown by the window's dialogs while the
 //   engine waits for the answer (a blocking-queued call).
 // The window never waits on the engine, so it never waits on the serial line.
@@ -16,6 +18,7 @@
 #include <QThread>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "Engine.h"
@@ -23,9 +26,9 @@
 class cEngineHost : public QObject {
   Q_OBJECT
  public:
-  // window: the object whose thread shows views and boxes; windowView and
-  // windowDialogs are called on that thread only.
-  cEngineHost(QObject* window, MainView& windowView, OperatorDialogs& windowDialogs, cEventLog& log,
+  // window: the object whose thread shows facts and boxes; windowEvents
+  // and windowDialogs are called on that thread only.
+  cEngineHost(QObject* window, cEngineEvents& windowEvents, OperatorDialogs& windowDialogs, cEventLog& log,
               const cConfiguration& config, cEngine::LinkFactory makeLink = {});
   ~cEngineHost() override;
 
@@ -35,8 +38,18 @@ class cEngineHost : public QObject {
   // Runs op on the engine after whatever it is doing; `done` then runs on
   // the window. busyText is what the window shows meanwhile ("" for none).
   void Post(const QString& busyText, std::function<void(cEngine&)> op, std::function<void()> done = {});
-  // Tick stopped and link closed, after the operations already posted.
+  // Tick stopped and link closed, after the operations already posted; a
+  // wait of the engine in progress (and any of those operations) ends at
+  // once, so the stop is never held longer than the wait in progress.
   void RequestStop();
+  // The line for holder (a service window, a remote connection): done(true)
+  // once the engine gave it, done(false) when another holds it. reader runs
+  // on the engine's thread at every tick while the lease is held. The lease
+  // is given back with GiveBackLine(holder), or by itself when holder goes.
+  void TakeLine(ServiceKind kind, QObject* holder, cEngine::ServiceReader reader,
+                std::function<void(bool taken)> done = {});
+  void GiveBackLine(QObject* holder);
+  bool HoldsLine(QObject* holder) const { return leases_.count(holder) > 0; }
   // RequestStop, then the thread ends; boxes the engine raises meanwhile
   // are still served. Safe to call more than once.
   void Shutdown();
@@ -58,12 +71,13 @@ class cEngineHost : public QObject {
   void BusyChanged(const QString& text);
 
  private:
-  class QueuedView;
+  class QueuedEvents;
   class BlockingDialogs;
   void OperationEnded();
+  void GiveBackLine(std::uint32_t lease);
 
   QPointer<QObject> window_;
-  std::unique_ptr<QueuedView> view_;
+  std::unique_ptr<QueuedEvents> events_;
   std::unique_ptr<BlockingDialogs> dialogs_;
   QThread thread_;
   cEngine* engine_ = nullptr;  // lives on thread_, deleted when it ends
@@ -71,6 +85,7 @@ class cEngineHost : public QObject {
   int pending_ = 0;
   std::vector<QString> busy_;
   std::atomic<bool> silent_{false};
+  std::map<QObject*, std::uint32_t> leases_;  // window thread only
   bool started_ = false;
   bool shutDown_ = false;
 };

@@ -7,7 +7,15 @@
 #include <string>
 
 #include "Global.h"
+#include "LineWork.h"
 #include "Totals.h"
+
+// The program in work is not known: the next answer of the unit in state
+// "4" differs from it, which makes the program be read and shown again.
+inline constexpr std::int32_t kProgramUnknown = 9999;
+
+// Which part of a download the last frame belonged to.
+enum class TransferPart : std::uint8_t { None, Program, Totals };
 
 struct RunState {
   bool UnitOn = false;         // the last status request was answered
@@ -16,9 +24,9 @@ struct RunState {
   bool InitBoard = false;      // the next status answer runs the initialisation
   bool LotResumed = false;     // an archived lot was being worked at the last stop
   std::int32_t ResumedLot = 0;
-  std::int32_t CurrentProgram = 9999;  // 9999 forces a reload at the first state "4"
+  std::int32_t CurrentProgram = kProgramUnknown;
   std::int32_t UnitState = 0;
-  std::int32_t RichiestaServizio = 0;  // 0 polling; 1..6 service readings; 99 busy
+  cLineWork Line;              // what the serial line is doing
   std::int32_t PollCounter = 1;
   std::string ProgramPath;
   std::string BaseCaption;
@@ -36,15 +44,16 @@ struct RunState {
   // program and totals went through. -1: none.
   std::int32_t ReloadingLot = -1;
 
-  // Program download (one frame per tick).
-  std::int32_t TransferMode = 0;
+  // Program download (one frame per tick); its kind is in Line.
   std::int32_t TransferStep = 0;
   std::int32_t TransferIndex = 0;
   std::int32_t TransferProgress = 0;
-  std::string TransferLabel;
+  TransferPart TransferLabel = TransferPart::None;
   // The last download ended because the unit stopped answering.
   bool TransferInterrupted = false;
   // "<device>: <reason>" while the serial port is not open; empty when it is.
   std::string PortProblem;
+  // A program the unit grades with is known (not 0, not unknown).
+  bool ProgramKnown() const { return CurrentProgram > 0 && CurrentProgram < kProgramUnknown; }
   bool operator==(const RunState&) const = default;
 };

@@ -82,16 +82,23 @@ std::string cTotals::ProductionText() const {
   return "Produzione oraria = " + digits + " ql/h";
 }
 
-std::string cTotals::UpdateCost() {
-  if (LotCost <= 0) return {};
+bool cTotals::UpdateCost() {
+  if (LotCost <= 0) return false;
   const double cost = (NowMinutes - StartMinutes) * CostPerMinute;
   LotCost = static_cast<std::int32_t>(
       std::clamp<double>(RoundHalfEven(std::clamp(cost, -2e9, 2e9)), INT32_MIN, INT32_MAX));
-  std::string lire = "0", euro = "0.000";
-  if (StartTotal < CurrentTotal) {
+  KilogramsCosted = StartTotal < CurrentTotal;
+  if (KilogramsCosted) {
     const double kilograms = static_cast<double>(CurrentTotal - StartTotal) / 1000.0;
     LirePerKg = LotCost / kilograms;
     EuroPerKg = LotCost / kilograms / kLirePerEuro;
+  }
+  return true;
+}
+
+std::string cTotals::CostText() const {
+  std::string lire = "0", euro = "0.000";
+  if (KilogramsCosted) {
     lire = FormatFixed(LirePerKg, 6, 0);
     euro = FormatFixed(EuroPerKg, 6, 3);
   }

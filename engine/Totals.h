@@ -44,6 +44,7 @@ class cTotals {
   std::int32_t LotCost = 0;
   double LirePerKg = 0;
   double EuroPerKg = 0;
+  bool KilogramsCosted = false;  // the last cost update had weight to share the cost over
 
   // A reading taken at `nowMinutes`. The first one after start-up sets
   // the base of the measurement, weight and time together, so production
@@ -60,9 +61,12 @@ class cTotals {
   bool operator==(const cTotals&) const = default;
   // "Produzione oraria = " + production in 4 + " ql/h".
   std::string ProductionText() const;
-  // Updates LotCost, LirePerKg, EuroPerKg; "" when the cost display is off,
-  // else "Costo/Kg = L." + lire + " ( €" + euro + ")".
-  std::string UpdateCost();
+  // Updates LotCost, LirePerKg, EuroPerKg; false when the cost display is
+  // off (no staff cost armed it).
+  bool UpdateCost();
+  // "Costo/Kg = L." + lire + " ( €" + euro + ")" as of the last UpdateCost;
+  // 0 per kilogram until some weight was graded since the measurement began.
+  std::string CostText() const;
 
   // Staff cost per minute in lire, rounded: the switch of the cost display.
   static std::int32_t StaffCostPerMinute(const std::array<double, 3>& persons,

@@ -7,22 +7,22 @@
 #include "Logging.h"
 #include "Totals.h"
 
-void cTransfer::Start(int mode) {
+void cTransfer::Start(DownloadKind kind) {
   // A transfer started while one runs starts again from its first frame.
   // A program alone replaces a lot that was going back: that lot never
   // became the lot in work.
-  if (mode != 3) run_.ReloadingLot = -1;
+  if (kind != DownloadKind::ProgramAndTotals) run_.ReloadingLot = -1;
   run_.TransferInterrupted = false;
-  run_.TransferMode = mode;
+  run_.Line.StartDownload(kind);
   run_.TransferStep = 1;
   run_.TransferIndex = 1;
   run_.TransferProgress = 0;
 }
 
 void cTransfer::RunTransferStep() {
-  const int mode = run_.TransferMode;
-  if (mode == 1 || mode == 3) {
-    run_.TransferLabel = " Programma ";
+  const auto kind = run_.Line.Download();
+  if (kind == DownloadKind::Program || kind == DownloadKind::ProgramAndTotals) {
+    run_.TransferLabel = TransferPart::Program;
     auto& index = run_.TransferIndex;
     switch (run_.TransferStep) {
       case 1:
@@ -54,16 +54,16 @@ void cTransfer::RunTransferStep() {
     // The last frame ends the program part in the same tick.
     if (run_.TransferStep >= 4) {
       index = 1;
-      if (mode == 1) {
-        run_.TransferMode = 0;
+      if (kind == DownloadKind::Program) {
+        run_.Line.EndDownload();
       } else {
-        run_.TransferMode = 2;
+        run_.Line.StartDownload(DownloadKind::Totals);
         run_.TransferStep = 1;
         run_.TransferProgress = 0;
       }
     }
-  } else if (mode == 2) {
-    run_.TransferLabel = " Bolla ";
+  } else if (kind == DownloadKind::Totals) {
+    run_.TransferLabel = TransferPart::Totals;
     if (run_.TransferStep >= 1 && run_.TransferStep <= 12) {
       if (!SendFrame([&] { return link_.SendLotData(500, TotalsFrames[static_cast<size_t>(run_.TransferStep - 1)]); }))
         return;
@@ -71,7 +71,7 @@ void cTransfer::RunTransferStep() {
       ++run_.TransferStep;
     }
     if (run_.TransferStep > 12 || run_.TransferStep < 1) {
-      run_.TransferMode = 0;
+      run_.Line.EndDownload();
       run_.TransferStep = 0;
       run_.TransferIndex = 0;
       run_.TransferProgress = 0;
@@ -84,7 +84,7 @@ bool cTransfer::SendFrame(const std::function<cLinkResult()>& send) {
   const cLinkResult frame = send();
   const bool sent = frame.Done();
   const bool answering = sent || link_.ReadStatus(500).Done();
-  qCDebug(lcTransfer) << "mode" << run_.TransferMode << "step" << run_.TransferStep << "index" << run_.TransferIndex
+  qCDebug(lcTransfer) << "kind" << static_cast<int>(run_.Line.Download().value_or(DownloadKind::Program)) << "step" << run_.TransferStep << "index" << run_.TransferIndex
                       << (sent ? "sent" : answering ? "failed, the unit answers" : "failed, the unit is silent");
   // The frame's own box only for a unit that still answers; a silent one
   // gets the one message of the interruption.
@@ -94,7 +94,7 @@ bool cTransfer::SendFrame(const std::function<cLinkResult()>& send) {
 }
 
 void cTransfer::Interrupt() {
-  run_.TransferMode = 0;
+  run_.Line.EndDownload();
   run_.TransferStep = 0;
   run_.TransferIndex = 0;
   run_.TransferProgress = 0;
@@ -102,8 +102,3 @@ void cTransfer::Interrupt() {
   if (OnInterrupted) OnInterrupted();
 }
 
-std::string cTransfer::PanelText() const {
-  if (run_.TransferInterrupted && run_.TransferMode <= 0) return kInterruptedPanel;
-  if (run_.TransferMode <= 0) return {};
-  return "Trasf. " + run_.TransferLabel + "Pv6 = " + FixRight(std::to_string(run_.TransferProgress), 3) + " %";
-}

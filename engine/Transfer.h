@@ -1,5 +1,5 @@
 // Program and totals download: the polling cycle sends one frame (Frames.h)
-// per 100 ms tick, showing the progress in the status bar.
+// per 100 ms tick; its progress is in the run state.
 #pragma once
 
 #include <array>
@@ -16,7 +16,6 @@
 class cTransfer {
  public:
   static constexpr const char* kInterrupted = "Trasferimento interrotto: centralina spenta";
-  static constexpr const char* kInterruptedPanel = "Trasf. interrotto";
 
   // dialogs: where the failure of a frame is told.
   cTransfer(RunState& run, cRT61& link, OperatorDialogs& dialogs) : run_(run), link_(link), dialogs_(dialogs) {}
@@ -29,13 +28,10 @@ class cTransfer {
   // download: the download is over and the unit holds no usable program.
   std::function<void()> OnInterrupted;
 
-  // Mode 1 program, 2 totals, 3 program then totals.
-  void Start(int mode);
-  // One frame; called by the polling cycle while TransferMode is not 0.
+  // A program, a program and then the lot's totals, or the totals alone.
+  void Start(DownloadKind kind);
+  // One frame; called by the polling cycle while a download runs.
   void RunTransferStep();
-  // Panel 2: "Trasf. " + label + "Pv6 = " + progress in 3 + " %", the
-  // interruption while the unit holds no program, or empty.
-  std::string PanelText() const;
 
  private:
   // One frame through the link. A frame that failed is followed by a

@@ -19,6 +19,7 @@ enum class LinkOutcome {
   NotSent,   // the echo never came back whole in five attempts, or the write failed
   NoAnswer,  // sent, but no answer ended by its CR before the deadline
   PortDown,  // the port was closed (lost, or not open) when it failed
+  Cancelled, // never sent: the supervisor was stopping
 };
 
 // One transaction. step says how far a failed one got (NotSent or

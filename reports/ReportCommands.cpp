@@ -43,7 +43,7 @@ cReportCommands::Sources cReportCommands::EngineSources(cEngineHost& engine) {
   Sources s;
   s.state = [&engine] { return engine.State(); };
   s.readTotals = [&engine](std::function<void()> then) {
-    engine.Post("Stampa", [](cEngine& e) { e.Totali1Click(); }, std::move(then));
+    engine.Post("Stampa", [](cEngine& e) { e.ReadAndShowTotals(); }, std::move(then));
   };
   return s;
 }

@@ -35,7 +35,7 @@ std::string Kilograms(std::int64_t unitAmount, int xmoltiply) {
 // A lot whose totals are being established (a download under way or cut
 // short) is not one to keep: its figures are not the lot's.
 bool LotEstablished(const RunState& run) {
-  return run.CurrentProgram >= 1 && run.CurrentProgram <= 99 && run.TransferMode == 0 && !run.TransferInterrupted &&
+  return run.CurrentProgram >= 1 && run.CurrentProgram <= 99 && !run.Line.Downloading() && !run.TransferInterrupted &&
          run.ReloadingLot < 0;
 }
 }  // namespace
@@ -79,7 +79,7 @@ void cRunControl::Zero() {
 
 void cRunControl::ZeroNow(std::function<void(bool)> then) {
   auto zeroed = std::make_shared<bool>(false);
-  engine_.Post("Azzeramento", [zeroed](cEngine& e) { *zeroed = e.Start1Click(); },
+  engine_.Post("Azzeramento", [zeroed](cEngine& e) { *zeroed = e.ZeroTotals(); },
                [this, zeroed, then] {
                  // A lot archived and waiting for this zeroing is over.
                  if (*zeroed && !then && Pending()) FinishArchivedLot();
@@ -129,7 +129,7 @@ void cRunControl::SettlePendingZero(std::function<void(bool)> then) {
   }
   auto read = std::make_shared<bool>(false);
   busy_ = true;
-  engine_.Post("Totali", [read](cEngine& e) { *read = e.Totali1Click(); }, [this, read, pending, then] {
+  engine_.Post("Totali", [read](cEngine& e) { *read = e.ReadAndShowTotals(); }, [this, read, pending, then] {
     const RunState run = engine_.State();
     if (!*read) {
       busy_ = false;
@@ -187,7 +187,7 @@ void cRunControl::Partita1Click() {
   if (window_.ShowPreviousLot) window_.ShowPreviousLot(QString());
   auto read = std::make_shared<bool>(false);
   busy_ = true;
-  engine_.Post("Fine Lavorazione", [read](cEngine& e) { *read = e.Totali1Click(); }, [this, read] {
+  engine_.Post("Fine Lavorazione", [read](cEngine& e) { *read = e.ReadAndShowTotals(); }, [this, read] {
     busy_ = false;
     // Without the unit's totals there is nothing true to archive.
     if (!*read) {
@@ -339,7 +339,7 @@ void cRunControl::Riprende1Click() {
   // must be known before anything goes down.
   auto read = std::make_shared<bool>(false);
   busy_ = true;
-  engine_.Post("Riprende Bolla", [read](cEngine& e) { *read = e.Totali1Click(); },
+  engine_.Post("Riprende Bolla", [read](cEngine& e) { *read = e.ReadAndShowTotals(); },
                [this, read, n, lot, program] {
                  busy_ = false;
                  if (!*read) {
@@ -485,7 +485,7 @@ void cRunControl::StateChanged(const RunState& run) {
   unitWasOn_ = run.UnitOn;
   // The unit answers again: a zeroing left pending is asked for before
   // anything else, once nothing else is running.
-  if (pendingCheckDue_ && run.UnitOn && run.TransferMode == 0 && !busy_ && engine_.Pending() == 0) {
+  if (pendingCheckDue_ && run.UnitOn && !run.Line.Downloading() && !busy_ && engine_.Pending() == 0) {
     pendingCheckDue_ = false;
     PendingZero pending;
     if (LoadPendingZero(kPendingZero, pending) != PendingZeroOutcome::None) SettlePendingZero({});

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "FakeLine.h"
+#include "MainPresenter.h"
 #include "PollingCycle.h"
 #include "TempDir.h"
 
@@ -33,6 +34,26 @@ struct RecordingView : MainView {
   void ZeroTotals() override { ++zeroed; }
 };
 
+// The engine's work as the tick starts it, recorded.
+struct RecordingWork : cCycleWork {
+  RunState& run;
+  std::vector<std::string> log;
+  std::vector<std::pair<int, bool>> reloads;  // lot, the line held by the call
+  std::vector<ServiceKind> readings;
+  int totalsReads = 0, totalsShown = 0, transferSteps = 0;
+  int temporaryProgram = 0;
+  explicit RecordingWork(RunState& r) : run(r) {}
+  void ReadTotals() override { ++totalsReads; }
+  void ShowTotals() override { ++totalsShown; }
+  void SendDownloadFrame() override {
+    if (++transferSteps == 3) run.Line.EndDownload();
+  }
+  void ReloadLot(int lot) override { reloads.emplace_back(lot, run.Line.OperatorBusy()); }
+  int TemporaryProgram() const override { return temporaryProgram; }
+  void ServiceReading(ServiceKind kind) override { readings.push_back(kind); }
+  void Log(const std::string& m) override { log.push_back(m); }
+};
+
 struct Rig {
   TempDir dir;
   VirtualClock clock;
@@ -43,11 +64,15 @@ struct Rig {
   cConfiguration config{dir / "pv6.ini", dir / "q52.cfg"};
   cProgramStore programs{dir.path};
   RecordingView view;
+  cMainPresenter presenter{view, "PV6 Calibratrice"};
   RunState run;
-  std::vector<std::string> log;
-  std::vector<std::pair<int, int>> reloads;  // lot, RichiestaServizio during the call
-  int totalsReads = 0, totalsShown = 0, transferSteps = 0;
-  int temporaryProgram = 0;
+  RecordingWork work{run};
+  std::vector<std::string>& log = work.log;
+  std::vector<std::pair<int, bool>>& reloads = work.reloads;
+  int& totalsReads = work.totalsReads;
+  int& totalsShown = work.totalsShown;
+  int& transferSteps = work.transferSteps;
+  int& temporaryProgram = work.temporaryProgram;
   std::unique_ptr<cPollingCycle> cycle;
 
   Rig() {
@@ -59,23 +84,17 @@ struct Rig {
     unit.answers["-0"] = "0\r";
     unit.answers["-1"] = "1\r";
     unit.answers["A"] = "01000000001\r";
-    CycleHooks hooks;
-    hooks.Log = [this](const std::string& m) { log.push_back(m); };
-    hooks.ReloadLot = [this](int lot) { reloads.emplace_back(lot, run.RichiestaServizio); };
-    hooks.Totali1Click = [this] { ++totalsReads; };
-    hooks.ShowTotals = [this] { ++totalsShown; };
-    hooks.RunTransferStep = [this] {
-      if (++transferSteps == 3) run.TransferMode = 0;
-    };
-    hooks.TransferPanel = [this] { return run.TransferMode ? "Trasf.  Programma Pv6 =  48 %" : ""; };
-    hooks.TemporaryProgram = [this] { return temporaryProgram; };
-    hooks.SetTemporaryProgram = [this](int p) { temporaryProgram = p; };
-    cycle = std::make_unique<cPollingCycle>(run, rt, dialogs, config, programs, view, hooks);
+    cycle = std::make_unique<cPollingCycle>(run, rt, dialogs, config, programs, presenter, work);
   }
 
+  // One tick, then the run state published as the engine does after it.
+  void Tick() {
+    cycle->Tick();
+    presenter.RunStateChanged(run);
+  }
   // Runs ticks up to and including the next status request.
   void Poll() {
-    for (int i = 0; i < 12; ++i) cycle->Timer1Timer();
+    for (int i = 0; i < 12; ++i) Tick();
   }
   int Count(const std::string& message) const {
     return static_cast<int>(std::count(log.begin(), log.end(), message));
@@ -101,13 +120,13 @@ TEST(PollingCycle, StatusEveryTwelveTicksAndSilenceInBetween) {
   Rig r;
   r.unit.answers["A"] = "10000000001\r";
   r.run.UnitOn = r.run.VersionKnown = true;  // on line and identified already
-  for (int i = 0; i < 11; ++i) r.cycle->Timer1Timer();
+  for (int i = 0; i < 11; ++i) r.Tick();
   EXPECT_EQ(r.line.written, "");  // a tick with nothing due sends nothing
-  r.cycle->Timer1Timer();
+  r.Tick();
   EXPECT_EQ(r.line.written, "A\r");
-  for (int i = 0; i < 11; ++i) r.cycle->Timer1Timer();
+  for (int i = 0; i < 11; ++i) r.Tick();
   EXPECT_EQ(r.line.written, "A\r");
-  r.cycle->Timer1Timer();
+  r.Tick();
   EXPECT_EQ(r.line.written, "A\rA\r");
 }
 
@@ -182,9 +201,9 @@ TEST(PollingCycle, ResetEndsTheInitialisationWithZ) {
   r.run.UnitOn = false;
   r.run.CurrentProgram = 9999;
   r.line.written.clear();
-  r.cycle->Timer1Timer();
+  r.Tick();
   EXPECT_FALSE(r.view.unitMenus);  // disabled until the next answer
-  for (int i = 0; i < 11; ++i) r.cycle->Timer1Timer();
+  for (int i = 0; i < 11; ++i) r.Tick();
   const std::string c = "C" + r.config.StringaConfig + "\r";
   // Coming back on line identifies the board again, then configures and resets.
   EXPECT_EQ(r.line.written, "A\r>0\r>1\r-3000\r-2\r-3000\r-40\r" + c + "-0\rZ\r");
@@ -197,12 +216,12 @@ TEST(PollingCycle, UnitSwitchedOffAndOnAgain) {
   r.unit.answers["A"] = "10000000001\r";
   r.Poll();
   ASSERT_TRUE(r.run.UnitOn);
-  r.cycle->Timer1Timer();
+  r.Tick();
   EXPECT_TRUE(r.view.unitMenus);
 
   r.unit.silent = true;
   const double before = r.clock.SecondsSinceStart();
-  for (int i = 0; i < 11; ++i) r.cycle->Timer1Timer();
+  for (int i = 0; i < 11; ++i) r.Tick();
   EXPECT_EQ(r.view.panels[3], "0 - Centralina off");
   EXPECT_TRUE(r.view.panel3Right);
   EXPECT_FALSE(r.run.UnitOn);
@@ -212,14 +231,14 @@ TEST(PollingCycle, UnitSwitchedOffAndOnAgain) {
   // The silent poll held the line for the echo wait, the pause and one read.
   EXPECT_NEAR(r.clock.SecondsSinceStart() - before, 1.728 + 0.0086 + 0.601, 0.02);
   EXPECT_TRUE(r.dialogs.Entries().empty());
-  r.cycle->Timer1Timer();
+  r.Tick();
   EXPECT_FALSE(r.view.unitMenus);
   EXPECT_FALSE(r.run.VersionKnown);
 
   r.unit.silent = false;
   r.unit.answers[">0"] = "PV7 4.00\r";
   r.line.written.clear();
-  for (int i = 0; i < 11; ++i) r.cycle->Timer1Timer();
+  for (int i = 0; i < 11; ++i) r.Tick();
   EXPECT_EQ(r.line.written.substr(0, 8), "A\r>0\r>1\r");
   EXPECT_EQ(r.view.caption, "PV6 Calibratrice / PV7 4.00 : PV7");
   EXPECT_EQ(r.view.panels[3], "1 - Stand By");
@@ -311,10 +330,10 @@ TEST(PollingCycle, UnitThatLostItsProgramGetsTheLotBack) {
     r.unit.answers["A"] = "40000000001\r";
     r.Poll();
     ASSERT_EQ(r.reloads.size(), 1u);
-    EXPECT_EQ(r.reloads[0], std::make_pair(12, 99));  // the link held meanwhile
-    EXPECT_EQ(r.run.RichiestaServizio, 0);
+    EXPECT_EQ(r.reloads[0], std::make_pair(12, true));  // the link held meanwhile
+    EXPECT_TRUE(r.run.Line.Polls());
     EXPECT_EQ(r.Count("Reload Bolla x \r\n"), 1);
-    r.cycle->Timer1Timer();
+    r.Tick();
     EXPECT_FALSE(r.view.deleteLot);
   }
   {
@@ -343,15 +362,15 @@ TEST(PollingCycle, UnitThatLostItsProgramGetsTheLotBack) {
 
 TEST(PollingCycle, DownloadAndBusyLinkHoldThePolling) {
   Rig r;
-  r.run.TransferMode = 1;
-  for (int i = 0; i < 3; ++i) r.cycle->Timer1Timer();
+  r.run.Line.StartDownload(DownloadKind::Program);
+  for (int i = 0; i < 3; ++i) r.Tick();
   EXPECT_EQ(r.transferSteps, 3);
   EXPECT_EQ(r.view.panels[2], "");  // emptied when the download ended
   EXPECT_EQ(r.line.written, "");
   EXPECT_EQ(r.run.PollCounter, 1);
 
-  r.run.RichiestaServizio = 99;
-  for (int i = 0; i < 30; ++i) r.cycle->Timer1Timer();
+  r.run.Line.BeginOperator();
+  for (int i = 0; i < 30; ++i) r.Tick();
   EXPECT_EQ(r.line.written, "");
 }
 
@@ -359,11 +378,11 @@ TEST(PollingCycle, PendingCalibrationIsSentUntilItGoesThrough) {
   Rig r;
   r.cycle->SetPendingCalibration("1 1000");
   r.unit.silent = true;
-  r.cycle->Timer1Timer();
+  r.Tick();
   EXPECT_TRUE(r.cycle->CalibrationPending());
   r.unit.silent = false;
   r.line.written.clear();
-  r.cycle->Timer1Timer();
+  r.Tick();
   EXPECT_EQ(r.line.written, "(101000\r");
   EXPECT_FALSE(r.cycle->CalibrationPending());
 }

@@ -217,7 +217,7 @@ TEST_F(MainAgainstSim, ProgramSevenInWorkIsShownAndItsTotalsReadOnce) {
   // Program 7 downloaded into the unit, frame by frame.
   main->Engine().RunAndWait([&](cEngine& e) {
     cRT61& rt = *e.Link();
-    e.State().RichiestaServizio = 99;
+    e.State().Line.BeginOperator();
     std::string f = "07";
     for (int k = 0; k < 13; ++k) f += std::to_string(80 + 10 * k).insert(0, k < 2 ? "0" : "");
     ASSERT_TRUE(rt.SendLetterCommand('F', f));
@@ -231,7 +231,7 @@ TEST_F(MainAgainstSim, ProgramSevenInWorkIsShownAndItsTotalsReadOnce) {
       std::snprintf(h, sizeof h, "%02d0000001", i);
       ASSERT_TRUE(rt.SendLetterCommand('H', h));
     }
-    e.State().RichiestaServizio = 0;
+    e.State().Line.EndOperator();
   });
   const int reloadsBefore = LogCount("Reload program\r\n");
   Reply("set-state 4");
@@ -318,14 +318,14 @@ TEST_F(MainAgainstSim, ProgramDownloadGoesOneFramePerTickAndTheUnitGradesWithIt)
   ASSERT_TRUE(Settle());
   EXPECT_EQ(captionWhileShown, " Caricamento Programma ");
   EXPECT_EQ(main->ListaProgrammi()->Caption(), "Lista Programmi");
-  ASSERT_EQ(main->State().TransferMode, 1);
+  ASSERT_EQ(main->State().Line.Download(), DownloadKind::Program);
   std::vector<QString> progress;
   QElapsedTimer t;
   t.start();
   ASSERT_TRUE(RunUntil([&] {
     const QString p = main->PanelText(2);
     if (progress.empty() || progress.back() != p) progress.push_back(p);
-    return main->State().TransferMode == 0;
+    return !main->State().Line.Downloading();
   }, 30000));
   // 25 ticks of 100 ms at the least: one frame per tick (a loaded machine
   // may take longer, never less).
@@ -449,7 +449,7 @@ TEST_F(MainAgainstSim, NoTickStartsWhileABoxFromATickIsOpen) {
   EXPECT_EQ(dialogs.Texts(ScriptedDialogs::Kind::Error),
             std::vector<std::string>{"Il comando F non è andato a buon fine"});
   // Afterwards the download goes on with the next frame.
-  ASSERT_TRUE(RunUntil([&] { return main->State().TransferMode == 0; }, 8000));
+  ASSERT_TRUE(RunUntil([&] { return !main->State().Line.Downloading(); }, 8000));
   EXPECT_NE(sim.Received().find("G01"), std::string::npos);
 }
 
@@ -467,7 +467,7 @@ TEST_F(MainAgainstSim, UnitSwitchedOffDuringADownloadEndsItWithOneMessage) {
   main->LoadProgram(1);
   ASSERT_TRUE(RunUntil([&] { return main->State().TransferProgress >= 40; }, 5000));
   Reply("power off");
-  ASSERT_TRUE(RunUntil([&] { return main->State().TransferMode == 0; }, 20000));
+  ASSERT_TRUE(RunUntil([&] { return !main->State().Line.Downloading(); }, 20000));
   // The unit stays off: the next status request finds it silent, and no
   // further box comes.
   ASSERT_TRUE(RunUntil([&] { return main->PanelText(1) == "--,- tz/s"; }, 8000));

@@ -897,7 +897,7 @@ TEST(StateBand, WordsAndLevelForEveryState) {
       {"no program", [](RunState& r) { r.UnitOn = true; r.UnitState = 4; r.CurrentProgram = 0; }, true,
        "Lavorazione", "Senza programma", "Nessun programma", "", "Centralina senza programma: caricarne uno",
        L::Alarm},
-      {"download", [](RunState& r) { r.UnitOn = true; r.UnitState = 1; r.TransferMode = 1; r.TransferProgress = 48; },
+      {"download", [](RunState& r) { r.UnitOn = true; r.UnitState = 1; r.Line.StartDownload(DownloadKind::Program); r.TransferProgress = 48; },
        false, "Stand By", "Trasf. 48 %", "Nessun programma", "", "Trasferimento in corso: 48 %", L::Working},
       {"interrupted", [](RunState& r) { r.UnitOn = true; r.UnitState = 4; r.TransferInterrupted = true; }, false,
        "Lavorazione", "Trasf. interrotto", "Nessun programma", "",

@@ -302,7 +302,7 @@ TEST(Panels, StateBandWordsAreLargeAndFitSideBySide) {
     std::vector<RunState> runs(6);
     runs[0].PortProblem = "/dev/ttyUSB0: No such file or directory";
     for (size_t i = 1; i < runs.size(); ++i) runs[i].UnitOn = true;
-    runs[1].UnitState = 2, runs[1].TransferMode = 1, runs[1].TransferProgress = 100;
+    runs[1].UnitState = 2, runs[1].Line.StartDownload(DownloadKind::Program), runs[1].TransferProgress = 100;
     runs[2].UnitState = 4, runs[2].CurrentProgram = 7;  // with the feed blocked below
     runs[3].UnitState = 2, runs[3].TransferInterrupted = true;
     runs[4].UnitState = 4, runs[4].CurrentProgram = 0;

@@ -162,7 +162,7 @@ TEST_F(MainAgainstSim, AWholeLotIsArchivedAndAResumedLotSavedOverItsOwnNumber) {
   main->Menu()->Action("Riprende1")->trigger();
   ASSERT_TRUE(Settle());
   EXPECT_EQ(LogCount("Reload bolla da operatore\r\n"), 1);
-  ASSERT_TRUE(RunUntil([&] { return main->State().LotResumed && main->State().TransferMode == 0; }, 15000));
+  ASSERT_TRUE(RunUntil([&] { return main->State().LotResumed && !main->State().Line.Downloading(); }, 15000));
   // Shown once the lot went down whole.
   ASSERT_TRUE(RunUntil([&] { return main->Frame()->LavorPrec->text() == "Lavorazione precedente n:    1"; }, 5000));
   // And kept on disk as resumed lot 1: a crash now never turns it into a new lot.
@@ -174,7 +174,7 @@ TEST_F(MainAgainstSim, AWholeLotIsArchivedAndAResumedLotSavedOverItsOwnNumber) {
   ASSERT_TRUE(RunUntil([&] { return LogCount("Reload Bolla x \r\n") == 1; }, 15000));
   ASSERT_TRUE(RunUntil([&] { return sim.Received().find("V8C12") != std::string::npos; }, 15000));
   EXPECT_GE(std::stol(UnitTotals(sim)[0]), std::stol(counted[0]));
-  ASSERT_TRUE(RunUntil([&] { return main->State().TransferMode == 0 && main->State().CurrentProgram == 1; }, 15000));
+  ASSERT_TRUE(RunUntil([&] { return !main->State().Line.Downloading() && main->State().CurrentProgram == 1; }, 15000));
   Reply("rate 0");
   main->Menu()->Action("Partita1")->trigger();
   ASSERT_TRUE(Settle());
@@ -367,7 +367,7 @@ TEST_F(LotSafety, TheLotOfPv6TmpGoesBackToAUnitGradingWithoutAProgramAndEndsUnde
   StartAt(4);
   ASSERT_TRUE(RunUntil([&] { return sim.Received().find("V8C1200012007\r") != std::string::npos; }, 20000))
       << dir.Read("pv6.log");
-  ASSERT_TRUE(RunUntil([&] { return main->State().CurrentProgram == 1 && main->State().TransferMode == 0; }, 15000));
+  ASSERT_TRUE(RunUntil([&] { return main->State().CurrentProgram == 1 && !main->State().Line.Downloading(); }, 15000));
   EXPECT_FALSE(main->State().LotResumed);  // an ordinary lot in work, not lot 0
   Reply("rate 0");
   const auto counted = UnitTotals(sim);
@@ -504,7 +504,7 @@ TEST_F(LotSafety, AResumeCutShortLeavesTheArchivedLotAsItWasAndTheBandKnowsAtOnc
   };
   dialogs.SetConfirmAnswer(true);
   main->Menu()->Action("Riprende1")->trigger();
-  ASSERT_TRUE(RunUntil([&] { return main->State().TransferMode > 0; }, 10000));
+  ASSERT_TRUE(RunUntil([&] { return main->State().Line.Downloading(); }, 10000));
   Reply("power off");
   ASSERT_TRUE(RunUntil([&] { return AnyText(ScriptedDialogs::Kind::Error, "non è stata ripresa"); }, 20000));
   ASSERT_TRUE(unitOnAtTheBox.has_value());
@@ -596,7 +596,7 @@ TEST_F(LotSafety, AfterAPowerCutALotAlreadyArchivedGetsItsProgramBackButNeverIts
   Reply("set-state 4");
   Reply("rate 0");  // the chain stands: whatever totals the unit shows came from us
   OpenMain();
-  ASSERT_TRUE(RunUntil([&] { return main->State().CurrentProgram == 1 && main->State().TransferMode == 0; }, 20000))
+  ASSERT_TRUE(RunUntil([&] { return main->State().CurrentProgram == 1 && !main->State().Line.Downloading(); }, 20000))
       << dir.Read("pv6.log");
   ASSERT_TRUE(RunUntil([&] { return !dir.Exists("pv6.fin"); }, 15000)) << dir.Read("pv6.log");
   EXPECT_EQ(sim.Received().find("V8C"), std::string::npos);  // no totals went down

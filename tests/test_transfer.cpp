@@ -6,6 +6,7 @@
 
 #include "FakeLine.h"
 #include "Totals.h"
+#include "MainPresenter.h"
 #include "Transfer.h"
 
 namespace {
@@ -239,11 +240,16 @@ struct TransferRig {
     transfer.OnInterrupted = [this] { ++interruptions; };
     unit.answers["A"] = "40700000001\r";  // grading, program 07
   }
+  // Panel 2 as the window shows it after a frame.
+  std::string PanelText() const {
+    return cMainPresenter::DownloadText(
+        DownloadFacts{run.TransferLabel, run.TransferProgress, run.Line.Downloading(), run.TransferInterrupted});
+  }
   int RunToEnd() {
     int ticks = 0;
-    while (run.TransferMode != 0 && ticks < 100) {
+    while (run.Line.Downloading() && ticks < 100) {
       transfer.RunTransferStep();
-      panels.push_back(transfer.PanelText());
+      panels.push_back(PanelText());
       ++ticks;
     }
     return ticks;
@@ -253,7 +259,7 @@ struct TransferRig {
 
 TEST(Download, ProgramTakesTwentyFiveTicks) {
   TransferRig r;
-  r.transfer.Start(1);
+  r.transfer.Start(DownloadKind::Program);
   EXPECT_EQ(r.RunToEnd(), 25);
   ASSERT_EQ(r.unit.lines.size(), 25u);
   EXPECT_EQ(r.unit.lines[0], "F07080100110120130140150160170180190200999");
@@ -270,7 +276,7 @@ TEST(Download, ProgramTakesTwentyFiveTicks) {
 
 TEST(Download, ProgramThenTotalsTakesThirtySevenTicks) {
   TransferRig r;
-  r.transfer.Start(3);
+  r.transfer.Start(DownloadKind::ProgramAndTotals);
   EXPECT_EQ(r.RunToEnd(), 37);
   ASSERT_EQ(r.unit.lines.size(), 37u);
   EXPECT_EQ(r.unit.lines[25], "V8C0100000100");
@@ -286,7 +292,7 @@ TEST(Download, ProgramThenTotalsTakesThirtySevenTicks) {
 TEST(Download, AFailedFrameIsReportedAndTheNextGoesOnTheNextTick) {
   TransferRig r;
   r.unit.dropEchoIf = [](char c) { return c == 'G'; };
-  r.transfer.Start(1);
+  r.transfer.Start(DownloadKind::Program);
   EXPECT_EQ(r.RunToEnd(), 25);
   EXPECT_EQ(r.dialogs.Texts(ScriptedDialogs::Kind::Error).size(), 12u);
   EXPECT_EQ(r.dialogs.Texts(ScriptedDialogs::Kind::Error)[0], "Il comando G non è andato a buon fine");
@@ -294,10 +300,10 @@ TEST(Download, AFailedFrameIsReportedAndTheNextGoesOnTheNextTick) {
 
   // Starting again while one runs starts from the first frame.
   r.unit.dropEchoIf = nullptr;
-  r.transfer.Start(1);
+  r.transfer.Start(DownloadKind::Program);
   r.transfer.RunTransferStep();
   r.transfer.RunTransferStep();
-  r.transfer.Start(1);
+  r.transfer.Start(DownloadKind::Program);
   r.unit.lines.clear();
   r.RunToEnd();
   EXPECT_EQ(r.unit.lines.size(), 25u);
@@ -305,27 +311,27 @@ TEST(Download, AFailedFrameIsReportedAndTheNextGoesOnTheNextTick) {
 }
 
 TEST(Download, UnitSwitchedOffMidwayEndsTheDownloadWithoutABoxPerFrame) {
-  // Program (mode 1) and program-then-totals (mode 3), the unit going
-  // silent on a G frame and on a totals frame.
+  // Program and program-then-totals, the unit going silent on a G frame
+  // and on a totals frame.
   struct Case {
-    int mode;
+    DownloadKind mode;
     int ticksBeforeOff;
     char lastLetter;
   };
-  for (const Case c : {Case{1, 11, 'G'}, Case{3, 30, 'V'}}) {
+  for (const Case c : {Case{DownloadKind::Program, 11, 'G'}, Case{DownloadKind::ProgramAndTotals, 30, 'V'}}) {
     TransferRig r;
     r.transfer.Start(c.mode);
     for (int i = 0; i < c.ticksBeforeOff; ++i) r.transfer.RunTransferStep();
-    ASSERT_EQ(r.run.TransferMode, c.ticksBeforeOff < 25 ? c.mode : 2);
+    ASSERT_EQ(r.run.Line.Download(), c.ticksBeforeOff < 25 ? c.mode : DownloadKind::Totals);
     r.unit.silent = true;
     r.line.written.clear();
     const double before = r.clock.SecondsSinceStart();
 
-    EXPECT_EQ(r.RunToEnd(), 1) << c.mode;  // the tick of the frame ends it
+    EXPECT_EQ(r.RunToEnd(), 1) << static_cast<int>(c.mode);  // the tick of the frame ends it
     EXPECT_EQ(r.interruptions, 1);
-    EXPECT_EQ(r.run.TransferMode, 0);
+    EXPECT_FALSE(r.run.Line.Downloading());
     EXPECT_TRUE(r.run.TransferInterrupted);
-    EXPECT_EQ(r.transfer.PanelText(), "Trasf. interrotto");
+    EXPECT_EQ(r.PanelText(), "Trasf. interrotto");
     // The frame's own failure box is replaced by the one message.
     EXPECT_TRUE(r.dialogs.Entries().empty());
     // Five attempts of the frame, then one status request, then nothing.
@@ -338,9 +344,9 @@ TEST(Download, UnitSwitchedOffMidwayEndsTheDownloadWithoutABoxPerFrame) {
 
     // A new download clears the interruption.
     r.unit.silent = false;
-    r.transfer.Start(1);
+    r.transfer.Start(DownloadKind::Program);
     EXPECT_FALSE(r.run.TransferInterrupted);
-    EXPECT_NE(r.transfer.PanelText(), "Trasf. interrotto");
+    EXPECT_NE(r.PanelText(), "Trasf. interrotto");
   }
 }
 
@@ -353,15 +359,17 @@ TEST(TotalsAndCosts, ProductionAndCostFigures) {
   EXPECT_EQ(t.ProductionText(), "Produzione oraria =   30 ql/h");
   t.CostPerMinute = 1000;
   t.LotCost = 1;  // armed
-  EXPECT_EQ(t.UpdateCost(), "Costo/Kg = L.    20 ( € 0.010)");
+  ASSERT_TRUE(t.UpdateCost());
+  EXPECT_EQ(t.CostText(), "Costo/Kg = L.    20 ( € 0.010)");
   EXPECT_EQ(t.LotCost, 30000);
 
   t.CurrentTotal = t.StartTotal;
   EXPECT_EQ(t.ProductionText(), "Produzione oraria =    0 ql/h");
-  EXPECT_EQ(t.UpdateCost(), "Costo/Kg = L.0 ( €0.000)");
+  ASSERT_TRUE(t.UpdateCost());
+  EXPECT_EQ(t.CostText(), "Costo/Kg = L.0 ( €0.000)");
 
   cTotals off;
-  EXPECT_EQ(off.UpdateCost(), "");
+  EXPECT_FALSE(off.UpdateCost());  // the cost display is off
 
   EXPECT_EQ(cTotals::StaffCostPerMinute({2, 1, 0}, {18000, 24000, 0}), 1000);
   EXPECT_EQ(FormatFixed(60000 / cTotals::kLirePerEuro, 0, 3), "30.987");
@@ -399,7 +407,7 @@ TEST(TotalsAndCosts, MeasurementBaseIsTakenWithTheFirstReading) {
     t.LotCost = 1000;
     t.RestartMeasurement(2000);
     t.TakeReadingTime(2000 + 0.4 / 60);
-    EXPECT_NE(t.UpdateCost(), "") << grand;
+    EXPECT_TRUE(t.UpdateCost()) << grand;
     EXPECT_EQ(t.LotCost, 7) << grand;
     t.grand = grand + 83000;
     t.TakeReadingTime(2001);

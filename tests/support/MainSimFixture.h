@@ -65,7 +65,7 @@ struct MainAgainstSim : ::testing::Test {
   bool WorkProgram(int n) {
     if (!RunUntil([&] { return main->State().UnitReady && main->State().UnitState >= 1; }, 10000)) return false;
     main->LoadProgram(n);
-    return RunUntil([&] { return main->State().CurrentProgram == n && main->State().TransferMode == 0; }, 15000);
+    return RunUntil([&] { return main->State().CurrentProgram == n && !main->State().Line.Downloading(); }, 15000);
   }
   // The start-up boxes come after the window's first paint: the event loop
   // runs until they have all been shown.

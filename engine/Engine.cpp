@@ -342,7 +342,10 @@ bool cEngine::ZeroTotals() {
     dialogs_.Error(kUnitOff);
     return false;
   }
-  const bool zeroed = ReportCommand(dialogs_, SendZeroing());
+  const cLinkResult zeroing = SendZeroing();
+  // Stopping: nothing more goes to the unit, nothing is told.
+  if (zeroing.outcome == LinkOutcome::Cancelled) return false;
+  const bool zeroed = ReportCommand(dialogs_, zeroing);
   ReadAndShowTotals();
   run_.Totals.RestartMeasurement(NowDateTimeMinutes());
   run_.Totals.StartTotal = 1;

@@ -386,3 +386,79 @@ TEST(PollingCycle, PendingCalibrationIsSentUntilItGoesThrough) {
   EXPECT_EQ(r.line.written, "(101000\r");
   EXPECT_FALSE(r.cycle->CalibrationPending());
 }
+
+// What the line does, by priority: a download before an operator's command
+// before the lease holder's stream or readings before polling.
+TEST(LineWork, OneAnswerByPriority) {
+  using Doing = cLineWork::Doing;
+  struct Case {
+    const char* name;
+    std::function<void(cLineWork&)> set;
+    Doing now;
+    std::optional<ServiceKind> reading;
+  };
+  const Case cases[] = {
+      {"nothing", [](cLineWork&) {}, Doing::Polling, std::nullopt},
+      {"lease", [](cLineWork& l) { l.TakeLease(ServiceKind::Cells); }, Doing::ServiceReading, ServiceKind::Cells},
+      {"lease and stream",
+       [](cLineWork& l) { l.StartStream(*l.TakeLease(ServiceKind::Trace), StreamKind::Trace); }, Doing::Stream,
+       ServiceKind::Trace},
+      {"lease and operator",
+       [](cLineWork& l) {
+         l.TakeLease(ServiceKind::Encoder);
+         l.BeginOperator();
+       },
+       Doing::Operator, std::nullopt},
+      {"lease, operator and download",
+       [](cLineWork& l) {
+         l.TakeLease(ServiceKind::Encoder);
+         l.BeginOperator();
+         l.StartDownload(DownloadKind::Totals);
+       },
+       Doing::Download, std::nullopt},
+      {"nested operators, one ended",
+       [](cLineWork& l) {
+         l.BeginOperator();
+         l.BeginOperator();
+         l.EndOperator();
+       },
+       Doing::Operator, std::nullopt},
+      {"operator ended more often than begun",
+       [](cLineWork& l) {
+         l.EndOperator();
+         l.BeginOperator();
+         l.EndOperator();
+       },
+       Doing::Polling, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    cLineWork line;
+    c.set(line);
+    EXPECT_EQ(line.Now(), c.now) << c.name << ": " << line.Describe();
+    EXPECT_EQ(line.Polls(), c.now == Doing::Polling) << c.name;
+    EXPECT_EQ(line.ReadingDue(), c.reading) << c.name;
+  }
+}
+
+// The lease: one holder, given back only by its own number; a stream only
+// under the lease and one at a time; giving the lease back ends its stream.
+TEST(LineWork, LeaseAndStreamRules) {
+  cLineWork line;
+  EXPECT_FALSE(line.StartStream(1, StreamKind::Encoder)) << "no stream without the lease";
+  const auto first = line.TakeLease(ServiceKind::Encoder);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_NE(*first, 0u);
+  EXPECT_FALSE(line.TakeLease(ServiceKind::Cells).has_value());
+  EXPECT_FALSE(line.StartStream(*first + 1, StreamKind::Encoder)) << "not the holder's number";
+  EXPECT_TRUE(line.StartStream(*first, StreamKind::Encoder));
+  EXPECT_FALSE(line.StartStream(*first, StreamKind::Trace)) << "one stream at a time";
+  EXPECT_FALSE(line.GiveBack(*first + 1));
+  EXPECT_TRUE(line.GiveBack(*first));
+  EXPECT_FALSE(line.Stream().has_value());
+  EXPECT_FALSE(line.GiveBack(*first)) << "given back twice";
+  const auto second = line.TakeLease(ServiceKind::Cells);
+  ASSERT_TRUE(second.has_value());
+  EXPECT_NE(*second, *first) << "an old number never gives back a new lease";
+  EXPECT_FALSE(line.GiveBack(*first));
+  EXPECT_EQ(line.Lease(), ServiceKind::Cells);
+}

@@ -1,0 +1,219 @@
+// The engine as a remote client or a service window uses it: with no
+// dialogs at all, through the line's lease, and stopped in the middle of a
+// wait of the unit. The unit is scripted on an in-memory line.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QObject>
+#include <memory>
+
+#include "Engine.h"
+#include "EngineHost.h"
+#include "FakeLine.h"
+#include "Latin1.h"
+#include "TempDir.h"
+
+namespace {
+
+// Facts counted, nothing shown.
+struct CountingEvents : cEngineEvents {
+  int linkClosed = 0, silent = 0, answered = 0;
+  void LinkClosed() override { ++linkClosed; }
+  void UnitSilent(const std::string&) override { ++silent; }
+  void StatusAnswered(const rcStateMachine&) override { ++answered; }
+  void BoardIdentified(const std::string&, std::optional<int>) override {}
+  void EncoderDirection(int) override {}
+  void ProgramInWork(int, const std::string&) override {}
+  void ProgramClasses(const rcProgramma&, int) override {}
+  void ProgramCleared() override {}
+  void DownloadStep(const DownloadFacts&) override {}
+  void DownloadInterrupted() override {}
+  void TotalsRead(const cTotals&, bool, int) override {}
+  void ProductionAndCost(const cTotals&, bool) override {}
+  void LotReloaded(int, const rcBolla&) override {}
+  void ReloadFailed(int, const std::string&) override {}
+  void RunStateChanged(const RunState&) override {}
+};
+
+// One scripted unit on an in-memory line; the engine's link is made on it.
+struct Unit {
+  VirtualClock clock;
+  FakeLine line{clock};
+  ScriptedUnit unit{line};
+  Unit() {
+    unit.answers["A"] = "10100000001\r";  // stand-by, program 01
+    std::string totals(12 * 8, '0');
+    totals += '\r';
+    unit.answers["V2"] = totals;
+    unit.answers[">0"] = "PV7 3.12\r";
+    unit.answers[">1"] = "11\r";
+    unit.answers["-2"] = "0\r";
+  }
+  cEngine::LinkFactory Factory() {
+    return [this] { return std::make_unique<cRT61>(line, clock); };
+  }
+};
+
+struct EngineRig {
+  TempDir dir;
+  Unit u;
+  CountingEvents events;
+  cEventLog log{dir / "pv6.log"};
+  cConfiguration config{dir / "pv6.ini", dir / "q52.cfg"};
+  std::unique_ptr<cEngine> engine;
+
+  explicit EngineRig(OperatorDialogs* dialogs) {
+    config.LoadConfiguration();
+    engine = std::make_unique<cEngine>(events, dialogs, log, config, u.Factory());
+    engine->Start();
+    engine->State().UnitOn = true;
+  }
+  int Count(char c) const { return static_cast<int>(std::count(u.line.written.begin(), u.line.written.end(), c)); }
+};
+
+}  // namespace
+
+// A command the unit refuses, asked the way a remote client asks: the
+// outcome comes back, nothing is shown (there is nothing to show it), and
+// the operator-style call words it in the log in place of a box.
+TEST(EngineWithoutDialogs, ARefusedCommandReturnsItsOutcomeAndShowsNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(ScriptedUnit&)> unit;
+    std::function<cLinkResult(cEngine&)> call;
+    LinkOutcome outcome;
+    const char* logged;  // what the operator-style call leaves in the log, or ""
+    std::function<bool(cEngine&)> toldCall;
+  };
+  const Case cases[] = {
+      {"zeroing without echo", [](ScriptedUnit& u) { u.dropEchoIf = [](char c) { return c == 'V'; }; },
+       [](cEngine& e) { return e.SendZeroing(); }, LinkOutcome::NotSent, "Il comando V non è andato a buon fine",
+       [](cEngine& e) { return e.ZeroTotals(); }},
+      {"totals never answered", [](ScriptedUnit& u) { u.answers.erase("V2"); },
+       [](cEngine& e) { return e.ReadTotals(); }, LinkOutcome::NoAnswer,
+       "Il comando V non ha ricevuto una risposta corretta", [](cEngine& e) { return e.ReadAndShowTotals(); }},
+  };
+  for (const Case& c : cases) {
+    EngineRig r(nullptr);
+    c.unit(r.u.unit);
+    const cLinkResult result = c.call(*r.engine);
+    EXPECT_EQ(result.outcome, c.outcome) << c.name;
+    EXPECT_TRUE(r.dir.Read("pv6.log").empty()) << c.name << ": the outcome alone, no words anywhere";
+
+    EXPECT_FALSE(c.toldCall(*r.engine)) << c.name;
+    EXPECT_NE(r.dir.Read("pv6.log").find(Utf8ToLatin1(c.logged)), std::string::npos) << c.name;
+  }
+
+  // The typed client on its own has no dialogs to reach: the outcome is
+  // all it gives.
+  Unit u;
+  u.unit.dropEchoIf = [](char c) { return c == 'V'; };
+  cRT61 rt(u.line, u.clock);
+  const cLinkResult zero = rt.SendLetterCommand('V', "1");
+  EXPECT_EQ(zero.outcome, LinkOutcome::NotSent);
+  EXPECT_EQ(zero.letter, 'V');
+}
+
+// The line's lease: polling stops while a holder has it, each tick takes
+// one reading for the holder, a second holder is refused, and polling
+// comes back (status first) once it is given back.
+TEST(EngineLease, PollingStopsWhileHeldAndComesBackWhenGivenBack) {
+  ScriptedDialogs dialogs;
+  EngineRig r(&dialogs);
+  std::vector<ServiceKind> readings;
+  const auto lease = r.engine->TakeLine(ServiceKind::Cells, [&](cRT61&, ServiceKind k) { readings.push_back(k); });
+  ASSERT_TRUE(lease.has_value());
+  EXPECT_FALSE(r.engine->TakeLine(ServiceKind::Trace, {}).has_value()) << "one holder at a time";
+
+  r.u.line.written.clear();
+  for (int i = 0; i < 30; ++i) r.engine->Tick();
+  EXPECT_EQ(r.Count('A'), 0) << "no status while the lease is held";
+  EXPECT_EQ(readings.size(), 30u);
+
+  // A zeroing meanwhile holds the line for itself: no reading during it,
+  // and the lease's readings go on after it.
+  r.engine->State().Line.BeginOperator();
+  r.engine->Tick();
+  EXPECT_EQ(readings.size(), 30u);
+  r.engine->State().Line.EndOperator();
+  r.engine->Tick();
+  EXPECT_EQ(readings.size(), 31u);
+
+  r.engine->GiveBackLine(*lease + 1);  // not the lease held: nothing changes
+  r.engine->Tick();
+  EXPECT_EQ(readings.size(), 32u);
+  r.engine->GiveBackLine(*lease);
+  r.engine->Tick();
+  EXPECT_EQ(r.Count('A'), 1) << "the status at the first tick after";
+  EXPECT_EQ(readings.size(), 32u);
+  EXPECT_TRUE(r.engine->TakeLine(ServiceKind::Trace, {}).has_value());
+
+  r.engine->Stop();
+  EXPECT_FALSE(r.engine->State().Line.Lease().has_value()) << "a stop gives the line back";
+  EXPECT_FALSE(r.engine->TakeLine(ServiceKind::Cells, {}).has_value()) << "nothing is lent once stopped";
+}
+
+// A stop that comes while the engine waits for the unit ends the wait at
+// once; a zeroing whose first pause was cut short never sends "V1" and is
+// no failure to tell.
+TEST(EngineWaits, AStopBeforeV1LeavesTheTotalsAndTellsNothing) {
+  ScriptedDialogs dialogs;
+  EngineRig r(&dialogs);
+  r.u.line.written.clear();
+  r.engine->InterruptWaits();
+  QElapsedTimer held;
+  held.start();
+  const cLinkResult zero = r.engine->SendZeroing();
+  EXPECT_EQ(zero.outcome, LinkOutcome::Cancelled);
+  EXPECT_EQ(r.Count('V'), 0);
+  EXPECT_FALSE(r.engine->ZeroTotals());
+  EXPECT_EQ(r.Count('V'), 0);
+  EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Error).empty());
+  EXPECT_TRUE(r.engine->State().Line.Polls()) << "the line is free again";
+}
+
+// Through the host, as a service window holds the line: the lease is given
+// back by itself when the window goes, and the next holder gets it.
+TEST(EngineHostLease, GivenBackWhenTheHolderGoes) {
+  TempDir dir;
+  Unit u;
+  CountingEvents events;
+  ScriptedDialogs dialogs;
+  cEventLog log(dir / "pv6.log");
+  cConfiguration config(dir / "pv6.ini", dir / "q52.cfg");
+  config.LoadConfiguration();
+  QObject window;
+  cEngineHost host(&window, events, dialogs, log, config, u.Factory());
+  host.Start();
+  host.Post(QString(), [](cEngine& e) { e.Start(); });
+
+  auto wait = [](const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+  };
+  auto first = std::make_unique<QObject>();
+  std::optional<bool> firstTaken, secondTaken, thirdTaken;
+  host.TakeLine(ServiceKind::Cells, first.get(), {}, [&](bool taken) { firstTaken = taken; });
+  ASSERT_TRUE(wait([&] { return firstTaken.has_value(); }));
+  EXPECT_TRUE(*firstTaken);
+  EXPECT_TRUE(host.HoldsLine(first.get()));
+
+  QObject second;
+  host.TakeLine(ServiceKind::Trace, &second, {}, [&](bool taken) { secondTaken = taken; });
+  ASSERT_TRUE(wait([&] { return secondTaken.has_value(); }));
+  EXPECT_FALSE(*secondTaken);
+
+  first.reset();  // the window closes without giving it back
+  std::optional<ServiceKind> held = ServiceKind::Cells;
+  ASSERT_TRUE(wait([&] {
+    host.RunAndWait([&](cEngine& e) { held = e.State().Line.Lease(); });
+    return !held.has_value();
+  }));
+  host.TakeLine(ServiceKind::Trace, &second, {}, [&](bool taken) { thirdTaken = taken; });
+  ASSERT_TRUE(wait([&] { return thirdTaken.has_value(); }));
+  EXPECT_TRUE(*thirdTaken);
+  host.Shutdown();
+}

@@ -13,7 +13,7 @@ import re, sys
 from collections import defaultdict
 text = open(sys.argv[1]).read()
 names = dict(re.findall(r'"(node\d+)" \[ label = "([^"]+)"', text))
-order = ["pv6", "pv6app", "pv6reports", "pv6runs", "pv6settings", "pv6programs", "pv6engine", "pv6widgets",
+order = ["pv6", "pv6app", "pv6present", "pv6reports", "pv6runs", "pv6settings", "pv6programs", "pv6engine", "pv6widgets",
          "pv6link", "pv6data"]
 links = defaultdict(set)
 for a, b in re.findall(r'"(node\d+)" -> "(node\d+)"', text):
@@ -56,6 +56,48 @@ for folder in folders:
             if folder in ("engine", "link", "data") or owner != "widgets":
                 faults.append(where + f" (a form of {owner}/)")
 print(f"includes: {len(forms)} forms; " + ("every include points the right way" if not faults else "wrong-way includes:"))
+for f in faults:
+    print("  " + f)
+sys.exit(1 if faults else 0)
+PY
+
+# What the engine and the command layer say: the engine tells facts, never
+# a widget of the window by its name; the command layer has no words for
+# the operator and no boxes (the engine words its outcomes).
+python3 - "$root" <<'PY'
+import os, re, sys
+root = sys.argv[1]
+def sources(folder):
+    for name in sorted(os.listdir(os.path.join(root, folder))):
+        if name.endswith((".h", ".cpp")):
+            yield f"{folder}/{name}", open(os.path.join(root, folder, name), encoding="utf-8").read()
+widget = set()
+patterns = [r'setObjectName\("(\w+)"\)', r'AddCommand\(\w+,\s*"(\w+)"', r'AddButton\(\w+,\s*"(\w+)"',
+            r'NewField\(\w+,\s*"(\w+)"', r'(?:topMenu|subMenu)\([^;]*?"(\w+)"\)']
+for folder in ("app", "widgets"):
+    for _, text in sources(folder):
+        for p in patterns:
+            widget |= set(re.findall(p, text))
+faults = []
+literal = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
+for path, text in sources("engine"):
+    # Texts in quotes are the operator's words ("Costo/Kg"); a record's field
+    # of the same name as a widget (lot.TotC) is data.
+    text = literal.sub(lambda m: '"' + " " * len(m.group(1)) + '"', text)
+    for n in sorted(widget):
+        for m in re.finditer(r'(?<![.>])\b' + re.escape(n) + r'\b', text):
+            faults.append(f"{path}:{text[:m.start()].count(chr(10)) + 1}: widget {n}")
+italian = re.compile(r'[àèéìòù]|\b(non|porta|comando|centralina|aperta|persa|errore|velocità)\b', re.I)
+for path, text in sources("link"):
+    for number, line in enumerate(text.split("\n"), 1):
+        code = line.split("//")[0]
+        for lit in literal.findall(code):
+            if italian.search(lit):
+                faults.append(f"{path}:{number}: words for the operator {lit!r}")
+        if re.search(r'\b\w*Dialogs\b', code):
+            faults.append(f"{path}:{number}: a dialogs object")
+print(f"words: {len(widget)} widget names kept out of engine/; " +
+      ("no widget name in engine/, no operator's words or boxes in link/" if not faults else "faults:"))
 for f in faults:
     print("  " + f)
 sys.exit(1 if faults else 0)

@@ -13,12 +13,13 @@
 #include "HandOver.h"
 
 cEngine::cEngine(MainView& view, OperatorDialogs& dialogs, cEventLog& log, const cConfiguration& config,
-                 LinkFactory makeLink)
+                 std::string folder, LinkFactory makeLink)
     : view_(view),
       dialogs_(dialogs, [this] { Publish(); }),
       log_(log),
       config_(config),
-      programs_("."),
+      folder_(std::move(folder)),
+      programs_(folder_),
       makeLink_(std::move(makeLink)) {
   // The window's store writes the program files; this one only reads them.
   programs_.SetReadOnly(true);
@@ -33,7 +34,7 @@ cEngine::~cEngine() {
 void cEngine::Start() {
   if (link_ || stopped_) return;
   if (makeLink_) {
-    link_ = makeLink_();
+    link_ = makeLink_(config_.machine.ComCentralina);
   } else {
     link_ = std::make_unique<cRT61>();
     link_->Create(static_cast<std::uint8_t>(config_.machine.ComCentralina), 19200);
@@ -316,13 +317,15 @@ void cEngine::ReloadLotFromFiles(int n) {
   std::string error;
   TemporaryLot current;
   std::string why;
-  const bool haveTemporary = LoadCurrentLot("pv6.tmp", current, why) == CurrentLotOutcome::Read;
+  const bool haveTemporary = LoadCurrentLot(datafiles::InFolder(folder_, datafiles::kTemporaryLot), current, why) == CurrentLotOutcome::Read;
   if (n < 1) {
     if (!haveTemporary) error = "la bolla in corso (pv6.tmp) non è leggibile" + (why.empty() ? "" : ": " + why);
     lot = current.lot;
     program = current.program;
   } else {
-    cLotArchive archive(".");
+    // A reader of its own on this thread; the station's archive lives on
+    // the window's thread, which writes it. Same folder, same file.
+    cLotArchive archive(folder_);
     if (!archive.ReadLot(n, lot, error)) {
       error = "la bolla " + std::to_string(n) + " non è nell'archivio" + (error.empty() ? "" : " (" + error + ")");
     } else {
@@ -337,7 +340,7 @@ void cEngine::ReloadLotFromFiles(int n) {
     }
   }
   if (error.empty()) error = PrepareReload(n, lot, program);
-  const bool archivedAlready = ArchivedPendingZero(kPendingZeroFile, cLotArchive(".")).has_value();
+  const bool archivedAlready = ArchivedPendingZero(datafiles::InFolder(folder_, datafiles::kPendingZero), cLotArchive(folder_)).has_value();
   if (error.empty() && archivedAlready) {
     // The lot was archived and waits only for its zeroing: its program goes
     // back, its totals never (they would be archived a second time).

@@ -56,11 +56,14 @@ class cEngine : public QObject {
   // Panel 0 after a download the unit did not take to its end.
   static constexpr const char* kNoProgramPanel = " 0 - SENZA PROGRAMMA";
 
-  // Builds the link the engine talks through; production opens COMn.
-  using LinkFactory = std::function<std::unique_ptr<cRT61>()>;
+  // Builds the link the engine talks through for COM<comPort> of the
+  // configuration; the caller knows which device that port is. Without one
+  // the port's default device is opened.
+  using LinkFactory = std::function<std::unique_ptr<cRT61>(int comPort)>;
 
   // view and dialogs are called on the engine's thread; log from any.
-  cEngine(MainView& view, OperatorDialogs& dialogs, cEventLog& log, const cConfiguration& config,
+  // folder: the station's data folder, absolute.
+  cEngine(MainView& view, OperatorDialogs& dialogs, cEventLog& log, const cConfiguration& config, std::string folder,
           LinkFactory makeLink = {});
   ~cEngine() override;
 
@@ -152,6 +155,7 @@ class cEngine : public QObject {
   cPublishFirst dialogs_;
   cEventLog& log_;
   cConfiguration config_;
+  std::string folder_;
   cProgramStore programs_;
   LinkFactory makeLink_;
   std::unique_ptr<cRT61> link_;

@@ -113,12 +113,12 @@ class cEngineHost::BlockingDialogs : public OperatorDialogs {
 };
 
 cEngineHost::cEngineHost(QObject* window, MainView& windowView, OperatorDialogs& windowDialogs, cEventLog& log,
-                         const cConfiguration& config, cEngine::LinkFactory makeLink)
+                         const cConfiguration& config, std::string folder, cEngine::LinkFactory makeLink)
     : window_(window),
       view_(std::make_unique<QueuedView>(*this, window, windowView)),
       dialogs_(std::make_unique<BlockingDialogs>(*this, window, windowDialogs)) {
   thread_.setObjectName("engine");
-  engine_ = new cEngine(*view_, *dialogs_, log, config, std::move(makeLink));
+  engine_ = new cEngine(*view_, *dialogs_, log, config, std::move(folder), std::move(makeLink));
   engine_->moveToThread(&thread_);
   connect(&thread_, &QThread::finished, engine_, &QObject::deleteLater);
 }

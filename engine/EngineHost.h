@@ -24,9 +24,10 @@ class cEngineHost : public QObject {
   Q_OBJECT
  public:
   // window: the object whose thread shows views and boxes; windowView and
-  // windowDialogs are called on that thread only.
+  // windowDialogs are called on that thread only. folder: the station's
+  // data folder, absolute.
   cEngineHost(QObject* window, MainView& windowView, OperatorDialogs& windowDialogs, cEventLog& log,
-              const cConfiguration& config, cEngine::LinkFactory makeLink = {});
+              const cConfiguration& config, std::string folder, cEngine::LinkFactory makeLink = {});
   ~cEngineHost() override;
 
   // Starts the engine's thread; its link, cycle and tick start with the

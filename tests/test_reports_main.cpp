@@ -53,9 +53,10 @@ bool Has(const std::vector<std::string>& lines, const std::string& line) {
 struct ReportsAgainstSim : MainAgainstSim {
   void StartPrintingTo(const std::string& pdfDir) {
     ASSERT_TRUE(sim.Start({"--no-pace", "--step-ms", "50"}));
-    cPort::MapDevice(1, sim.PtyPath());
     Options options;
     options.ini = dir / "pv6.ini";
+    options.workdir = dir.path;
+    options.com[1] = sim.PtyPath();
     options.printToPdf = pdfDir;
     main = std::make_unique<TMain>(options, dialogs);
     main->show();

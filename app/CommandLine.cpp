@@ -30,7 +30,7 @@ bool Is(const std::string& arg, const std::string& name) {
 
 std::string OptionsUsage() {
   return "Usage: pv6 [options]\n"
-         "  --workdir DIR      working directory: data files and pv6.log\n"
+         "  --workdir DIR      data folder: data files and pv6.log (default: the current directory)\n"
          "  --ini FILE         settings file (default: pv6.ini in the user's configuration directory)\n"
          "  --com N=PATH       device of COMn (default /dev/ttyS<N-1>); repeatable\n"
          "  --unattended[=no]  answer every box by itself (OK/Yes, or No) and write it to stderr\n"

@@ -103,7 +103,6 @@ class cStation : private MainView {
   const std::string& Folder() const { return folder_; }
   // A data file of the station: its name in the station's folder.
   std::string File(const std::string& name) const { return datafiles::InFolder(folder_, name); }
-  const Options& StartOptions() const { return options_; }
   OperatorDialogs& Dialogs() { return dialogs_; }
   cEventLog& Log() { return log_; }
   cConfiguration& Config() { return config_; }

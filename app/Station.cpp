@@ -23,19 +23,22 @@ cStation::cStation(const Options& options, OperatorDialogs& dialogs, RunParts pa
       lots_(folder_) {
   // The link is made here, from the options, on the device of the COM port
   // the settings name when the engine starts.
-  engine_ = std::make_unique<cEngineHost>(&context_, static_cast<MainView&>(*this), dialogs_, log_, config_, folder_,
-                                          [options = options_, folder = folder_](int port) {
+  engine_ = std::make_unique<cEngineHost>(&context_, static_cast<MainView&>(*this), dialogs_, log_, config_,
+                                          folder_, [options = options_, folder = folder_](int port) {
                                             auto link = std::make_unique<cRT61>();
                                             link->Create(static_cast<std::uint8_t>(port), 19200,
                                                          ComDevice(options, folder, port));
                                             return link;
                                           });
-  runControl_ = std::make_unique<cRunControl>(*engine_, config_, programs_, dialogs_, *parts.modal, log_, lots_,
-                                              std::move(parts.picker), std::move(parts.window), folder_);
+  runControl_ =
+      std::make_unique<cRunControl>(*engine_, config_, programs_, dialogs_, *parts.modal, log_, lots_,
+                                    std::move(parts.picker), std::move(parts.window), folder_);
   runControl_->Register(commands_);
 }
 
-cStation::~cStation() { Shutdown(); }
+cStation::~cStation() {
+  Shutdown();
+}
 
 void cStation::Shutdown() {
   if (engine_) engine_->Shutdown();
@@ -130,7 +133,8 @@ void cStation::SetFeedBlockedVisible(bool visible) {
 void cStation::SetCupNumber(const std::string& text) {
   if (view_) view_->SetCupNumber(text);
 }
-void cStation::SetClassRow(int k, const std::string& name, const std::string& range, const std::string& exits) {
+void cStation::SetClassRow(int k, const std::string& name, const std::string& range,
+                           const std::string& exits) {
   if (view_) view_->SetClassRow(k, name, range, exits);
 }
 void cStation::ZeroTotals() {
@@ -146,5 +150,9 @@ void cStation::ShowRunState(const RunState& state) {
   if (view_) view_->ShowRunState(state);
   runControl_->StateChanged(state);
 }
-void cStation::LotReloaded(int n, const rcBolla& lot) { runControl_->LotReloaded(n, lot); }
-void cStation::ReloadFailed(int n, const std::string& why) { runControl_->ReloadFailed(n, why); }
+void cStation::LotReloaded(int n, const rcBolla& lot) {
+  runControl_->LotReloaded(n, lot);
+}
+void cStation::ReloadFailed(int n, const std::string& why) {
+  runControl_->ReloadFailed(n, why);
+}

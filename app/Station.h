@@ -54,9 +54,9 @@ class cStation : private MainView {
  public:
   // What run control needs of whoever shows the station.
   struct RunParts {
-    ModalSeam* modal = nullptr;                     // its pickers and forms
-    std::function<TListaProgrammi&()> picker;       // the program picker
-    cRunControl::Window window;                     // the exits frame, the lot reports
+    ModalSeam* modal = nullptr;                // its pickers and forms
+    std::function<TListaProgrammi&()> picker;  // the program picker
+    cRunControl::Window window;                // the exits frame, the lot reports
   };
 
   // The folder comes from options (--workdir, else the directory the
@@ -124,7 +124,8 @@ class cStation : private MainView {
   void SetCaption(const std::string& caption) override;
   void SetFeedBlockedVisible(bool visible) override;
   void SetCupNumber(const std::string& text) override;
-  void SetClassRow(int k, const std::string& name, const std::string& range, const std::string& exits) override;
+  void SetClassRow(int k, const std::string& name, const std::string& range,
+                   const std::string& exits) override;
   void ZeroTotals() override;
   void ShowTotals(const TotalsDisplay& d) override;
   void ShowProductionAndCost(const std::string& production, const std::string& cost) override;

@@ -2,12 +2,12 @@
 // and its own simulated control unit: every file and every byte on the line
 // stays with the station it belongs to.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <filesystem>
 #include <sstream>
-#include <unistd.h>
 
 #include "FixedWidth.h"
 #include "ModalSeam.h"
@@ -54,7 +54,9 @@ struct Machine {
     cStation::RunParts parts;
     parts.modal = &modal;
     parts.picker = [this]() -> TListaProgrammi& { return picker; };
-    parts.window.PrintLotReport = [this](const rcBolla&, int number, const std::string&) { printed.push_back(number); };
+    parts.window.PrintLotReport = [this](const rcBolla&, int number, const std::string&) {
+      printed.push_back(number);
+    };
     station = std::make_unique<cStation>(options, dialogs, std::move(parts));
     station->Open("pv6", "PV6 Calibratrice", [this](const std::string& text) { dialogs.Error(text); });
     station->Resume([this](const std::string& text) { dialogs.Error(text); });
@@ -115,12 +117,14 @@ TEST_F(TwoStations, EachGradesAndEndsItsLotIntoItsOwnFolderOverItsOwnLine) {
 
   // Both units answer and take their program.
   for (Machine* m : {&a, &b}) {
-    ASSERT_TRUE(RunUntil([&] { return m->station->State().UnitReady && m->station->State().UnitState >= 1; }, 15000))
+    ASSERT_TRUE(
+        RunUntil([&] { return m->station->State().UnitReady && m->station->State().UnitState >= 1; }, 15000))
         << m->dir.Read("pv6.log");
     m->station->Engine().Post("Programma", [](cEngine& e) { e.LoadProgram(1); });
   }
   for (Machine* m : {&a, &b})
-    ASSERT_TRUE(RunUntil([&] { return m->station->State().CurrentProgram == 1 && m->Pending() == 0; }, 20000));
+    ASSERT_TRUE(
+        RunUntil([&] { return m->station->State().CurrentProgram == 1 && m->Pending() == 0; }, 20000));
   // The lot data typed at each station.
   a.station->Run().Data() = LotData{"A0001", "R11", "ROSSI MARIO", "LOTTO DI A"};
   b.station->Run().Data() = LotData{"B0002", "V22", "VERDI LUCA", "LOTTO DI B"};
@@ -145,7 +149,8 @@ TEST_F(TwoStations, EachGradesAndEndsItsLotIntoItsOwnFolderOverItsOwnLine) {
         },
         20000));
     for (size_t k = 0; k < 12; ++k)
-      EXPECT_EQ(std::to_string(m->station->State().Totals.classTotals[k]), counted[i][k]) << i << " class " << k;
+      EXPECT_EQ(std::to_string(m->station->State().Totals.classTotals[k]), counted[i][k])
+          << i << " class " << k;
   }
 
   // "&Fine Lavorazione" at each station, through its command table.

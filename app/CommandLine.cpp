@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "clPort.h"
+
 namespace {
 bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& name,
                std::string& value, std::string& error) {
@@ -28,7 +30,7 @@ bool Is(const std::string& arg, const std::string& name) {
 
 std::string OptionsUsage() {
   return "Usage: pv6 [options]\n"
-         "  --workdir DIR      working directory: data files and pv6.log\n"
+         "  --workdir DIR      data folder: data files and pv6.log (default: the current directory)\n"
          "  --ini FILE         settings file (default: pv6.ini in the user's configuration directory)\n"
          "  --com N=PATH       device of COMn (default /dev/ttyS<N-1>); repeatable\n"
          "  --unattended[=no]  answer every box by itself (OK/Yes, or No) and write it to stderr\n"
@@ -48,7 +50,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
       if (!TakeValue(args, i, "--ini", out.ini, error)) return false;
     } else if (Is(a, "--print-to-pdf")) {
       if (!TakeValue(args, i, "--print-to-pdf", out.printToPdf, error)) return false;
-      // Named from where the program was started, before --workdir moves it.
+      // Named from where the program was started, not from --workdir.
       std::error_code ec;
       const std::filesystem::path absolute = std::filesystem::absolute(out.printToPdf, ec);
       if (!ec) out.printToPdf = absolute.string();
@@ -74,4 +76,25 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
     }
   }
   return true;
+}
+
+std::string DataFolder(const Options& options) {
+  std::error_code ec;
+  std::filesystem::path folder = options.workdir.empty() ? std::filesystem::current_path(ec)
+                                                         : std::filesystem::absolute(options.workdir, ec);
+  if (ec) folder = options.workdir.empty() ? std::filesystem::path("/") : std::filesystem::path(options.workdir);
+  std::string text = folder.lexically_normal().string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+std::string InDataFolder(const std::string& folder, const std::string& path) {
+  if (path.empty() || path.front() == '/') return path;
+  return (std::filesystem::path(folder) / path).lexically_normal().string();
+}
+
+std::string ComDevice(const Options& options, const std::string& folder, int port) {
+  const auto given = options.com.find(port);
+  if (given != options.com.end()) return InDataFolder(folder, given->second);
+  return cPort::DefaultDevicePath(port);
 }

@@ -5,7 +5,8 @@
 #include <clocale>
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
+#include <cerrno>
+#include <sys/stat.h>
 
 #include "CommandLine.h"
 #include "MaxInstance.h"
@@ -13,7 +14,6 @@
 #include "QtDialogs.h"
 #include "QtItalian.h"
 #include "SignalBridge.h"
-#include "clPort.h"
 #include "pv6main.h"
 
 int main(int argc, char** argv) {
@@ -28,11 +28,17 @@ int main(int argc, char** argv) {
     std::fputs(OptionsUsage().c_str(), stdout);
     return 0;
   }
-  if (!options.workdir.empty() && ::chdir(options.workdir.c_str()) != 0) {
-    std::perror(("pv6: --workdir " + options.workdir).c_str());
-    return 2;
+  // The data folder is handed down as an absolute path; the process's
+  // working directory stays where it was.
+  if (!options.workdir.empty()) {
+    struct stat st {};
+    const bool found = ::stat(options.workdir.c_str(), &st) == 0;
+    if (!found || !S_ISDIR(st.st_mode)) {
+      if (found) errno = ENOTDIR;
+      std::perror(("pv6: --workdir " + options.workdir).c_str());
+      return 2;
+    }
   }
-  for (const auto& [n, path] : options.com) cPort::MapDevice(n, path);
 
   TMaxInstance::EnsureRuntimeDir();
   ScaleToPanel(argc, argv);

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QThread>
@@ -41,24 +40,21 @@
 #include "pv6slprg.h"
 #include "pv6pprog.h"
 
-namespace {
-QString DefaultIniPath() {
-  const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-  return dir + "/pv6.ini";
-}
-}  // namespace
-
 TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent),
-      options_(options),
-      dialogs_(dialogs),
-      log_("pv6.log"),
-      config_(options.ini.empty() ? DefaultIniPath().toStdString() : options.ini, "q52.cfg"),
-      programs_(".") {
-  // The engine exists from the start (its thread starts with FormShow), so
-  // the window always has a run state to read.
-  engine_ = std::make_unique<cEngineHost>(this, presenter_, dialogs_, log_, config_);
-  connect(engine_.get(), &cEngineHost::BusyChanged, this, &TMain::SetBusy);
+    : QMainWindow(parent), options_(options), dialogs_(dialogs) {
+  // The station exists from the start (its engine's thread starts with
+  // FormShow), so the window always has a run state to read.
+  cStation::RunParts parts;
+  parts.modal = &forwardModal_;
+  parts.picker = [this]() -> TListaProgrammi& { return *ListaProgrammi(); };
+  parts.window.ShowPreviousLot = [this](const QString& text) { Frame11->LavorPrec->setText(text); };
+  parts.window.PrintLotReport = [this](const rcBolla& lot, int number, const std::string& title) {
+    lotReports_.push_back({lot, number, title});
+    ReportCommands()->PrintEndOfLot(lot, number, title);
+  };
+  station_ = std::make_unique<cStation>(options_, dialogs_, std::move(parts));
+  station_->Show(&presenter_);
+  connect(&station_->Engine(), &cEngineHost::BusyChanged, this, &TMain::SetBusy);
   connect(&workaside::Notifier(), &workaside::cNotifier::BusyChanged, this, [this](const QString& text) {
     asideBusy_ = text;
     SetBusy(engineBusy_);
@@ -97,21 +93,24 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
 
   // The other windows are built the first time they are shown (their
   // accessors below), so start-up builds only the main window.
-  cProgramCommands::Register(commands_, [this]() -> cProgramCommands& { return *ProgramCommands(); });
-  cReportCommands::Register(commands_, [this]() -> cReportCommands& { return *ReportCommands(); });
-  cRunControl::Window runWindow;
-  runWindow.ShowPreviousLot = [this](const QString& text) { Frame11->LavorPrec->setText(text); };
-  runWindow.PrintLotReport = [this](const rcBolla& lot, int number, const std::string& title) {
-    lotReports_.push_back({lot, number, title});
-    ReportCommands()->PrintEndOfLot(lot, number, title);
+  // Run control registered its commands with the station; the other
+  // subsystems come in here, each with the forms of this window it needs.
+  auto module = [this](std::function<void(cCommandRegistry&, cStation&)> registerCommands) {
+    modules_.push_back(std::make_unique<cFunctionModule>(std::move(registerCommands)));
+    station_->Add(*modules_.back());
   };
-  runControl_ = std::make_unique<cRunControl>(*engine_, config_, programs_, dialogs_, forwardModal_, log_,
-                                              [this]() -> TListaProgrammi& { return *ListaProgrammi(); }, runWindow);
-  runControl_->Register(commands_);
-  cLotCommands::Register(commands_, [this]() -> cLotCommands& { return *LotCommands(); });
-  commands_.Register("Dati1Click", [this] { Dati1Click(); });
-  commands_.Register("ModificaPU1Click", [this] {
-    if (State().CurrentProgram > 0) ProgramCommands()->EditNumber(State().CurrentProgram);
+  module([this](cCommandRegistry& r, cStation&) {
+    cProgramCommands::Register(r, [this]() -> cProgramCommands& { return *ProgramCommands(); });
+    r.Register("ModificaPU1Click", [this] {
+      if (State().CurrentProgram > 0) ProgramCommands()->EditNumber(State().CurrentProgram);
+    });
+  });
+  module([this](cCommandRegistry& r, cStation&) {
+    cReportCommands::Register(r, [this]() -> cReportCommands& { return *ReportCommands(); });
+  });
+  module([this](cCommandRegistry& r, cStation&) {
+    cLotCommands::Register(r, [this]() -> cLotCommands& { return *LotCommands(); });
+    r.Register("Dati1Click", [this] { Dati1Click(); });
   });
   WireCommands();
   SetUnitMenusEnabled(false);  // until the control unit answers
@@ -125,11 +124,12 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
 
 }
 
-TMain::~TMain() { ShutdownEngine(); }
-
-void TMain::ShutdownEngine() {
-  if (engine_) engine_->Shutdown();
+TMain::~TMain() {
+  ShutdownEngine();
+  station_->Show(nullptr);
 }
+
+void TMain::ShutdownEngine() { station_->Shutdown(); }
 
 void TMain::BuildStatusBar() {
   QStatusBar* bar = statusBar();
@@ -192,17 +192,18 @@ QString TMain::BusyText() const { return busy_->text(); }
 // Items whose command has not been built yet stay disabled; "Co&ntrollo
 // Remoto" and "&Opzioni Archivio" are disabled for good.
 void TMain::WireCommands() {
-  commands_.Register("FineClick", [this] { FineClick(); });
-  commands_.Register("ResetCentralina1Click", [this] { ResetCentralina1Click(); });
-  commands_.Register("Programma2Click", [this] { Programma2Click(); });
-  commands_.Register("Aiuto1Click", [this] { Aiuto1Click(); });
-  commands_.Register("Informazioni1Click", [this] { Informazioni1Click(); });
-  commands_.Register("Totali1Click", [this] { Totali1Click(); });
-  commands_.Register("Costi1Click", [this] { Costi1Click(); });
-  commands_.Register("Azienda1Click", [this] { Azienda1Click(); });
-  commands_.Register("Costi2Click", [this] { Costi2Click(); });
-  commands_.Register("Programma1Click", [this] { Programma1Click(); });
-  wired_ = commands_.Handlers();
+  cCommandRegistry& commands = station_->Commands();
+  commands.Register("FineClick", [this] { FineClick(); });
+  commands.Register("ResetCentralina1Click", [this] { ResetCentralina1Click(); });
+  commands.Register("Programma2Click", [this] { Programma2Click(); });
+  commands.Register("Aiuto1Click", [this] { Aiuto1Click(); });
+  commands.Register("Informazioni1Click", [this] { Informazioni1Click(); });
+  commands.Register("Totali1Click", [this] { Totali1Click(); });
+  commands.Register("Costi1Click", [this] { Costi1Click(); });
+  commands.Register("Azienda1Click", [this] { Azienda1Click(); });
+  commands.Register("Costi2Click", [this] { Costi2Click(); });
+  commands.Register("Programma1Click", [this] { Programma1Click(); });
+  wired_ = commands.Handlers();
   for (const QString& handler : menu_->Handlers()) {
     const bool on = wired_.count(handler) > 0;
     for (QAction* action : menu_->ActionsFor(handler)) action->setEnabled(on);
@@ -210,14 +211,14 @@ void TMain::WireCommands() {
   connect(menu_, &TMainMenu::Triggered, this, &TMain::RunHandler);
 }
 
-void TMain::RunHandler(const QString& handler) { commands_.Run(handler); }
+void TMain::RunHandler(const QString& handler) { station_->Commands().Run(handler); }
 
 // ------------------------------------------------------------ forms
 
 TNewProgram* TMain::NewProgram() {
   if (!newProgram_) {
     newProgram_ = new TNewProgram(dialogs_, this);
-    if (newProgram_) newProgram_->SetScaleFactor(config_.settings.Xmoltiply);
+    if (newProgram_) newProgram_->SetScaleFactor(Config().settings.Xmoltiply);
   }
   return newProgram_;
 }
@@ -230,19 +231,19 @@ TListaProgrammi* TMain::ListaProgrammi() {
 cProgramCommands* TMain::ProgramCommands() {
   if (!programCommands_)
     programCommands_ = std::make_unique<cProgramCommands>(
-        programs_, *ListaProgrammi(), *NewProgram(), dialogs_, forwardModal_, [this] { return State().CurrentProgram; },
-        [this] { engine_->Post("Modifica", [](cEngine& e) { e.ProgramEdited(); }); });
+        Programs(), *ListaProgrammi(), *NewProgram(), dialogs_, forwardModal_, [this] { return State().CurrentProgram; },
+        [this] { Engine().Post("Modifica", [](cEngine& e) { e.ProgramEdited(); }); });
   return programCommands_.get();
 }
 
 cReportCommands* TMain::ReportCommands() {
   if (!reportCommands_) {
     reportOutput_ = std::make_unique<cReportOutput>(dialogs_, forwardModal_, QString::fromStdString(options_.printToPdf),
-                                                    QString::fromLatin1(cReportOutput::kCopiesFolder), this);
-    cReportCommands::Sources sources = cReportCommands::EngineSources(*engine_);
-    sources.heading = [this] { return heading_; };
+                                                    QString::fromStdString(station_->File(datafiles::kReportsFolder)), this);
+    cReportCommands::Sources sources = cReportCommands::EngineSources(Engine());
+    sources.heading = [this] { return station_->Heading(); };
     sources.lotData = [this] {
-      const LotData& data = runControl_->Data();
+      const LotData& data = station_->Run().Data();
       rcBolla lot;
       lot.Numero = data.Numero;
       lot.CodProd = data.Codice;
@@ -256,9 +257,9 @@ cReportCommands* TMain::ReportCommands() {
       SetPanel(2, text.empty() ? kept.value_or(std::string()) : text);
       if (text.empty()) kept.reset();
     };
-    reportCommands_ = std::make_unique<cReportCommands>(config_, programs_, dialogs_, forwardModal_,
+    reportCommands_ = std::make_unique<cReportCommands>(Config(), Programs(), dialogs_, forwardModal_,
                                                         [this]() -> TListaProgrammi& { return *ListaProgrammi(); },
-                                                        *reportOutput_, std::move(sources));
+                                                        *reportOutput_, std::move(sources), station_->Lots());
     // A reprint with "Partita" or "Scarto" shows the figures as the lot
     // editor recalculates them.
     reportCommands_->SetRecalculation([](const rcBolla& lot, bool partita, bool scarto,
@@ -289,14 +290,14 @@ TImpAzienda* TMain::ImpAzienda() {
 TImpCosti* TMain::ImpCosti() {
   if (!impCosti_) {
     impCosti_ = new TImpCosti(dialogs_, this);
-    impCosti_->Load(staffCosts_);
+    impCosti_->Load(station_->Costs());
   }
   return impCosti_;
 }
 
 TParProg* TMain::ParProg() {
   if (!parProg_) {
-    parProg_ = new TParProg(config_, dialogs_, this);
+    parProg_ = new TParProg(station_->Config(), dialogs_, this);
     parProg_->OnWeightUnit = [this](const QString& unit) {
       SetWeightUnit(unit);
       ConfigurationChanged();
@@ -319,7 +320,7 @@ TModifica* TMain::Modifica() {
 TNewBolla* TMain::NewBolla() {
   if (!newBolla_) {
     newBolla_ = new TNewBolla(*Modifica(), forwardModal_, dialogs_, this);
-    newBolla_->SetScaleFactor(config_.settings.Xmoltiply);
+    newBolla_->SetScaleFactor(Config().settings.Xmoltiply);
   }
   return newBolla_;
 }
@@ -331,14 +332,15 @@ TModDati* TMain::ModDati() {
 
 cLotCommands* TMain::LotCommands() {
   if (!lotCommands_)
-    lotCommands_ = std::make_unique<cLotCommands>(lots_, programs_, *ListaProgrammi(), *NewBolla(), dialogs_,
-                                                  forwardModal_, [this] { return config_.machine.TotaliGrammi == 1; });
+    lotCommands_ = std::make_unique<cLotCommands>(station_->Lots(), Programs(), *ListaProgrammi(), *NewBolla(),
+                                                  dialogs_, forwardModal_,
+                                                  [this] { return Config().machine.TotaliGrammi == 1; });
   return lotCommands_.get();
 }
 
 void TMain::Dati1Click() {
   TModDati* form = ModDati();
-  LotData& data = runControl_->Data();
+  LotData& data = station_->Run().Data();
   form->Numero->setText(QString::fromStdString(data.Numero));
   form->Codice->setText(QString::fromStdString(data.Codice));
   form->Descrizione->setText(QString::fromStdString(data.Descrizione));
@@ -386,16 +388,14 @@ void TMain::SetFeedBlockedVisible(bool visible) {
   ShowStateBand();
 }
 
-void TMain::ShowRunState(const RunState& state) {
-  ShowStateBand();
-  runControl_->StateChanged(state);
-}
+// Run control takes the state from the station right after.
+void TMain::ShowRunState(const RunState&) { ShowStateBand(); }
 
 void TMain::ShowStateBand() {
   const RunState& run = State();
   std::string name;
-  if (run.CurrentProgram >= 1 && run.CurrentProgram <= programs_.Count())
-    name = programs_.Names()[static_cast<size_t>(run.CurrentProgram - 1)];
+  if (run.CurrentProgram >= 1 && run.CurrentProgram <= Programs().Count())
+    name = Programs().Names()[static_cast<size_t>(run.CurrentProgram - 1)];
   while (!name.empty() && name.back() == ' ') name.pop_back();
   StateBand->Show(StateBandFor(run, name, feedBlocked_));
 }
@@ -421,7 +421,7 @@ void TMain::ZeroTotals() {
 
 // ------------------------------------------------------------ start-up
 
-void TMain::WriteEventLog(const std::string& message) { log_.Write(message); }
+void TMain::WriteEventLog(const std::string& message) { station_->Log().Write(message); }
 
 void TMain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
@@ -464,20 +464,11 @@ void TMain::ShowStartupBoxes() {
 // sample program is to be written; the question comes once a run.
 void TMain::OfferSampleProgram() {
   const auto outcome =
-      cSampleProgram::Offer(programs_, dialogs_, config_.settings.Xmoltiply, config_.machine.NumUscite);
+      cSampleProgram::Offer(Programs(), dialogs_, Config().settings.Xmoltiply, Config().machine.NumUscite);
   if (outcome != cSampleProgram::Outcome::Created) return;
   std::string error;
-  programs_.LoadProgramList(error);
+  Programs().LoadProgramList(error);
   ShowStateBand();
-}
-
-void TMain::LoadConfiguration() {
-  for (const std::string& error : config_.LoadConfiguration()) {
-    // At start-up the window is not on screen yet: the error waits for it.
-    if (startupBoxesDone_) dialogs_.Error(error);
-    else StartupBox([this, error] { dialogs_.Error(error); });
-  }
-  if (newProgram_) newProgram_->SetScaleFactor(config_.settings.Xmoltiply);
 }
 
 void TMain::SetWeightUnit(const QString& unit) { Frame11->SetWeightUnit(unit); }
@@ -486,74 +477,43 @@ void TMain::FormShow() {
   // Single-instance guard: a second copy runs its start-up and then ends.
   if (!MaxInstance1.Acquire()) tooMany_ = true;
 
-  WriteEventLog("start PV6\r\n");
-
-  // "pv6.ini" and "q52.cfg"; the engine works on a copy.
-  LoadConfiguration();
-  // Program list, before the engine reads the program files: a save that a
-  // crash interrupted is finished here first.
-  std::string error;
-  // Damaged program files are told once, even when they could be read.
-  if (!programs_.LoadProgramList(error) || !error.empty())
-    StartupBox([this, error] { dialogs_.Error(error); });
-  engine_->Start();
-  engine_->Post(QString(), [config = config_, path = QApplication::applicationFilePath().toStdString(),
-                            caption = windowTitle().toStdString()](cEngine& e) {
-    e.SetConfiguration(config);
-    // Run state to its start values, the program path and the caption as
-    // designed kept.
-    RunState& run = e.State();
-    run = RunState{};
-    run.ProgramPath = path;
-    run.BaseCaption = caption;
-    run.BoardName = "-----";
-    e.StartMeasurement();
-  });
+  // At start-up the window is not on screen yet: what went wrong waits for it.
+  auto told = [this](const std::string& text) { StartupBox([this, text] { dialogs_.Error(text); }); };
+  // Settings, program list, staff costs and heading; the engine started.
+  station_->Open(QApplication::applicationFilePath().toStdString(), windowTitle().toStdString(), told);
+  if (newProgram_) newProgram_->SetScaleFactor(Config().settings.Xmoltiply);
+  if (impCosti_) impCosti_->Load(station_->Costs());
 
   // Customer logos; missing or unreadable pictures leave the designed ones.
-  const QImage logo = LoadLogo("cliente");
+  auto logoIn = [this](const char* name) { return LoadLogo(QString::fromStdString(station_->File(name))); };
+  const QImage logo = logoIn(datafiles::kCustomerLogo);
   if (!logo.isNull()) Frame11->SetLogo(Frame11->Logo2, QPixmap::fromImage(logo));
-  QImage customer = LoadLogo("customer");
-  if (customer.isNull()) customer = LoadLogo("Customer");
+  QImage customer = logoIn(datafiles::kCustomerPicture);
+  if (customer.isNull()) customer = logoIn(datafiles::kCustomerPictureCapital);
   if (!customer.isNull()) Frame11->SetLogo(Frame11->Image1, QPixmap::fromImage(customer));
   // A station dressed with its customer's logo names the machine's maker
   // in the product information.
   customerLogo_ = !logo.isNull() || !customer.isNull();
 
-  // The heading of the reports.
-  heading_ = LoadCompanyHeading("pv6.az");
-
   // Empty frame, weight unit.
   Frame11->ClearFields();
-  SetWeightUnit(config_.machine.TotaliGrammi == 1 ? "gr" : "Kg");
+  SetWeightUnit(Config().machine.TotaliGrammi == 1 ? "gr" : "Kg");
 
   // Hourly production shown only when wanted.
-  Frame11->Production->setVisible(config_.settings.ProdOraria);
+  Frame11->Production->setVisible(Config().settings.ProdOraria);
   Frame11->Production->clear();
   Frame11->LavorPrec->clear();
 
-  // Staff costs: they arm the cost display.
-  staffCosts_ = LoadStaffCosts("q52.cst");
-  if (impCosti_) impCosti_->Load(staffCosts_);
-  ApplyStaffCosts(staffCosts_);
-
-  // The link to the control unit, opened on the engine's thread, and the
-  // polling cycle with its tick.
+  // The link to the control unit is being opened on the engine's thread.
   SetPanel(3, kUnitOffStartup);
-  engine_->Post(QString(), [](cEngine& e) { e.Start(); });
 
   // The cost field starts empty.
   // No program files at all: the sample program is offered.
-  if (offerSample_ && cSampleProgram::NoProgramFiles(programs_)) StartupBox([this] { OfferSampleProgram(); });
+  if (offerSample_ && cSampleProgram::NoProgramFiles(Programs())) StartupBox([this] { OfferSampleProgram(); });
   Frame11->Costo->clear();
 
   // The lot in progress at the last stop.
-  auto told = [this](const std::string& text) { StartupBox([this, text] { dialogs_.Error(text); }); };
-  if (!runControl_->LoadTemporaryLot(told))
-    StartupBox([this] { dialogs_.Information("Bolla temporanea non presente!"); });
-
-  // Base of the hourly production: the first reading takes it.
-  engine_->Post(QString(), [](cEngine& e) { e.StartMeasurement(); });
+  if (!station_->Resume(told)) StartupBox([this] { dialogs_.Information("Bolla temporanea non presente!"); });
 
   // The boxes wait for the first paint; a window never painted gets them
   // after a few seconds.
@@ -562,7 +522,7 @@ void TMain::FormShow() {
 }
 
 void TMain::ShowTotals() {
-  engine_->Post(QString(), [](cEngine& e) { e.ShowTotals(); });
+  Engine().Post(QString(), [](cEngine& e) { e.ShowTotals(); });
 }
 
 void TMain::ShowTotals(const TotalsDisplay& d) {
@@ -589,34 +549,18 @@ void TMain::ShowProductionAndCost(const std::string& production, const std::stri
 
 // "&Totali": the unit's totals, their shares, production and cost.
 void TMain::Totali1Click() {
-  engine_->Post("Totali", [](cEngine& e) { e.ReadAndShowTotals(); });
+  Engine().Post("Totali", [](cEngine& e) { e.ReadAndShowTotals(); });
 }
 
 // "C&osti": production and cost are measured again from now.
 void TMain::Costi1Click() {
-  engine_->Post("Costi", [](cEngine& e) { e.RestartCostMeasurement(); });
+  Engine().Post("Costi", [](cEngine& e) { e.RestartCostMeasurement(); });
 }
 
-void TMain::ApplyStaffCosts(const StaffCosts& costs) {
-  std::array<double, 3> persons{}, lire{};
-  double perHour = 0;
-  for (size_t k = 0; k < 3; ++k) {
-    persons[k] = static_cast<double>(ParseStrictInteger(costs.NPers[k]).value_or(0));
-    lire[k] = ParseDecimal(costs.CostoL[k]).value_or(0);
-    perHour += persons[k] * lire[k];
-  }
-  // The cost per minute as the cost form shows it, with no decimals.
-  const double perMinute = static_cast<double>(RoundHalfEven(perHour / 60.0));
-  const std::int32_t armed = cTotals::StaffCostPerMinute(persons, lire);
-  engine_->Post(QString(), [perMinute, armed](cEngine& e) { e.SetStaffCosts(perMinute, armed); });
-}
-
-void TMain::ConfigurationChanged() {
-  engine_->Post(QString(), [copy = config_](cEngine& e) { e.SetConfiguration(copy); });
-}
+void TMain::ConfigurationChanged() { station_->ConfigurationChanged(); }
 
 void TMain::LoadProgram(int n) {
-  engine_->Post("Programma", [n](cEngine& e) { e.LoadProgram(n); });
+  Engine().Post("Programma", [n](cEngine& e) { e.LoadProgram(n); });
 }
 
 // "Programma": a program chosen from the list goes into the unit.
@@ -626,18 +570,18 @@ void TMain::Programma1Click() {
     return;
   }
   std::string error;
-  const bool listed = programs_.LoadProgramList(error);
+  const bool listed = Programs().LoadProgramList(error);
   if (!error.empty()) dialogs_.Error(error);
   if (!listed) return;
   TListaProgrammi* list = ListaProgrammi();
-  list->SetNames(programs_.Names());
+  list->SetNames(Programs().Names());
   const QString caption = list->Caption();
   list->SetCaption(" Caricamento Programma ");
   const bool chosen = modal_->Exec(list) == QDialog::Accepted && list->Chosen() > 0;
   list->SetCaption(caption);
   if (!chosen) return;
   const int n = list->Chosen();
-  engine_->Post("Programma", [n](cEngine& e) { e.LoadChosenProgram(n); });
+  Engine().Post("Programma", [n](cEngine& e) { e.LoadChosenProgram(n); });
 }
 
 // ------------------------------------------------------------ commands
@@ -649,20 +593,17 @@ void TMain::Programma2Click() {
 
 // "&Azienda": the heading of the reports.
 void TMain::Azienda1Click() {
-  ImpAzienda()->Load(heading_);
+  ImpAzienda()->Load(station_->Heading());
   if (modal_->Exec(ImpAzienda()) != QDialog::Accepted) return;
-  heading_ = ImpAzienda()->Heading();
   std::string error;
-  if (!WriteCompanyHeading("pv6.az", heading_, error)) dialogs_.Error(error);
+  if (!station_->SetHeading(ImpAzienda()->Heading(), error)) dialogs_.Error(error);
 }
 
 // "C&osti": staff costs; the form keeps its values between uses.
 void TMain::Costi2Click() {
   if (modal_->Exec(ImpCosti()) == QDialog::Accepted) {
-    staffCosts_ = ImpCosti()->Texts();
-    ApplyStaffCosts(staffCosts_);
     std::string error;
-    if (!WriteStaffCosts("q52.cst", staffCosts_, error)) dialogs_.Error(error);
+    if (!station_->SetStaffCosts(ImpCosti()->Texts(), error)) dialogs_.Error(error);
   }
   ShowTotals();
 }
@@ -670,7 +611,7 @@ void TMain::Costi2Click() {
 void TMain::Aiuto1Click() { Help()->ShowContents(); }
 
 void TMain::Informazioni1Click() {
-  AboutBox()->SetMakerLine(customerLogo_ ? QString::fromStdString(config_.settings.Copyrigth) : QString());
+  AboutBox()->SetMakerLine(customerLogo_ ? QString::fromStdString(Config().settings.Copyrigth) : QString());
   modal_->Exec(AboutBox());
 }
 
@@ -681,7 +622,7 @@ void TMain::FineClick() {
   if (stopping_) return;
   if (!options_.unattended && !dialogs_.Confirm(kConfirmExit)) return;
   stopping_ = true;
-  runControl_->Exit([this] { close(); });
+  station_->Run().Exit([this] { close(); });
 }
 
 void TMain::StopFromOutside() {
@@ -692,14 +633,12 @@ void TMain::StopFromOutside() {
     return;
   }
   stopping_ = true;
-  runControl_->Exit([this] {
+  station_->Run().Exit([this] {
     close();
     QCoreApplication::exit(0);
   });
 }
 
-void TMain::LotReloaded(int n, const rcBolla& lot) { runControl_->LotReloaded(n, lot); }
-void TMain::ReloadFailed(int n, const std::string& why) { runControl_->ReloadFailed(n, why); }
 
 void TMain::closeEvent(QCloseEvent* event) {
   FormClose();
@@ -711,7 +650,7 @@ void TMain::FormClose() {
   closed_ = true;
   // The tick stops and the link closes after what the engine is doing;
   // the window does not wait for it (a box of the engine may be up).
-  engine_->RequestStop();
+  station_->RequestStop();
   SetPanel(3, kUnitOffStartup);
   WriteEventLog("Stop PV6\r\n");
 }
@@ -719,5 +658,5 @@ void TMain::FormClose() {
 void TMain::ResetCentralina1Click() {
   if (!dialogs_.Confirm("Verificare che la macchina sia vuota, premere Yes per eseguire il Reset."))
     return;
-  engine_->Post("Reset Centralina", [](cEngine& e) { e.ResetUnit(); });
+  Engine().Post("Reset Centralina", [](cEngine& e) { e.ResetUnit(); });
 }

@@ -1,9 +1,9 @@
-// TMain: the supervisor's main window, the shell of the program. It starts
-// up (FormShow), shuts down (FineClick, FormClose), shows what the engine
-// reports and hosts the operator commands of the menus and the tool bar.
-// Whatever talks to the control unit runs on the engine's thread
-// (cEngineHost); the window owns the settings, the forms and the files the
-// forms write, and hands the engine copies.
+// TMain: the supervisor's main window, the shell of the program. It shows
+// one station (Station.h: the data folder, the stores, the engine, run
+// control and the command table) and nothing else: it starts it up
+// (FormShow), shuts it down (FineClick, FormClose), shows what its engine
+// reports and builds the forms, menus and tool bar over its commands.
+// Whatever talks to the control unit runs on the engine's thread.
 #pragma once
 
 #include <QAction>
@@ -26,6 +26,7 @@
 #include "OperatorDialogs.h"
 #include "RunControl.h"
 #include "RunState.h"
+#include "Station.h"
 #include "pv6arc.h"
 
 class TFrame1;
@@ -80,10 +81,13 @@ class TMain : public QMainWindow, public MainView {
   void WriteEventLog(const std::string& message);
 
   // The run state as of the engine's last tick or operation.
-  const RunState& State() const { return engine_->State(); }
-  cEngineHost& Engine() { return *engine_; }
-  const cConfiguration& Config() const { return config_; }
-  cProgramStore& Programs() { return programs_; }
+  const RunState& State() const { return station_->State(); }
+  cStation& Station() { return *station_; }
+  cEngineHost& Engine() { return station_->Engine(); }
+  const cConfiguration& Config() const { return station_->Config(); }
+  cProgramStore& Programs() { return station_->Programs(); }
+  // The data folder, absolute: every data file of the station is in it.
+  const std::string& Folder() const { return station_->Folder(); }
   TFrame1* Frame() { return Frame11; }
   TStateBand* Band() { return StateBand; }
   TMainMenu* Menu() { return menu_; }
@@ -103,7 +107,7 @@ class TMain : public QMainWindow, public MainView {
   TModDati* ModDati();
   cLotCommands* LotCommands();
   THelpWindow* Help();
-  const CompanyHeading& Heading() const { return heading_; }
+  const CompanyHeading& Heading() const { return station_->Heading(); }
   // Modal windows go through this seam; tests put a scripted one in.
   void SetModalSeam(ModalSeam* modal) { modal_ = modal ? modal : &execModal_; }
   QString PanelText(int panel) const;
@@ -127,7 +131,7 @@ class TMain : public QMainWindow, public MainView {
   // A stop from outside (SIGTERM, a shutdown of the panel PC): the whole of
   // "Fine", then every event loop ends.
   void StopFromOutside();
-  cRunControl* RunControl() { return runControl_.get(); }
+  cRunControl* RunControl() { return &station_->Run(); }
   // Lot reports asked for, in order (the printing itself comes with the
   // reports): the lot, its registration number and the title.
   struct LotReportRequest {
@@ -156,19 +160,14 @@ class TMain : public QMainWindow, public MainView {
   void ZeroTotals() override;
   void ShowTotals(const TotalsDisplay& d) override;
   void ShowProductionAndCost(const std::string& production, const std::string& cost) override;
-  void LotReloaded(int n, const rcBolla& lot) override;
-  void ReloadFailed(int n, const std::string& why) override;
   void ShowRunState(const RunState& state) override;
   void ShowStateBand();
 
   void BuildStatusBar();
   void WireCommands();
   void RunHandler(const QString& handler);
-  void LoadConfiguration();
   void SetWeightUnit(const QString& unit);
   void FormClose();
-  // The staff costs as the engine needs them.
-  void ApplyStaffCosts(const StaffCosts& costs);
   // The settings changed: the engine takes a copy.
   void ConfigurationChanged();
   void SetBusy(const QString& text);
@@ -180,15 +179,14 @@ class TMain : public QMainWindow, public MainView {
 
   Options options_;
   OperatorDialogs& dialogs_;
-  cEventLog log_;
   TMaxInstance MaxInstance1;
-  cConfiguration config_;
-  // The window's own reader and writer of the program files (picker and
-  // editor); the engine reads the same files through its own.
-  cProgramStore programs_;
+  // The station shown; its program store is the window's reader and
+  // writer of the program files (picker and editor).
+  std::unique_ptr<cStation> station_;
+  // The subsystems as the station takes them in.
+  std::vector<std::unique_ptr<cModule>> modules_;
+  // The engine's facts in this window's words.
   cMainPresenter presenter_{*this, kCaption};
-  std::unique_ptr<cEngineHost> engine_;
-  std::unique_ptr<cRunControl> runControl_;
   std::vector<LotReportRequest> lotReports_;
   bool stopping_ = false;
 
@@ -206,7 +204,6 @@ class TMain : public QMainWindow, public MainView {
   TNewProgram* newProgram_ = nullptr;
   TListaProgrammi* listaProgrammi_ = nullptr;
   std::unique_ptr<cProgramCommands> programCommands_;
-  cLotArchive lots_{"."};
   TModifica* modifica_ = nullptr;
   TNewBolla* newBolla_ = nullptr;
   TModDati* modDati_ = nullptr;
@@ -219,8 +216,6 @@ class TMain : public QMainWindow, public MainView {
   TParProg* parProg_ = nullptr;
   THelpWindow* help_ = nullptr;
 
-  CompanyHeading heading_;
-  StaffCosts staffCosts_;
   ExecModal execModal_;
   ModalSeam* modal_ = &execModal_;
   // What the forms' commands hold: always the seam in force now.
@@ -229,7 +224,6 @@ class TMain : public QMainWindow, public MainView {
     explicit ForwardModal(ModalSeam** t) : target(t) {}
     int Exec(QDialog* dialog) override { return (*target)->Exec(dialog); }
   } forwardModal_{&modal_};
-  cCommandRegistry commands_;
   std::set<QString> wired_;
   bool shown_ = false;
   bool closed_ = false;

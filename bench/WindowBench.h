@@ -59,9 +59,10 @@ inline std::unique_ptr<TMain> MainAgainstSim(pv6sim::SimProcess& sim, OperatorDi
     std::fprintf(stderr, "the simulator did not start\n");
     return nullptr;
   }
-  cPort::MapDevice(1, sim.PtyPath());
   Options options;
   options.ini = dir + "/pv6.ini";
+  options.workdir = dir;
+  options.com[1] = sim.PtyPath();
   return std::make_unique<TMain>(options, dialogs);
 }
 

@@ -174,7 +174,7 @@ void WindowHolds(const std::string& folder, int lots, int runs) {
   cConfiguration config(dir + "/pv6.ini", dir + "/q52.cfg");
   cReportOutput output(dialogs, modal, QString::fromStdString(dir), QString::fromStdString(dir + "/reports"));
   auto pickerOf = [&]() -> TListaProgrammi& { return picker; };
-  cReportCommands reportCommands(config, programs, dialogs, modal, pickerOf, output, {}, dir);
+  cReportCommands reportCommands(config, programs, dialogs, modal, pickerOf, output, {}, archive);
   std::string error;
   auto failOnError = [&](const char* what) {
     const auto errors = dialogs.Texts(ScriptedDialogs::Kind::Error);

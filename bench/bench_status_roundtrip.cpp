@@ -22,9 +22,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the simulator did not start\n");
     return 1;
   }
-  cPort::MapDevice(1, sim.PtyPath());
   cRT61 rt;
-  rt.Create(1, 19200);
+  rt.Create(1, 19200, sim.PtyPath());
   if (!rt.Open()) {
     std::fprintf(stderr, "cannot open %s\n", sim.PtyPath().c_str());
     return 1;

@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 60;
   char dirTemplate[] = "/tmp/pv6-lag-XXXXXX";
   const char* dir = mkdtemp(dirTemplate);
-  if (!dir || chdir(dir) != 0) return 1;
+  if (!dir) return 1;
   setenv("XDG_RUNTIME_DIR", dir, 1);
 
   // Start-up of each program, from fork to its first shown window: the
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // A program to download.
   {
-    cProgramStore store(".");
+    cProgramStore store(dir);
     std::string error;
     rcProgramma p;
     p.NomeProgramma = "MELE";

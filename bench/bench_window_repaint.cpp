@@ -167,8 +167,8 @@ void Print(const char* what, const Figures& f) {
 }
 
 // Twelve classes of a program, so every row of the frame is filled.
-void WriteProgram() {
-  cProgramStore store(".");
+void WriteProgram(const std::string& dir) {
+  cProgramStore store(dir);
   std::string error;
   rcProgramma p;
   p.NomeProgramma = "MELE GOLDEN";
@@ -204,9 +204,9 @@ int main(int argc, char** argv) {
   }
   char dirTemplate[] = "/tmp/pv6-repaint-XXXXXX";
   const char* dir = mkdtemp(dirTemplate);
-  if (!dir || chdir(dir) != 0) return 1;
+  if (!dir) return 1;
   setenv("XDG_RUNTIME_DIR", dir, 1);
-  WriteProgram();
+  WriteProgram(dir);
 
   QApplication app(argc, argv);
   std::printf("platform %s, screen %dx%d, %d statuses\n", qPrintable(QGuiApplication::platformName()),

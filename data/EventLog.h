@@ -15,7 +15,7 @@ class cEventLog {
  public:
   static constexpr size_t kMaxRecord = 255;
 
-  explicit cEventLog(std::string path = "pv6.log");
+  explicit cEventLog(std::string path);
   // Appends one record; false when it could not be written.
   bool Write(const std::string& messageUtf8);
 

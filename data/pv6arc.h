@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DataFiles.h"
 #include "TextLines.h"
 
 // ---------------------------------------------------------------- settings
@@ -84,7 +85,7 @@ std::string QuotedValue(const std::string& value);
 
 class cConfiguration {
  public:
-  cConfiguration(std::string iniPath, std::string cfgPath = "q52.cfg");
+  cConfiguration(std::string iniPath, std::string cfgPath);
 
   // Reads "pv6.ini" and "q52.cfg" and rebuilds StringaConfig. Returns the
   // errors met, each quoting at most the first 40 characters of a bad
@@ -133,7 +134,8 @@ struct rcProgramma {
 
 class cProgramStore {
  public:
-  explicit cProgramStore(std::string dir = ".");
+  // dir: the station's folder, absolute.
+  explicit cProgramStore(std::string dir);
 
   // Reading never writes the data files (except that a missing
   // "prgpes.dat" is created empty). Two files out of step, or with a part
@@ -250,7 +252,8 @@ struct TemporaryLot {
 
 class cLotArchive {
  public:
-  explicit cLotArchive(std::string dir = ".");
+  // dir: the station's folder, absolute.
+  explicit cLotArchive(std::string dir);
 
   // The display lines of every whole record and their count; creates an
   // empty archive when there is none. A short tail (a record cut by a power
@@ -343,4 +346,3 @@ bool ClearPendingZero(const std::string& path, std::string& error);
 // one it names was left by a crash before the record was written: the lot
 // was never archived, and nothing is pending.
 std::optional<PendingZero> ArchivedPendingZero(const std::string& path, const cLotArchive& archive);
-constexpr const char* kPendingZeroFile = "pv6.fin";

@@ -52,13 +52,14 @@ class cEngine::CycleWork : public cCycleWork {
 };
 
 cEngine::cEngine(cEngineEvents& events, OperatorDialogs* dialogs, cEventLog& log, const cConfiguration& config,
-                 LinkFactory makeLink)
+                 std::string folder, LinkFactory makeLink)
     : events_(events),
       log_(log),
       logOnly_(dialogs ? nullptr : std::make_unique<cLogOnlyDialogs>(log)),
       dialogs_(dialogs ? *dialogs : *logOnly_, [this] { Publish(); }),
       config_(config),
-      programs_("."),
+      folder_(std::move(folder)),
+      programs_(folder_),
       makeLink_(std::move(makeLink)) {
   // The window's store writes the program files; this one only reads them.
   programs_.SetReadOnly(true);
@@ -73,7 +74,7 @@ cEngine::~cEngine() {
 void cEngine::Start() {
   if (link_ || stopped_) return;
   if (makeLink_) {
-    link_ = makeLink_();
+    link_ = makeLink_(config_.machine.ComCentralina);
   } else {
     link_ = std::make_unique<cRT61>();
     link_->Create(static_cast<std::uint8_t>(config_.machine.ComCentralina), 19200);
@@ -390,13 +391,15 @@ void cEngine::ReloadLotFromFiles(int n) {
   std::string error;
   TemporaryLot current;
   std::string why;
-  const bool haveTemporary = LoadCurrentLot("pv6.tmp", current, why) == CurrentLotOutcome::Read;
+  const bool haveTemporary = LoadCurrentLot(datafiles::InFolder(folder_, datafiles::kTemporaryLot), current, why) == CurrentLotOutcome::Read;
   if (n < 1) {
     if (!haveTemporary) error = "la bolla in corso (pv6.tmp) non è leggibile" + (why.empty() ? "" : ": " + why);
     lot = current.lot;
     program = current.program;
   } else {
-    cLotArchive archive(".");
+    // A reader of its own on this thread; the station's archive lives on
+    // the window's thread, which writes it. Same folder, same file.
+    cLotArchive archive(folder_);
     if (!archive.ReadLot(n, lot, error)) {
       error = "la bolla " + std::to_string(n) + " non è nell'archivio" + (error.empty() ? "" : " (" + error + ")");
     } else {
@@ -411,7 +414,7 @@ void cEngine::ReloadLotFromFiles(int n) {
     }
   }
   if (error.empty()) error = PrepareReload(n, lot, program);
-  const bool archivedAlready = ArchivedPendingZero(kPendingZeroFile, cLotArchive(".")).has_value();
+  const bool archivedAlready = ArchivedPendingZero(datafiles::InFolder(folder_, datafiles::kPendingZero), cLotArchive(folder_)).has_value();
   if (error.empty() && archivedAlready) {
     // The lot was archived and waits only for its zeroing: its program goes
     // back, its totals never (they would be archived a second time).

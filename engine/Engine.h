@@ -59,14 +59,18 @@ class cEngine : public QObject {
   static constexpr int kTickMs = 100;
   static constexpr const char* kUnitOff = "La centralina è spenta, accenderla per favore!";
 
-  // Builds the link the engine talks through; production opens COMn.
-  using LinkFactory = std::function<std::unique_ptr<cRT61>()>;
+  // Builds the link the engine talks through for COM<comPort> of the
+  // configuration; the caller knows which device that port is. Without one
+  // the port's default device is opened.
+  using LinkFactory = std::function<std::unique_ptr<cRT61>(int comPort)>;
   // One reading for the holder of the line's lease, on the engine's thread.
   using ServiceReader = std::function<void(cRT61& link, ServiceKind kind)>;
 
   // events and dialogs are called on the engine's thread; log from any.
   // dialogs may be null: nothing is shown, failures go to the log.
+  // folder: the station's data folder, absolute.
   cEngine(cEngineEvents& events, OperatorDialogs* dialogs, cEventLog& log, const cConfiguration& config,
+          std::string folder,
           LinkFactory makeLink = {});
   ~cEngine() override;
 
@@ -181,6 +185,7 @@ class cEngine : public QObject {
   std::unique_ptr<OperatorDialogs> logOnly_;
   cPublishFirst dialogs_;
   cConfiguration config_;
+  std::string folder_;
   cProgramStore programs_;
   LinkFactory makeLink_;
   std::unique_ptr<cRT61> link_;

@@ -104,12 +104,12 @@ class cEngineHost::BlockingDialogs : public OperatorDialogs {
 };
 
 cEngineHost::cEngineHost(QObject* window, cEngineEvents& windowEvents, OperatorDialogs& windowDialogs, cEventLog& log,
-                         const cConfiguration& config, cEngine::LinkFactory makeLink)
+                         const cConfiguration& config, std::string folder, cEngine::LinkFactory makeLink)
     : window_(window),
       events_(std::make_unique<QueuedEvents>(*this, window, windowEvents)),
       dialogs_(std::make_unique<BlockingDialogs>(*this, window, windowDialogs)) {
   thread_.setObjectName("engine");
-  engine_ = new cEngine(*events_, dialogs_.get(), log, config, std::move(makeLink));
+  engine_ = new cEngine(*events_, dialogs_.get(), log, config, std::move(folder), std::move(makeLink));
   engine_->moveToThread(&thread_);
   connect(&thread_, &QThread::finished, engine_, &QObject::deleteLater);
 }

@@ -27,9 +27,10 @@ class cEngineHost : public QObject {
   Q_OBJECT
  public:
   // window: the object whose thread shows facts and boxes; windowEvents
-  // and windowDialogs are called on that thread only.
+  // and windowDialogs are called on that thread only. folder: the
+  // station's data folder, absolute.
   cEngineHost(QObject* window, cEngineEvents& windowEvents, OperatorDialogs& windowDialogs, cEventLog& log,
-              const cConfiguration& config, cEngine::LinkFactory makeLink = {});
+              const cConfiguration& config, std::string folder, cEngine::LinkFactory makeLink = {});
   ~cEngineHost() override;
 
   // Starts the engine's thread; its link, cycle and tick start with the

@@ -22,8 +22,8 @@ cRt61Line::cRt61Line(cSerialLine& line, cLinkClock& clock) : line_(&line), clock
 
 cRt61Line::~cRt61Line() { Close(); }
 
-void cRt61Line::Create(std::uint8_t portNumber, std::int32_t baudRate) {
-  if (ownPort_) ownPort_->Create(portNumber, baudRate);
+void cRt61Line::Create(std::uint8_t portNumber, std::int32_t baudRate, std::string device) {
+  if (ownPort_) ownPort_->Create(portNumber, baudRate, std::move(device));
 }
 
 bool cRt61Line::Open() {

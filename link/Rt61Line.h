@@ -52,7 +52,7 @@ class cRt61Line {
   cRt61Line(const cRt61Line&) = delete;
   cRt61Line& operator=(const cRt61Line&) = delete;
 
-  void Create(std::uint8_t portNumber, std::int32_t baudRate);
+  void Create(std::uint8_t portNumber, std::int32_t baudRate, std::string device = {});
   // Opens the port and keeps it open from now on: a port that fails to
   // open, or that is lost later (an error or a hang-up on the line), is
   // tried again before a transaction, at most every kReopenInterval. While

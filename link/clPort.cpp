@@ -6,8 +6,6 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
-#include <map>
-#include <mutex>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -16,12 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::mutex g_mapMutex;
-std::map<int, std::string>& DeviceMap() {
-  static std::map<int, std::string> map;
-  return map;
-}
 
 speed_t SpeedOf(std::int32_t baud) {
   switch (baud) {
@@ -62,29 +54,14 @@ void cSteadyClock::Sleep(duration d) {
 
 cPort::~cPort() { Close(); }
 
-void cPort::Create(std::uint8_t portNumber, std::int32_t baudRate) {
+void cPort::Create(std::uint8_t portNumber, std::int32_t baudRate, std::string device) {
   portNumber_ = portNumber;
   baudRate_ = baudRate;
+  path_ = std::move(device);
+  device_ = !path_.empty() || portNumber < 1 || portNumber > 9 ? path_ : DefaultDevicePath(portNumber);
 }
 
-std::string cPort::DevicePath(int portNumber) {
-  {
-    std::lock_guard<std::mutex> lock(g_mapMutex);
-    auto it = DeviceMap().find(portNumber);
-    if (it != DeviceMap().end()) return it->second;
-  }
-  return "/dev/ttyS" + std::to_string(portNumber - 1);
-}
-
-void cPort::MapDevice(int portNumber, const std::string& path) {
-  std::lock_guard<std::mutex> lock(g_mapMutex);
-  DeviceMap()[portNumber] = path;
-}
-
-void cPort::ClearDeviceMap() {
-  std::lock_guard<std::mutex> lock(g_mapMutex);
-  DeviceMap().clear();
-}
+std::string cPort::DefaultDevicePath(int portNumber) { return "/dev/ttyS" + std::to_string(portNumber - 1); }
 
 bool cPort::Open() {
   lost_ = false;
@@ -95,7 +72,7 @@ bool cPort::Open() {
     return false;
   }
   if (handle_ >= 0) CloseHandle();
-  device_ = DevicePath(portNumber_);
+  device_ = path_.empty() ? DefaultDevicePath(portNumber_) : path_;
   // A device that could not be set up is closed again at once: reading a
   // file or a port with the wrong line settings as if it were the unit
   // would feed the command layer nonsense.

@@ -3,8 +3,8 @@
 // cPort opens one numbered COM port (1..9) with the line set-up the control
 // unit expects: 19200 baud, raw 8N1, one stop bit, DTR and RTS held off, and
 // reads that return once the line has been quiet for more than 1 ms after
-// data began, at the latest after (count + 1) ms. COMn is /dev/ttyS<n-1>
-// unless MapDevice() points it elsewhere (a USB adapter, a pseudo-terminal).
+// data began, at the latest after (count + 1) ms. COMn is the device it is
+// made with (a USB adapter, a pseudo-terminal), else /dev/ttyS<n-1>.
 //
 // A line that reports an error or a hang-up (a USB adapter pulled out, the
 // far end of a pseudo-terminal closed) is closed at once and remembered as
@@ -37,8 +37,9 @@ class cPort : public cSerialLine {
   cPort(const cPort&) = delete;
   cPort& operator=(const cPort&) = delete;
 
-  // Stores the port number and baud rate; opens nothing.
-  void Create(std::uint8_t portNumber, std::int32_t baudRate);
+  // Stores the port number, the baud rate and the device the port is on
+  // (empty: /dev/ttyS<n-1>); opens nothing.
+  void Create(std::uint8_t portNumber, std::int32_t baudRate, std::string device = {});
   bool Open();
   void Close();
   bool Write(const std::string& text) override;
@@ -58,10 +59,8 @@ class cPort : public cSerialLine {
   // the next Open or Close.
   bool Lost() const { return lost_; }
 
-  // Device path of COMn: the mapped one, else /dev/ttyS<n-1>.
-  static std::string DevicePath(int portNumber);
-  static void MapDevice(int portNumber, const std::string& path);
-  static void ClearDeviceMap();
+  // Device path of COMn when nothing else is said: /dev/ttyS<n-1>.
+  static std::string DefaultDevicePath(int portNumber);
 
  private:
   bool OpenAndConfigure(std::string& reason);
@@ -73,6 +72,7 @@ class cPort : public cSerialLine {
   int handle_ = -1;
   bool lost_ = false;
   std::string device_;
+  std::string path_;  // the device COMn is on; empty: the default one
   std::string problem_;
   std::string reason_;
   std::uint8_t portNumber_ = 0;

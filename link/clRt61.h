@@ -55,7 +55,10 @@ class cRT61 {
   // Tests: any serial line and clock (neither owned).
   cRT61(cSerialLine& line, cLinkClock& clock) : line_(line, clock) {}
 
-  void Create(std::uint8_t portNumber, std::int32_t baudRate) { line_.Create(portNumber, baudRate); }
+  // device: the path COM<portNumber> is on (empty: /dev/ttyS<n-1>).
+  void Create(std::uint8_t portNumber, std::int32_t baudRate, std::string device = {}) {
+    line_.Create(portNumber, baudRate, std::move(device));
+  }
   bool Open() { return line_.Open(); }
   void Close() { line_.Close(); }
   // The port's events, problem and device (Rt61Line.h).

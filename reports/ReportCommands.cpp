@@ -50,7 +50,7 @@ cReportCommands::Sources cReportCommands::EngineSources(cEngineHost& engine) {
 
 cReportCommands::cReportCommands(const cConfiguration& config, cProgramStore& programs, OperatorDialogs& dialogs,
                                  ModalSeam& modal, std::function<TListaProgrammi&()> picker, cReportOutput& output,
-                                 Sources sources, std::string dir)
+                                 Sources sources, cLotArchive& lots)
     : config_(config),
       programs_(programs),
       dialogs_(dialogs),
@@ -58,7 +58,7 @@ cReportCommands::cReportCommands(const cConfiguration& config, cProgramStore& pr
       picker_(std::move(picker)),
       output_(output),
       sources_(std::move(sources)),
-      dir_(std::move(dir)) {}
+      lots_(lots) {}
 
 void cReportCommands::Register(cCommandRegistry& registry, std::function<cReportCommands&()> made) {
   registry.Register("Stampa1Click", [made] { made().Stampa1Click(); });
@@ -196,7 +196,7 @@ void cReportCommands::Stampa2Click() {
   const bool programsListed = programs_.LoadProgramList(error);
   if (!error.empty()) dialogs_.Error(error);
   error.clear();
-  cLotArchive archive(dir_);
+  cLotArchive& archive = lots_;
   bool listed = false;
   workaside::Run(kListingBusy, [&] { listed = archive.LoadLotList(error); });
   if (!listed) {
@@ -289,10 +289,9 @@ void cReportCommands::Stampa3Click() {
     int number = run.LotResumed ? run.ResumedLot : 0;
     if (number == 0) {
       // From the archive's size alone: its lines are not needed here.
-      cLotArchive archive(dir_);
       std::string error;
       int count = 0;
-      if (archive.CountLots(count, error)) number = count + 1;
+      if (lots_.CountLots(count, error)) number = count + 1;
     }
     PrintLot(in, QStringLiteral("campionatura"), number);
     costs_.caption.clear();
@@ -333,7 +332,7 @@ void cReportCommands::EsportaCSV1Click() {
   int rows = 0;
   std::string error;
   bool exported = false;
-  const std::string archive = cLotArchive(dir_).Path(), csv = path.toStdString();
+  const std::string archive = lots_.Path(), csv = path.toStdString();
   workaside::Run(kExportingBusy, [&] { exported = lotcsv::Export(archive, csv, rows, error); });
   if (!exported) {
     QFile::remove(path);

@@ -68,10 +68,10 @@ class cReportCommands {
   using Recalculation =
       std::function<std::optional<LotFigures>(const rcBolla& lot, bool partita, bool scarto, bool grams)>;
 
-  // dir: the working folder, with "bolle.dat".
+  // lots: the station's lot archive, the one its other commands use.
   cReportCommands(const cConfiguration& config, cProgramStore& programs, OperatorDialogs& dialogs, ModalSeam& modal,
                   std::function<TListaProgrammi&()> picker, cReportOutput& output, Sources sources,
-                  std::string dir = ".");
+                  cLotArchive& lots);
 
   // "&Stampa" of "&Programmi": a program chosen in the picker, its report.
   void Stampa1Click();
@@ -128,7 +128,7 @@ class cReportCommands {
   std::function<TListaProgrammi&()> picker_;
   cReportOutput& output_;
   Sources sources_;
-  std::string dir_;
+  cLotArchive& lots_;
   Recalculation recalculation_;
   CostTexts costs_;
   std::optional<ReportInput> lastLot_;

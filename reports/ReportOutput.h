@@ -27,7 +27,6 @@ class QPrintDialog;
 class cReportOutput {
  public:
   static constexpr const char* kNoPrinter = "Nessuna stampante installata: rapporto salvato in ";
-  static constexpr const char* kCopiesFolder = "reports";
 
   struct Job {
     QString kind;     // "bolla", "campionatura", "programma"
@@ -43,9 +42,10 @@ class cReportOutput {
   };
 
   // pdfDir: the --print-to-pdf folder, or empty for the printer.
-  // copiesDir: where the copies are kept ("reports" of the working folder).
-  cReportOutput(OperatorDialogs& dialogs, ModalSeam& modal, QString pdfDir,
-                QString copiesDir = QString::fromLatin1(kCopiesFolder), QWidget* dialogParent = nullptr);
+  // copiesDir: where the copies are kept ("reports" of the station's
+  // folder, absolute).
+  cReportOutput(OperatorDialogs& dialogs, ModalSeam& modal, QString pdfDir, QString copiesDir,
+                QWidget* dialogParent = nullptr);
 
   // One report, one page. Problems are told through the dialogs: a folder
   // that is missing or cannot be written, a printer that does not start.

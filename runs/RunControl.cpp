@@ -41,8 +41,8 @@ bool LotEstablished(const RunState& run) {
 }  // namespace
 
 cRunControl::cRunControl(cEngineHost& engine, const cConfiguration& config, cProgramStore& programs,
-                         OperatorDialogs& dialogs, ModalSeam& modal, cEventLog& log,
-                         std::function<TListaProgrammi&()> picker, Window window)
+                         OperatorDialogs& dialogs, ModalSeam& modal, cEventLog& log, cLotArchive& archive,
+                         std::function<TListaProgrammi&()> picker, Window window, const std::string& folder)
     : engine_(engine),
       config_(config),
       programs_(programs),
@@ -50,7 +50,10 @@ cRunControl::cRunControl(cEngineHost& engine, const cConfiguration& config, cPro
       modal_(modal),
       log_(log),
       picker_(std::move(picker)),
-      window_(std::move(window)) {}
+      window_(std::move(window)),
+      archive_(archive),
+      temporaryLot_(datafiles::InFolder(folder, datafiles::kTemporaryLot)),
+      pendingZero_(datafiles::InFolder(folder, datafiles::kPendingZero)) {}
 
 void cRunControl::Register(cCommandRegistry& registry) {
   registry.Register("Riprende1Click", [this] { Riprende1Click(); });
@@ -87,7 +90,7 @@ void cRunControl::ZeroNow(std::function<void(bool)> then) {
                });
 }
 
-std::optional<PendingZero> cRunControl::Pending() const { return ArchivedPendingZero(kPendingZero, archive_); }
+std::optional<PendingZero> cRunControl::Pending() const { return ArchivedPendingZero(pendingZero_, archive_); }
 
 bool cRunControl::FinishArchivedLot() {
   data_ = LotData{};
@@ -109,12 +112,12 @@ bool cRunControl::FinishArchivedLot() {
 
 void cRunControl::ForgetPending() {
   std::string error;
-  if (!ClearPendingZero(kPendingZero, error)) log_.Write(error + "\r\n");
+  if (!ClearPendingZero(pendingZero_, error)) log_.Write(error + "\r\n");
 }
 
 void cRunControl::SettlePendingZero(std::function<void(bool)> then) {
   PendingZero pending;
-  const PendingZeroOutcome outcome = LoadPendingZero(kPendingZero, pending);
+  const PendingZeroOutcome outcome = LoadPendingZero(pendingZero_, pending);
   if (outcome == PendingZeroOutcome::None) {
     if (then) then(true);
     return;
@@ -178,7 +181,7 @@ void cRunControl::Partita1Click() {
   // A lot already archived whose totals are still in the unit is never
   // archived again: its zeroing comes first.
   PendingZero pending;
-  if (LoadPendingZero(kPendingZero, pending) != PendingZeroOutcome::None) {
+  if (LoadPendingZero(pendingZero_, pending) != PendingZeroOutcome::None) {
     SettlePendingZero([this](bool settled) {
       if (settled) Partita1Click();
     });
@@ -231,7 +234,7 @@ void cRunControl::EndOfLot(bool print, bool zero, std::function<void()> then) {
       pending.record = cLotArchive::BuildRecord(lot);
       for (size_t k = 0; k < 12; ++k) pending.classes[k] = run.Totals.classTotals[k];
       pending.grand = run.Totals.worked;
-      archived = SavePendingZero(kPendingZero, pending, error);
+      archived = SavePendingZero(pendingZero_, pending, error);
     }
     archived = archived && archive_.WriteLot(number, lot, error);
     if (!archived) {
@@ -400,7 +403,7 @@ void cRunControl::ReloadFailed(int n, const std::string& why) {
   // with the program the operator picks.
   TemporaryLot current;
   std::string damage;
-  const bool haveLot = LoadCurrentLot(kTemporaryLot, current, damage) == CurrentLotOutcome::Read &&
+  const bool haveLot = LoadCurrentLot(temporaryLot_, current, damage) == CurrentLotOutcome::Read &&
                        (n < 1 || current.resumedLot == n);
   const int program = ProgramForLot(0);
   reloadFailedOpen_ = false;
@@ -417,17 +420,20 @@ void cRunControl::ReloadFailed(int n, const std::string& why) {
 bool cRunControl::LoadTemporaryLot(std::function<void(const std::string&)> told) {
   TemporaryLot current;
   std::string why;
-  const CurrentLotOutcome outcome = LoadCurrentLot(kTemporaryLot, current, why);
+  const CurrentLotOutcome outcome = LoadCurrentLot(temporaryLot_, current, why);
   if (outcome == CurrentLotOutcome::Damaged) {
     // Kept aside before anything replaces it: a person may still read the
     // lot out of it.
     std::string error;
-    const std::string kept = DatedName(kTemporaryLot);
+    const std::string kept = DatedName(temporaryLot_);
     std::string bytes;
-    ReadFile(kTemporaryLot, bytes);
-    std::string text = "Bolla temporanea " + std::string(kTemporaryLot) + " danneggiata (" + why + "): non ricaricata.";
-    if (std::rename(kTemporaryLot, kept.c_str()) == 0)
-      text += " Il file è conservato come " + kept + ".";
+    ReadFile(temporaryLot_, bytes);
+    // The operator reads the names as they are in the folder.
+    const std::string keptName = kept.substr(kept.rfind('/') + 1);
+    std::string text =
+        "Bolla temporanea " + std::string(datafiles::kTemporaryLot) + " danneggiata (" + why + "): non ricaricata.";
+    if (std::rename(temporaryLot_.c_str(), kept.c_str()) == 0)
+      text += " Il file è conservato come " + keptName + ".";
     else
       text += " Non è stato possibile conservarne una copia: " + std::string(std::strerror(errno)) + ".";
     log_.Write(text + "\r\n");
@@ -458,7 +464,7 @@ bool cRunControl::SaveLotInWork() {
   current.lot.Note = data_.Note;
   current.lot.TotalePart = declaredWeight_;
   std::string error;
-  if (SaveCurrentLot(kTemporaryLot, current, error)) {
+  if (SaveCurrentLot(temporaryLot_, current, error)) {
     saveFailedTold_ = false;
     return true;
   }
@@ -466,7 +472,7 @@ bool cRunControl::SaveLotInWork() {
   if (saveFailedTold_) return false;
   saveFailedTold_ = true;
   log_.Write("pv6.tmp non scritto: " + error + "\r\n");
-  dialogs_.Error("La bolla in corso non può essere salvata in " + std::string(kTemporaryLot) + ": " + error);
+  dialogs_.Error("La bolla in corso non può essere salvata in " + std::string(datafiles::kTemporaryLot) + ": " + error);
   return false;
 }
 
@@ -488,7 +494,7 @@ void cRunControl::StateChanged(const RunState& run) {
   if (pendingCheckDue_ && run.UnitOn && !run.Line.Downloading() && !busy_ && engine_.Pending() == 0) {
     pendingCheckDue_ = false;
     PendingZero pending;
-    if (LoadPendingZero(kPendingZero, pending) != PendingZeroOutcome::None) SettlePendingZero({});
+    if (LoadPendingZero(pendingZero_, pending) != PendingZeroOutcome::None) SettlePendingZero({});
   }
 }
 

@@ -30,9 +30,6 @@ class cRunControl {
   static constexpr const char* kConfirmZero = "I totali verranno azzerati, vuoi continuare ?";
   static constexpr const char* kNoProgramsStored = "Archivio Programmi Vuoto, Rilavorazione impossibile.";
   static constexpr const char* kMissingProgram = "Programma dell'archivio INESISTENTE, selezionarne uno dalla lista.";
-  static constexpr const char* kTemporaryLot = "pv6.tmp";
-  // A lot archived whose zeroing is still to be done.
-  static constexpr const char* kPendingZero = kPendingZeroFile;
   static constexpr const char* kTotalsNotRead =
       "Totali non letti: la partita resta aperta. Nulla è stato archiviato, stampato o azzerato.";
   static constexpr const char* kNotZeroedTail = "Totali NON azzerati";
@@ -46,8 +43,12 @@ class cRunControl {
     std::function<void(const rcBolla&, int number, const std::string& title)> PrintLotReport;
   };
 
+  // archive: the station's lot archive, shared with the lot commands and
+  // the reports; folder: the station's data folder, absolute, where
+  // "pv6.tmp" and "pv6.fin" are, beside the archive.
   cRunControl(cEngineHost& engine, const cConfiguration& config, cProgramStore& programs, OperatorDialogs& dialogs,
-              ModalSeam& modal, cEventLog& log, std::function<TListaProgrammi&()> picker, Window window);
+              ModalSeam& modal, cEventLog& log, cLotArchive& archive, std::function<TListaProgrammi&()> picker,
+              Window window, const std::string& folder);
 
   // "&Riprende Bolla": an archived lot chosen in the picker goes back into
   // the unit, program and totals.
@@ -119,7 +120,9 @@ class cRunControl {
   cEventLog& log_;
   std::function<TListaProgrammi&()> picker_;
   Window window_;
-  cLotArchive archive_{"."};
+  cLotArchive& archive_;
+  const std::string temporaryLot_;  // "pv6.tmp" in the folder
+  const std::string pendingZero_;   // "pv6.fin" in the folder
   LotData data_;
   std::string declaredWeight_ = "       0";  // "Tot Partita" of the lot of "pv6.tmp"
   // The lot in work as last known: its program, totals and resumed number,

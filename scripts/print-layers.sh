@@ -102,3 +102,6 @@ for f in faults:
     print("  " + f)
 sys.exit(1 if faults else 0)
 PY
+
+# Where the data files are: scripts/check-data-files.sh.
+bash "$root/scripts/check-data-files.sh"

@@ -51,28 +51,42 @@ struct Pty {
   }
 };
 
-struct PortTest : ::testing::Test {
-  void TearDown() override { cPort::ClearDeviceMap(); }
-};
+struct PortTest : ::testing::Test {};
 
 }  // namespace
 
 TEST_F(PortTest, PortNumbersOutsideOneToNineAreRefusedWithoutOpening) {
   Pty pty;
   for (int n : {0, 10, 11, 255}) {
-    cPort::MapDevice(n, pty.slave);
     cPort port;
-    port.Create(static_cast<std::uint8_t>(n), 19200);
+    port.Create(static_cast<std::uint8_t>(n), 19200, pty.slave);
     EXPECT_FALSE(port.Open()) << n;
     EXPECT_FALSE(port.IsOpen()) << n;
   }
 }
 
-TEST_F(PortTest, DefaultDevicePaths) {
-  EXPECT_EQ(cPort::DevicePath(1), "/dev/ttyS0");
-  EXPECT_EQ(cPort::DevicePath(9), "/dev/ttyS8");
-  cPort::MapDevice(3, "/dev/ttyUSB0");
-  EXPECT_EQ(cPort::DevicePath(3), "/dev/ttyUSB0");
+// Two ports of the same number side by side, each made with its own
+// device: each opens the one it was made with, and what it writes reaches
+// that device alone. A port made with no device is on /dev/ttyS<n-1>.
+TEST_F(PortTest, EachPortIsOnTheDeviceItWasMadeWith) {
+  EXPECT_EQ(cPort::DefaultDevicePath(1), "/dev/ttyS0");
+  EXPECT_EQ(cPort::DefaultDevicePath(9), "/dev/ttyS8");
+  cPort plain;
+  plain.Create(3, 19200);
+  EXPECT_EQ(plain.Device(), "/dev/ttyS2");
+
+  Pty a, b;
+  cPort first, second;
+  first.Create(1, 19200, a.slave);
+  second.Create(1, 19200, b.slave);
+  ASSERT_TRUE(first.Open());
+  ASSERT_TRUE(second.Open());
+  EXPECT_EQ(first.Device(), a.slave);
+  EXPECT_EQ(second.Device(), b.slave);
+  ASSERT_TRUE(first.Write("first\r"));
+  ASSERT_TRUE(second.Write("second\r"));
+  EXPECT_EQ(a.Drain(), "first\r");
+  EXPECT_EQ(b.Drain(), "second\r");
 }
 
 TEST_F(PortTest, MissingOrNonTerminalDevicesDoNotOpen) {
@@ -81,9 +95,8 @@ TEST_F(PortTest, MissingOrNonTerminalDevicesDoNotOpen) {
   const std::string plain = std::string(dir) + "/plain";
   std::ofstream(plain) << "not a terminal";
   for (const std::string& path : {std::string(dir) + "/absent", plain, std::string("/dev/null")}) {
-    cPort::MapDevice(2, path);
     cPort port;
-    port.Create(2, 19200);
+    port.Create(2, 19200, path);
     EXPECT_FALSE(port.Open()) << path;
     std::string text = "x";
     EXPECT_FALSE(port.Read(text, 10));
@@ -95,9 +108,8 @@ TEST_F(PortTest, MissingOrNonTerminalDevicesDoNotOpen) {
 
 TEST_F(PortTest, PtyWithoutModemLinesOpensAndCarriesBytesUnchanged) {
   Pty pty;
-  cPort::MapDevice(1, pty.slave);
   cPort port;
-  port.Create(1, 19200);
+  port.Create(1, 19200, pty.slave);
   ASSERT_TRUE(port.Open());
 
   const std::string raw("a\0b\rc\nd\x1b\xff", 9);
@@ -112,9 +124,8 @@ TEST_F(PortTest, PtyWithoutModemLinesOpensAndCarriesBytesUnchanged) {
 
 TEST_F(PortTest, WriteIsCutToSixHundredBytes) {
   Pty pty;
-  cPort::MapDevice(1, pty.slave);
   cPort port;
-  port.Create(1, 19200);
+  port.Create(1, 19200, pty.slave);
   ASSERT_TRUE(port.Open());
   std::string text(700, 'x');
   for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('0' + i % 10);
@@ -124,9 +135,8 @@ TEST_F(PortTest, WriteIsCutToSixHundredBytes) {
 
 TEST_F(PortTest, ReadTimings) {
   Pty pty;
-  cPort::MapDevice(1, pty.slave);
   cPort port;
-  port.Create(1, 19200);
+  port.Create(1, 19200, pty.slave);
   ASSERT_TRUE(port.Open());
 
   // Silent line: false and empty after about count + 1 ms.
@@ -164,10 +174,9 @@ TEST_F(PortTest, ReadTimings) {
 
 TEST_F(PortTest, SecondOpenOfTheSameDeviceIsRefused) {
   Pty pty;
-  cPort::MapDevice(1, pty.slave);
   cPort first, second;
-  first.Create(1, 19200);
-  second.Create(1, 19200);
+  first.Create(1, 19200, pty.slave);
+  second.Create(1, 19200, pty.slave);
   ASSERT_TRUE(first.Open());
   EXPECT_FALSE(second.Open());
   first.Close();
@@ -221,9 +230,8 @@ TEST_F(PortTest, AHungUpLineIsClosedAndSaysWhy) {
   // writes: either way the port closes itself and keeps the reason.
   for (const bool byWrite : {false, true}) {
     Pty pty;
-    cPort::MapDevice(1, pty.slave);
     cPort port;
-    port.Create(1, 19200);
+    port.Create(1, 19200, pty.slave);
     ASSERT_TRUE(port.Open());
     EXPECT_EQ(port.Problem(), "");
     close(pty.master);
@@ -246,15 +254,14 @@ TEST_F(PortTest, AHungUpLineIsClosedAndSaysWhy) {
 
 TEST_F(PortTest, AFailedOpenSaysWhichDeviceAndWhy) {
   LinkDir link;
-  cPort::MapDevice(1, link.Path());
   cPort port;
-  port.Create(1, 19200);
+  port.Create(1, 19200, link.Path());
   EXPECT_FALSE(port.Open());
   EXPECT_EQ(port.Problem(), link.Path() + ": " + ErrnoText(ENOENT));
   EXPECT_FALSE(port.Lost());
 
   cPort off;
-  off.Create(0, 19200);
+  off.Create(0, 19200, link.Path());
   EXPECT_FALSE(off.Open());
   EXPECT_EQ(off.Problem(), "COM0: porta non abilitata");
 }
@@ -315,10 +322,9 @@ struct Replug : PortTest {
   void SetUp() override {
     link.PointAt(pty->slave);
     unit = std::make_unique<EchoUnit>(pty->master);
-    cPort::MapDevice(1, link.Path());
     rt = std::make_unique<cRT61>(clock);
     rt->OnPortEvent = [this](const std::string& e) { events.push_back(e); };
-    rt->Create(1, 19200);
+    rt->Create(1, 19200, link.Path());
   }
   void TearDown() override {
     rt.reset();
@@ -434,9 +440,8 @@ struct CountingLine : cSerialLine {
 // 860 reads), and an echo that comes late is still taken as it comes.
 TEST_F(PortTest, AnEchoWaitSleepsOnTheLineAndWakesForTheEcho) {
   Pty pty;
-  cPort::MapDevice(1, pty.slave);
   cPort port;
-  port.Create(1, 19200);
+  port.Create(1, 19200, pty.slave);
   ASSERT_TRUE(port.Open());
   CountingLine line(port);
   cSteadyClock clock;

@@ -51,7 +51,7 @@ struct Unit {
     unit.answers["-2"] = "0\r";
   }
   cEngine::LinkFactory Factory() {
-    return [this] { return std::make_unique<cRT61>(line, clock); };
+    return [this](int) { return std::make_unique<cRT61>(line, clock); };
   }
 };
 
@@ -65,7 +65,7 @@ struct EngineRig {
 
   explicit EngineRig(OperatorDialogs* dialogs) {
     config.LoadConfiguration();
-    engine = std::make_unique<cEngine>(events, dialogs, log, config, u.Factory());
+    engine = std::make_unique<cEngine>(events, dialogs, log, config, dir.path, u.Factory());
     engine->Start();
     engine->State().UnitOn = true;
   }
@@ -184,7 +184,7 @@ TEST(EngineHostLease, GivenBackWhenTheHolderGoes) {
   cConfiguration config(dir / "pv6.ini", dir / "q52.cfg");
   config.LoadConfiguration();
   QObject window;
-  cEngineHost host(&window, events, dialogs, log, config, u.Factory());
+  cEngineHost host(&window, events, dialogs, log, config, dir.path, u.Factory());
   host.Start();
   host.Post(QString(), [](cEngine& e) { e.Start(); });
 

@@ -38,9 +38,10 @@ struct FirstRun : MainAgainstSim {
   // sample program is offered as the program offers it to an operator.
   void StartWatched(bool offerSample, bool answer) {
     ASSERT_TRUE(sim.Start({"--no-pace", "--step-ms", "600000"}));
-    cPort::MapDevice(1, sim.PtyPath());
     Options options;
     options.ini = dir / "pv6.ini";
+    options.workdir = dir.path;
+    options.com[1] = sim.PtyPath();
     watching.SetConfirmAnswer(answer);
     main = std::make_unique<TMain>(options, watching);
     watching.window = main.get();

@@ -22,16 +22,14 @@ struct LinkToSim : ::testing::Test {
 
   void StartSim(std::vector<std::string> args = {"--no-pace", "--step-ms", "50"}) {
     ASSERT_TRUE(sim.Start(args));
-    cPort::MapDevice(1, sim.PtyPath());
     rt = std::make_unique<cRT61>();
-    rt->Create(1, 19200);
+    rt->Create(1, 19200, sim.PtyPath());
     ASSERT_TRUE(rt->Open());
   }
   void SetUp() override { StartSim(); }
   void TearDown() override {
     rt.reset();
     sim.Stop();
-    cPort::ClearDeviceMap();
   }
   // The bytes the unit received by the operation, then forgotten.
   std::string Took() {
@@ -198,14 +196,13 @@ TEST(LinkToSimReplug, TheUnitIsFoundAgainAfterTheAdapterReturns) {
 
   pv6sim::SimProcess first, second;
   ASSERT_TRUE(first.Start(args));
-  cPort::MapDevice(1, link);
   JumpClock clock;
   ScriptedDialogs dialogs;
   std::vector<std::string> events;
   {
     cRT61 rt(clock);
     rt.OnPortEvent = [&events](const std::string& e) { events.push_back(e); };
-    rt.Create(1, 19200);
+    rt.Create(1, 19200, link);
     ASSERT_TRUE(rt.Open());
     // Configured, the unit leaves its power-on state.
     ASSERT_TRUE(rt.SendLetterCommand('C', "4151000020602060206020601000100010001000110020202020202020202020202020"
@@ -233,6 +230,5 @@ TEST(LinkToSimReplug, TheUnitIsFoundAgainAfterTheAdapterReturns) {
     EXPECT_TRUE(dialogs.Entries().empty());
   }
   second.Stop();
-  cPort::ClearDeviceMap();
   rmdir(dir.c_str());
 }

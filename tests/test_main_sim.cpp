@@ -164,6 +164,8 @@ TEST_F(MainAgainstSim, FineAsksBeforeClosingTheSupervisor) {
   dialogs.SetConfirmAnswer(false);
   Options options;
   options.ini = dir / "pv6.ini";
+  options.workdir = dir.path;
+  options.com[1] = sim.PtyPath();
   options.unattended = true;
   main = std::make_unique<TMain>(options, dialogs);
   main->show();
@@ -578,9 +580,10 @@ TEST_F(MainAgainstSim, TheWindowGoesOnWhileTheEngineWaitsAndHeldCommandsRunOnceI
 }
 
 TEST_F(MainAgainstSim, APortThatIsNotOpenIsNamedInTheStatePanel) {
-  cPort::MapDevice(1, dir / "no-such-adapter");
   Options options;
   options.ini = dir / "pv6.ini";
+  options.workdir = dir.path;
+  options.com[1] = dir / "no-such-adapter";
   main = std::make_unique<TMain>(options, dialogs);
   main->show();
   ASSERT_TRUE(RunUntil([&] { return main->PanelText(3) == QString::fromStdString("0 - Porta non aperta: " + (dir / "no-such-adapter")); },
@@ -595,9 +598,10 @@ TEST_F(MainAgainstSim, APortThatIsNotOpenIsNamedInTheStatePanel) {
 // and the red feed warning beside them all show whole in the bar: nothing
 // is pushed into the bar's overflow button.
 TEST_F(MainAgainstSim, ToolBarWithItsCaptionsFitsAScreenEightHundredPixelsWide) {
-  cPort::MapDevice(1, dir / "no-such-adapter");
   Options options;
   options.ini = dir / "pv6.ini";
+  options.workdir = dir.path;
+  options.com[1] = dir / "no-such-adapter";
   main = std::make_unique<TMain>(options, dialogs);
   main->show();
   main->resize(800, 600);
@@ -632,9 +636,10 @@ TEST_F(MainAgainstSim, ToolBarWithItsCaptionsFitsAScreenEightHundredPixelsWide) 
 // The lists are written in the font of the main window's menus: the
 // picker's rows and the lists that drop down from the boxes of the forms.
 TEST_F(MainAgainstSim, ListsAreWrittenInTheMenusFont) {
-  cPort::MapDevice(1, dir / "no-such-adapter");
   Options options;
   options.ini = dir / "pv6.ini";
+  options.workdir = dir.path;
+  options.com[1] = dir / "no-such-adapter";
   main = std::make_unique<TMain>(options, dialogs);
   main->show();
   QApplication::processEvents();
@@ -657,14 +662,15 @@ TEST_F(MainAgainstSim, TheMakersLineShowsOnAStationDressedWithItsCustomersLogo) 
     bool shown;
   };
   for (const Case c : {Case{false, false}, Case{true, true}}) {
-    ::unlink("customer.jpg");
+    ::unlink((dir / "customer.jpg").c_str());
     if (c.logo) {
       QImage picture(64, 48, QImage::Format_RGB32);
       picture.fill(Qt::darkGreen);
-      ASSERT_TRUE(picture.save("customer.jpg", "JPG"));
+      ASSERT_TRUE(picture.save(QString::fromStdString(dir / "customer.jpg"), "JPG"));
     }
     Options options;
     options.ini = dir / "pv6.ini";
+    options.workdir = dir.path;
     TMain window(options, dialogs);
     window.show();
     ScriptedModal modal;

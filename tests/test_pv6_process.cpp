@@ -142,17 +142,23 @@ TEST(Pv6Process, StopWhileAMessageBoxIsOpen) {
 
 TEST(Pv6Process, BadOptionsAreRefused) {
   TempDir dir;
-  for (const char* bad : {"--com=0=/dev/null", "--bogus", "--workdir"}) {
+  dir.Write("plain", "not a folder");
+  // A data folder that is missing or is a file is refused before anything
+  // starts: nothing would know where to keep the lots.
+  const std::string missing = "--workdir=" + (dir / "missing"), plain = "--workdir=" + (dir / "plain");
+  for (const std::string& bad : {std::string("--com=0=/dev/null"), std::string("--bogus"), std::string("--workdir"),
+                                 missing, plain}) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       const int devnull = ::open("/dev/null", O_WRONLY);
       ::dup2(devnull, 2);
-      ::execl(PV6_PATH, PV6_PATH, bad, static_cast<char*>(nullptr));
+      ::execl(PV6_PATH, PV6_PATH, bad.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
     EXPECT_EQ(WaitExit(pid, 10000), 2) << bad;
   }
   EXPECT_FALSE(dir.Exists("pv6.log"));
+  EXPECT_FALSE(dir.Exists("missing"));
 }
 
 TEST(Pv6Process, ABareSessionWithoutRuntimeDirectoryStartsQuietly) {

@@ -596,6 +596,7 @@ struct Commands {
   TempDir dir;
   cConfiguration config{dir / "pv6.ini", dir / "q52.cfg"};
   cProgramStore programs{dir.path};
+  cLotArchive lots{dir.path};
   ScriptedDialogs dialogs;
   ScriptedModal modal;
   TListaProgrammi picker;
@@ -622,7 +623,7 @@ struct Commands {
     s.lotData = [this] { return lotData; };
     s.progress = [this](const std::string& text) { progress.push_back(text); };
     commands = std::make_unique<cReportCommands>(config, programs, dialogs, modal,
-                                                 [this]() -> TListaProgrammi& { return picker; }, output, s, dir.path);
+                                                 [this]() -> TListaProgrammi& { return picker; }, output, s, lots);
     commands->Now = [] { return QDateTime(QDate(2026, 12, 13), QTime(9, 30, 5)); };
     output.Now = commands->Now;
   }
@@ -904,7 +905,7 @@ TEST(ReportCommands, SamplingReportTellsWhenItsTotalsWereRead) {
                                            };
                                            return s;
                                          }(),
-                                         c.dir.path));
+                                         c.lots));
     c.commands->Now = [asked] { return asked; };
     c.commands->Stampa3Click();
     const auto lines = Lines(PdfText(c.commands->LastOutcome().pdf.toStdString()));
@@ -1230,11 +1231,12 @@ TEST(LotCsv, AFolderThatCannotBeWrittenIsToldWithTheReason) {
   ScriptedDialogs dialogs;
   ScriptedModal modal;
   cReportOutput output(dialogs, modal, QStringLiteral("/proc/self"), QString::fromStdString(dir / "reports"));
-  cConfiguration config(dir / "pv6.ini");
+  cConfiguration config(dir / "pv6.ini", dir / "q52.cfg");
   cProgramStore programs(dir.path);
+  cLotArchive lots(dir.path);
   TListaProgrammi picker;
   cReportCommands commands(config, programs, dialogs, modal, [&]() -> TListaProgrammi& { return picker; }, output, {},
-                           dir.path);
+                           lots);
   commands.EsportaCSV1Click();
   const auto errors = dialogs.Texts(ScriptedDialogs::Kind::Error);
   ASSERT_EQ(errors.size(), 1u);
@@ -1251,11 +1253,12 @@ TEST(LotCsv, IntoTheReportsFolderWhenNoPdfFolder) {
   ScriptedDialogs dialogs;
   ScriptedModal modal;
   cReportOutput output(dialogs, modal, QString(), QString::fromStdString(dir / "reports"));
-  cConfiguration config(dir / "pv6.ini");
+  cConfiguration config(dir / "pv6.ini", dir / "q52.cfg");
   cProgramStore programs(dir.path);
+  cLotArchive lots(dir.path);
   TListaProgrammi picker;
   cReportCommands commands(config, programs, dialogs, modal, [&]() -> TListaProgrammi& { return picker; }, output, {},
-                           dir.path);
+                           lots);
   commands.EsportaCSV1Click();
   ASSERT_EQ(dialogs.Texts(ScriptedDialogs::Kind::Information).size(), 1u) << dialogs.Entries()[0].text;
   const auto files = QDir(QString::fromStdString(dir / "reports")).entryList(QDir::Files);

@@ -53,9 +53,10 @@ bool Has(const std::vector<std::string>& lines, const std::string& line) {
 struct ReportsAgainstSim : MainAgainstSim {
   void StartPrintingTo(const std::string& pdfDir) {
     ASSERT_TRUE(sim.Start({"--no-pace", "--step-ms", "50"}));
-    cPort::MapDevice(1, sim.PtyPath());
     Options options;
     options.ini = dir / "pv6.ini";
+    options.workdir = dir.path;
+    options.com[1] = sim.PtyPath();
     options.printToPdf = pdfDir;
     main = std::make_unique<TMain>(options, dialogs);
     main->show();
@@ -160,7 +161,7 @@ TEST_F(ReportsAgainstSim, SamplingEndOfLotReprintAndExportGoToThePdfFolder) {
 }
 
 // --print-to-pdf takes a folder, named from where the program was started
-// (before --workdir moves it).
+// (not from --workdir).
 TEST(PrintToPdfOption, TakesAFolderMadeAbsolute) {
   struct Case {
     std::vector<std::string> args;
@@ -182,5 +183,35 @@ TEST(PrintToPdfOption, TakesAFolderMadeAbsolute) {
     EXPECT_EQ(ParseOptions(c.args, options, error), c.ok) << error;
     if (c.ok) EXPECT_EQ(options.printToPdf, c.folder);
     else EXPECT_EQ(error, "--print-to-pdf needs a value");
+  }
+}
+
+// The data folder is absolute whatever --workdir says; files named on the
+// command line (--ini, --com) are read from it when relative, and a COM
+// port that --com does not name is on its default device.
+TEST(DataFolderOption, AbsoluteAndTheFilesOfTheCommandLineReadFromIt) {
+  const std::string here = std::filesystem::current_path().string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string folder, ini, com1, com2;
+  };
+  const Case cases[] = {
+      {{}, here, "", here + "/centralina", "/dev/ttyS1"},
+      {{"--workdir", "/srv/pv6/", "--ini", "conf/pv6.ini", "--com", "1=centralina"}, "/srv/pv6",
+       "/srv/pv6/conf/pv6.ini", "/srv/pv6/centralina", "/dev/ttyS1"},
+      {{"--workdir", "linea2", "--ini", "/etc/pv6.ini", "--com", "2=/dev/ttyUSB0"}, here + "/linea2", "/etc/pv6.ini",
+       "/dev/ttyS0", "/dev/ttyUSB0"},
+      {{"--workdir", "a/../b", "--com", "1=../unita"}, here + "/b", "", here + "/unita", "/dev/ttyS1"},
+  };
+  for (const Case& c : cases) {
+    Options options;
+    std::string error;
+    ASSERT_TRUE(ParseOptions(c.args, options, error)) << error;
+    if (c.args.empty()) options.com[1] = "centralina";
+    const std::string folder = DataFolder(options);
+    EXPECT_EQ(folder, c.folder);
+    EXPECT_EQ(InDataFolder(folder, options.ini), c.ini);
+    EXPECT_EQ(ComDevice(options, folder, 1), c.com1);
+    EXPECT_EQ(ComDevice(options, folder, 2), c.com2);
   }
 }

@@ -256,6 +256,7 @@ TEST_F(MainAgainstSim, AReprintWithPartitaShowsTheLotEditorsFigures) {
   ::mkdir((dir / "pdf").c_str(), 0755);
   Options options;
   options.ini = dir / "pv6.ini";
+  options.workdir = dir.path;
   options.printToPdf = dir / "pdf";
   main = std::make_unique<TMain>(options, dialogs);
   main->show();

@@ -1,5 +1,5 @@
 // The main window with its engine against the simulated control unit,
-// offscreen, in a temporary working directory: the fixture of the tests
+// offscreen, with its data folder a temporary one: the fixture of the tests
 // that drive the whole supervisor through its handlers.
 #pragma once
 
@@ -29,23 +29,17 @@ struct HookedDialogs : ScriptedDialogs {
 
 struct MainAgainstSim : ::testing::Test {
   TempDir dir;
-  std::string oldCwd;
   pv6sim::SimProcess sim;
   HookedDialogs dialogs;
   std::unique_ptr<TMain> main;
 
   void SetUp() override {
-    char cwd[4096];
-    oldCwd = ::getcwd(cwd, sizeof cwd);
-    ASSERT_EQ(::chdir(dir.path.c_str()), 0);
     ::setenv("XDG_RUNTIME_DIR", dir.path.c_str(), 1);
   }
   void TearDown() override {
     if (main) main->close();
     main.reset();
     sim.Stop();
-    cPort::ClearDeviceMap();
-    ASSERT_EQ(::chdir(oldCwd.c_str()), 0);
   }
   void Start(std::vector<std::string> simArgs = {"--no-pace", "--step-ms", "600000"}) {
     ASSERT_TRUE(sim.Start(simArgs));
@@ -53,9 +47,10 @@ struct MainAgainstSim : ::testing::Test {
   }
   // The supervisor against the simulator already started.
   void OpenMain() {
-    cPort::MapDevice(1, sim.PtyPath());
     Options options;
     options.ini = dir / "pv6.ini";
+    options.workdir = dir.path;
+    options.com[1] = sim.PtyPath();
     main = std::make_unique<TMain>(options, dialogs);
     main->show();
     ASSERT_TRUE(main->StartupDone());

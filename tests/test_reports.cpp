@@ -1199,6 +1199,37 @@ TEST(LotCsv, OneRowPerLotWithTheArchivesValues) {
   EXPECT_EQ(when(4), (std::vector<std::string>{"ieri", "8:05", "A"}));
 }
 
+// Every field of the record, each filling its whole width with a value of
+// its own, lands in its own cell: the export reads each field where the
+// archive writes it.
+TEST(LotCsv, EveryFieldOfARecordGoesToItsOwnCell) {
+  rcBolla lot;
+  lot.NProgramma = "42";
+  lot.DataBolla = "05-11-26";
+  lot.TimeBolla = "07:45";
+  lot.TotalePart = "123456.5";
+  lot.Numero = "N12345";
+  lot.CodProd = "C987";
+  lot.NomeProd = "AZIENDA AGRICOLA ROS";
+  lot.Note = "CONSEGNA DEL MATTINO, CASSE 40";
+  for (size_t k = 0; k < 12; ++k) lot.TotC[k] = std::to_string(10000000 + 1111 * (k + 1));
+  lot.Pesato = "98765432";
+  lot.NonPesato = "87654321";
+  const std::string record = cLotArchive::BuildRecord(lot);
+  ASSERT_EQ(record.size(), kLotRecordSize);
+  ASSERT_EQ(cLotArchive::ParseRecord(record), lot);
+  int rows = 0;
+  const std::string csv = lotcsv::FromArchive(record + record, &rows);
+  EXPECT_EQ(rows, 2);
+  const size_t from = csv.find("\r\n") + 2;
+  const auto cells = Cells(csv.substr(from, csv.find("\r\n", from) - from));
+  EXPECT_EQ(cells, (std::vector<std::string>{"1", "05/11/2026", "07:45", "42", "N12345", "C987", "AZIENDA AGRICOLA ROS",
+                                             "CONSEGNA DEL MATTINO, CASSE 40", "123456,5", "10001,111", "10002,222",
+                                             "10003,333", "10004,444", "10005,555", "10006,666", "10007,777",
+                                             "10008,888", "10009,999", "10011,110", "10012,221", "10013,332",
+                                             "98765,432", "87654,321"}));
+}
+
 // A CSV file that cannot be written, from its first byte on: the file and
 // the system's reason are named; the device the path led to is left alone.
 TEST(LotCsv, AWriteThatFailsNamesTheFileAndTheReason) {

@@ -177,29 +177,6 @@ bool IsPlain(const char* bytes, size_t size) {
   return plain;
 }
 
-bool WriteAll(int fd, const char* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool WriteAllAt(int fd, const char* bytes, size_t size, off_t at) {
-  while (size > 0) {
-    const ssize_t n = ::pwrite(fd, bytes, size, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    at += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Up to size bytes at offset; the count read, or -1.
 ssize_t ReadAt(int fd, char* bytes, size_t size, off_t at) {
   size_t done = 0;

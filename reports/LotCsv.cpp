@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "AtomicFile.h"
 #include "pv6arc.h"
 
 namespace lotcsv {
@@ -314,18 +315,6 @@ char* PutRows(const char* bytes, size_t count, size_t first, char* p) {
 }
 
 std::string Preamble() { return "\xEF\xBB\xBF" + Header() + "\r\n"; }
-
-bool WriteAll(int fd, const char* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) errno = ENOSPC;  // nothing taken, and no reason given: the device is full
-    if (n <= 0) return false;
-    bytes += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 

@@ -75,14 +75,9 @@ void Fail(const std::string& what) {
 bool WriteBytes(const std::string& path, const std::string& bytes, bool sync) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) {
-      ::close(fd);
-      return false;
-    }
-    done += static_cast<size_t>(n);
+  if (!WriteAll(fd, bytes.data(), bytes.size())) {
+    ::close(fd);
+    return false;
   }
   const bool synced = !sync || ::fsync(fd) == 0;
   return ::close(fd) == 0 && synced;

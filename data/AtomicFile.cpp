@@ -16,6 +16,31 @@ std::string DirOf(const std::string& path) {
 }
 }  // namespace
 
+bool WriteAll(int fd, const char* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool WriteAllAt(int fd, const char* bytes, size_t size, off_t at) {
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd, bytes, size, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
+    if (n <= 0) return false;
+    bytes += n;
+    at += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
 bool FileExists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -84,17 +109,11 @@ bool WriteWorkFile(const std::string& path, const std::string& bytes, std::strin
     error = path + ": " + std::strerror(errno);
     return false;
   }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = path + ": " + std::strerror(errno);
-      ::close(fd);
-      ::unlink(work.c_str());
-      return false;
-    }
-    done += static_cast<size_t>(n);
+  if (!WriteAll(fd, bytes.data(), bytes.size())) {
+    error = path + ": " + std::strerror(errno);
+    ::close(fd);
+    ::unlink(work.c_str());
+    return false;
   }
   if (::fsync(fd) != 0 || ::close(fd) != 0) {
     error = path + ": " + std::strerror(errno);
@@ -152,13 +171,7 @@ bool ReplaceFilesTogether(const std::vector<FileChange>& changes, const std::str
   };
   for (const auto& c : changes) {
     const int fd = ::open(c.work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0;
-    for (size_t done = 0; ok && done < c.bytes.size();) {
-      const ssize_t n = ::write(fd, c.bytes.data() + done, c.bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) ok = false;
-      else done += static_cast<size_t>(n);
-    }
+    bool ok = fd >= 0 && WriteAll(fd, c.bytes.data(), c.bytes.size());
     ok = ok && ::fsync(fd) == 0;
     if (fd >= 0 && ::close(fd) != 0) ok = false;
     if (!ok) {

@@ -3,9 +3,19 @@
 // leaves either the old file or the new one, never half of either.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
+
+// size bytes to the file at fd, whole: a write cut short by a signal or
+// taking part of the bytes goes on with the rest. False with errno saying
+// why when the file takes no more (ENOSPC when a write took nothing and gave
+// no reason: the device is full).
+bool WriteAll(int fd, const char* bytes, size_t size);
+// The same at offset at of the file, leaving its position alone.
+bool WriteAllAt(int fd, const char* bytes, size_t size, off_t at);
 
 bool ReplaceFile(const std::string& path, const std::string& bytes, std::string& error);
 // The two halves of ReplaceFile, for files that change together: write

@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "AtomicFile.h"
 #include "DateTime.h"
 #include "Latin1.h"
 
@@ -26,16 +27,9 @@ bool cEventLog::Write(const std::string& messageUtf8) {
   int error = ok ? 0 : errno;
   if (ok) {
     ::flock(fd, LOCK_EX);  // one record at a time, even from two processes
-    size_t done = 0;
-    while (done < record.size()) {
-      const ssize_t n = ::write(fd, record.data() + done, record.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ok = false;
-        error = errno;
-        break;
-      }
-      done += static_cast<size_t>(n);
+    if (!WriteAll(fd, record.data(), record.size())) {
+      ok = false;
+      error = errno;
     }
     if (::close(fd) != 0 && ok) {
       ok = false;

@@ -51,6 +51,17 @@ std::string FormatFixed(double value, int width, int decimals) {
   return text;
 }
 
+std::string TotalText(std::int64_t grams, bool inGrams) {
+  if (!inGrams) return FormatFixed(static_cast<double>(grams) / 1000.0, 6, 1);
+  std::string digits = std::to_string(grams);
+  if (digits.size() < 8) digits.insert(0, 8 - digits.size(), ' ');
+  return digits;
+}
+
+std::string ShareText(std::int64_t part, std::int64_t whole) {
+  return FormatFixed(static_cast<double>(part) / static_cast<double>(whole) * 100.0, 0, 2);
+}
+
 std::optional<double> ParseDecimal(const std::string& text) {
   size_t i = 0, n = text.size();
   while (i < n && text[i] == ' ') ++i;

@@ -21,6 +21,12 @@ std::string FormatFixed(double value, int width, int decimals);
 // point between two digits becomes the Italian decimal comma; the rest of
 // the text stays ("L. 20", "€.0,637"). The files keep their points.
 std::string DecimalComma(std::string text);
+// A total as the exits frame, the lot editor and the reports show it, with
+// a decimal point: whole grams right-aligned in 8 (a wider total whole,
+// never cut), or kilograms 6 wide with one decimal.
+std::string TotalText(std::int64_t grams, bool inGrams);
+// part of whole (above 0) as a percentage with two decimals and a point.
+std::string ShareText(std::int64_t part, std::int64_t whole);
 // A decimal number with a point (blanks around it allowed); no value when
 // the text is not one.
 std::optional<double> ParseDecimal(const std::string& text);

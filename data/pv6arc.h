@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "DataFiles.h"
@@ -222,23 +224,71 @@ bool WriteStaffCosts(const std::string& path, const StaffCosts& costs, std::stri
 // "bolle.dat": one 195-byte record per finished lot, the lot number being
 // the record's 1-based position; "pv6.tmp": the lot in progress at the last
 // stop, 21 lines ended by CR LF.
-constexpr size_t kLotRecordSize = 195;
+
+// The fields of a lot's record, in their order in it.
+enum LotFieldId : size_t {
+  kLotProgram,   // NProgramma
+  kLotDate,      // DataBolla
+  kLotTime,      // TimeBolla
+  kLotDeclared,  // TotalePart
+  kLotNumero,    // Numero
+  kLotCode,      // CodProd
+  kLotName,      // NomeProd
+  kLotNote,      // Note
+  kLotClass1,    // TotC1, the other eleven class totals after it
+  kLotPesato = kLotClass1 + 12,
+  kLotNonPesato,
+  kLotFieldCount
+};
+
+// A field of the record: its name, where it begins (from 0) and its width
+// in bytes.
+struct LotField {
+  std::string_view name;
+  size_t at;
+  size_t width;
+};
+
+// The layout of the record, the one place that says where each field lies:
+// the record's reader and writer, the lot list and the CSV export all take
+// their positions and widths from here. Each field begins where the one
+// before it ends.
+inline constexpr std::array<LotField, kLotFieldCount> kLotFields = [] {
+  constexpr std::array<std::pair<std::string_view, size_t>, kLotFieldCount> layout{{
+      {"NProgramma", 2}, {"DataBolla", 8}, {"TimeBolla", 5}, {"TotalePart", 8}, {"Numero", 6}, {"CodProd", 4},
+      {"NomeProd", 20},  {"Note", 30},     {"TotC1", 8},     {"TotC2", 8},      {"TotC3", 8},  {"TotC4", 8},
+      {"TotC5", 8},      {"TotC6", 8},     {"TotC7", 8},     {"TotC8", 8},      {"TotC9", 8},  {"TotC10", 8},
+      {"TotC11", 8},     {"TotC12", 8},    {"Pesato", 8},    {"NonPesato", 8},
+  }};
+  std::array<LotField, kLotFieldCount> fields{};
+  size_t at = 0;
+  for (size_t i = 0; i < kLotFieldCount; ++i) {
+    fields[i] = {layout[i].first, at, layout[i].second};
+    at += layout[i].second;
+  }
+  return fields;
+}();
+
+// The field of class total k (0 to 11).
+constexpr const LotField& LotClassField(size_t k) { return kLotFields[kLotClass1 + k]; }
+
+constexpr size_t kLotRecordSize = kLotFields[kLotNonPesato].at + kLotFields[kLotNonPesato].width;
 
 // One lot ("bolla"). Texts as the lot editor shows them; weights are
 // texts of whole grams, or kilograms with a decimal point that become whole
-// grams when written.
+// grams when written. Each is stored in its field of kLotFields.
 struct rcBolla {
-  std::string NProgramma;  // 2, right-aligned
-  std::string DataBolla;   // 8, "dd-mm-yy"
-  std::string TimeBolla;   // 5, "hh:mm"
-  std::string TotalePart;  // 8, declared weight of the delivery (kilograms)
-  std::string Numero;      // 6, delivery-note number
-  std::string CodProd;     // 4, grower code
-  std::string NomeProd;    // 20, grower name
-  std::string Note;        // 30, one line
-  std::array<std::string, 12> TotC;  // 8 each, class totals
-  std::string Pesato;      // 8, "Scarto Banchi"
-  std::string NonPesato;   // 8, "Scarto Selezione"
+  std::string NProgramma;  // right-aligned
+  std::string DataBolla;   // "dd-mm-yy"
+  std::string TimeBolla;   // "hh:mm"
+  std::string TotalePart;  // declared weight of the delivery (kilograms)
+  std::string Numero;      // delivery-note number
+  std::string CodProd;     // grower code
+  std::string NomeProd;    // grower name
+  std::string Note;        // one line
+  std::array<std::string, 12> TotC;  // class totals
+  std::string Pesato;      // "Scarto Banchi"
+  std::string NonPesato;   // "Scarto Selezione"
   bool operator==(const rcBolla&) const = default;
 };
 

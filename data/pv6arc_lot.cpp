@@ -10,6 +10,7 @@
 // record left at the end by a crash is not a lot: the list leaves it out,
 // reading never changes the file, and the next append writes over it.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -61,12 +62,24 @@ std::string Right(const std::string& utf8, size_t width) {
   return FixRight(latin1, width);
 }
 
+// Each weight of the record (the class totals and the two wastes) has the
+// width of the first class total, which is also the width of a weight's
+// line in "pv6.tmp".
+constexpr size_t kWeightWidth = LotClassField(0).width;
+static_assert([] {
+  for (size_t id = kLotClass1; id <= kLotNonPesato; ++id)
+    if (kLotFields[id].width != kWeightWidth) return false;
+  return true;
+}(), "every weight of a lot is stored in one width");
+
 // A weight: a text with a decimal mark is kilograms, stored as whole grams
 // (0 when it is not a number); any other text is stored as it is.
 std::string Weight(const std::string& utf8) {
-  if (utf8.find_first_of(".,") == std::string::npos) return Right(utf8, 8);
-  return FixRight(std::to_string(KilogramsToGrams(utf8).value_or(0)), 8);
+  if (utf8.find_first_of(".,") == std::string::npos) return Right(utf8, kWeightWidth);
+  return FixRight(std::to_string(KilogramsToGrams(utf8).value_or(0)), kWeightWidth);
 }
+
+constexpr size_t Width(LotFieldId field) { return kLotFields[field].width; }
 
 // A number right-aligned in width, never cut: a wider number is written whole.
 std::string Number(long value, size_t width) {
@@ -109,28 +122,31 @@ void AppendNumber(std::string& out, int n) {
   while (used > 0) out += digits[--used];
 }
 
+// The fields a line of the lot list shows after the lot number, in order.
+constexpr std::array<LotFieldId, 6> kListed{kLotDate, kLotTime, kLotProgram, kLotNumero, kLotCode, kLotName};
+
 // The list line of the stored record at bytes: number, date, time,
 // program, note number, grower code and name, each as stored.
 void AppendListLine(std::string& out, int n, const char* record) {
   AppendNumber(out, n);
-  out += ' ';
-  AppendShown(out, record + 2, 8);   // DataBolla
-  out += ' ';
-  AppendShown(out, record + 10, 5);  // TimeBolla
-  out += ' ';
-  AppendShown(out, record + 0, 2);   // NProgramma
-  out += ' ';
-  AppendShown(out, record + 23, 6);  // Numero
-  out += ' ';
-  AppendShown(out, record + 29, 4);  // CodProd
-  out += ' ';
-  AppendShown(out, record + 33, 20);  // NomeProd
+  for (const LotFieldId id : kListed) {
+    out += ' ';
+    AppendShown(out, record + kLotFields[id].at, kLotFields[id].width);
+  }
 }
 
 // Length of a list line of plain ASCII with a number of up to 4 digits.
-constexpr size_t kListLineSize = 4 + 1 + 8 + 1 + 5 + 1 + 2 + 1 + 6 + 1 + 4 + 1 + 20;
-// The listed fields all lie in the first 53 bytes of a record.
-constexpr size_t kListedBytes = 53;
+constexpr size_t kListLineSize = [] {
+  size_t size = 4;
+  for (const LotFieldId id : kListed) size += 1 + kLotFields[id].width;
+  return size;
+}();
+// The listed fields all lie in the first kListedBytes of a record.
+constexpr size_t kListedBytes = [] {
+  size_t end = 0;
+  for (const LotFieldId id : kListed) end = std::max(end, kLotFields[id].at + kLotFields[id].width);
+  return end;
+}();
 
 // The list line of a record whose listed bytes are all printable ASCII,
 // the usual case, put together with whole copies; the same line as
@@ -147,17 +163,11 @@ void AppendPlainListLine(std::string& out, int n, const char* record) {
   } while (value != 0);
   for (int pad = used; pad < 4; ++pad) *p++ = ' ';
   while (used > 0) *p++ = digits[--used];
-  auto field = [&p](const char* from, size_t width) {
+  for (const LotFieldId id : kListed) {
     *p++ = ' ';
-    std::memcpy(p, from, width);
-    p += width;
-  };
-  field(record + 2, 8);    // DataBolla
-  field(record + 10, 5);   // TimeBolla
-  field(record + 0, 2);    // NProgramma
-  field(record + 23, 6);   // Numero
-  field(record + 29, 4);   // CodProd
-  field(record + 33, 20);  // NomeProd
+    std::memcpy(p, record + kLotFields[id].at, kLotFields[id].width);
+    p += kLotFields[id].width;
+  }
   out.append(line, static_cast<size_t>(p - line));
 }
 
@@ -165,29 +175,6 @@ bool IsPlain(const char* bytes, size_t size) {
   bool plain = true;
   for (size_t i = 0; i < size; ++i) plain &= bytes[i] >= 0x20 && bytes[i] < 0x7F;
   return plain;
-}
-
-bool WriteAll(int fd, const char* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool WriteAllAt(int fd, const char* bytes, size_t size, off_t at) {
-  while (size > 0) {
-    const ssize_t n = ::pwrite(fd, bytes, size, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    at += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // Up to size bytes at offset; the count read, or -1.
@@ -274,14 +261,15 @@ std::string cLotArchive::Path() const {
 std::string cLotArchive::BuildRecord(const rcBolla& lot) {
   std::string r;
   r.reserve(kRecord);
-  r += Right(lot.NProgramma, 2);
-  r += Right(lot.DataBolla, 8);
-  r += Right(lot.TimeBolla, 5);
-  r += Right(lot.TotalePart, 8);
-  r += Left(lot.Numero, 6);
-  r += Left(lot.CodProd, 4);
-  r += Left(lot.NomeProd, 20);
-  r += Left(WithoutLineBreaks(lot.Note), 30);
+  // Field by field in the record's order: each ends where the next begins.
+  r += Right(lot.NProgramma, Width(kLotProgram));
+  r += Right(lot.DataBolla, Width(kLotDate));
+  r += Right(lot.TimeBolla, Width(kLotTime));
+  r += Right(lot.TotalePart, Width(kLotDeclared));
+  r += Left(lot.Numero, Width(kLotNumero));
+  r += Left(lot.CodProd, Width(kLotCode));
+  r += Left(lot.NomeProd, Width(kLotName));
+  r += Left(WithoutLineBreaks(lot.Note), Width(kLotNote));
   for (const auto& total : lot.TotC) r += Weight(total);
   r += Weight(lot.Pesato);
   r += Weight(lot.NonPesato);
@@ -289,27 +277,26 @@ std::string cLotArchive::BuildRecord(const rcBolla& lot) {
 }
 
 rcBolla cLotArchive::ParseRecord(const std::string& record) {
-  auto text = [&](size_t pos, size_t width) { return Latin1ToUtf8(Field(record, pos, width)); };
+  auto text = [&](size_t id) { return Latin1ToUtf8(Field(record, kLotFields[id].at + 1, kLotFields[id].width)); };
   rcBolla lot;
-  lot.NProgramma = text(1, 2);
-  lot.DataBolla = text(3, 8);
-  lot.TimeBolla = text(11, 5);
-  lot.TotalePart = text(16, 8);
-  lot.Numero = text(24, 6);
-  lot.CodProd = text(30, 4);
-  lot.NomeProd = text(34, 20);
-  lot.Note = text(54, 30);
-  for (size_t k = 0; k < 12; ++k) lot.TotC[k] = text(84 + 8 * k, 8);
-  lot.Pesato = text(180, 8);
-  lot.NonPesato = text(188, 8);
+  lot.NProgramma = text(kLotProgram);
+  lot.DataBolla = text(kLotDate);
+  lot.TimeBolla = text(kLotTime);
+  lot.TotalePart = text(kLotDeclared);
+  lot.Numero = text(kLotNumero);
+  lot.CodProd = text(kLotCode);
+  lot.NomeProd = text(kLotName);
+  lot.Note = text(kLotNote);
+  for (size_t k = 0; k < 12; ++k) lot.TotC[k] = text(kLotClass1 + k);
+  lot.Pesato = text(kLotPesato);
+  lot.NonPesato = text(kLotNonPesato);
   return lot;
 }
 
 std::string cLotArchive::ListLine(int n, const rcBolla& lot) {
   // The line of the record these texts make, so that it is the line the
   // list shows for the stored record.
-  std::string record = Right(lot.NProgramma, 2) + Right(lot.DataBolla, 8) + Right(lot.TimeBolla, 5) +
-                       std::string(8, ' ') + Left(lot.Numero, 6) + Left(lot.CodProd, 4) + Left(lot.NomeProd, 20);
+  const std::string record = BuildRecord(lot);
   std::string line;
   AppendListLine(line, n, record.data());
   return line;

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "Latin1.h"
-#include "Transfer.h"
+#include "Frames.h"
 #include "pv6arc.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Transfer.h"
+#include "Frames.h"
 #include "pv6arc.h"
 
 namespace {

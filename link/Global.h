@@ -85,8 +85,3 @@ struct rcTestEncoder {
   std::string Errore4;
   std::string Errore5;
 };
-
-// Characters [from, from + count) of an answer, positions counted from 1.
-// Positions past the end give what is there, possibly nothing: a short
-// answer never makes a caller read beyond it.
-std::string AnswerField(const std::string& answer, int from, int count);

@@ -56,11 +56,11 @@ std::string MagnetTypeText(int type) { return type == 1 ? "-41\r" : "-40\r"; }
 cDecoded<rcStateMachine> DecodeStatus(const std::string& answer) {
   cDecoded<rcStateMachine> d;
   const std::string a = Body(answer);
-  d.record.state = AnswerField(a, 1, 1);
-  d.record.program = AnswerField(a, 2, 2);
-  d.record.rate = AnswerField(a, 4, 3);
-  d.record.auxChar = AnswerField(a, 7, 1);
-  d.record.cupNumber = AnswerField(a, 8, 3);
+  d.record.state = Field(a, 1, 1);
+  d.record.program = Field(a, 2, 2);
+  d.record.rate = Field(a, 4, 3);
+  d.record.auxChar = Field(a, 7, 1);
+  d.record.cupNumber = Field(a, 8, 3);
   d.problem = Problem(answer, 10);
   return d;
 }
@@ -68,10 +68,10 @@ cDecoded<rcStateMachine> DecodeStatus(const std::string& answer) {
 cDecoded<rcRichiestaTotali> DecodeTotals(const std::string& answer) {
   cDecoded<rcRichiestaTotali> d;
   const std::string a = Body(answer);
-  d.record.state = AnswerField(a, 2, 1);
-  for (int k = 1; k <= 12; ++k) d.record.exitTotals[k - 1] = AnswerField(a, 8 * k - 7, 8);
-  for (int k = 1; k <= 4; ++k) d.record.groupTotals[k - 1] = AnswerField(a, 8 * k + 89, 8);
-  for (int k = 1; k <= 30; ++k) d.record.extraTotals[k - 1] = AnswerField(a, 8 * k + 129, 8);
+  d.record.state = Field(a, 2, 1);
+  for (int k = 1; k <= 12; ++k) d.record.exitTotals[k - 1] = Field(a, 8 * k - 7, 8);
+  for (int k = 1; k <= 4; ++k) d.record.groupTotals[k - 1] = Field(a, 8 * k + 89, 8);
+  for (int k = 1; k <= 30; ++k) d.record.extraTotals[k - 1] = Field(a, 8 * k + 129, 8);
   d.problem = Problem(answer, 8 * 30 + 129 + 7);
   return d;
 }
@@ -79,7 +79,7 @@ cDecoded<rcRichiestaTotali> DecodeTotals(const std::string& answer) {
 cDecoded<rcTestCelle> DecodeCells(const std::string& answer, char letter) {
   cDecoded<rcTestCelle> d;
   const std::string a = Body(answer);
-  for (int k = 1; k <= 4; ++k) d.record.cells[k - 1] = AnswerField(a, 4 * k - 2, 4);
+  for (int k = 1; k <= 4; ++k) d.record.cells[k - 1] = Field(a, 4 * k - 2, 4);
   d.problem = Problem(answer, 17);
   if (answer.find(letter) == std::string::npos) d.problem = AnswerProblem::MissingLetter;
   return d;
@@ -100,7 +100,7 @@ AnswerProblem DecodeCupTares(const std::string& parameter, const std::string& an
     if (cup > rcTestTaraTazza::kCups) break;  // beyond the table: not stored
     for (int k = 1; k <= rcTestTaraTazza::kLines; ++k) {
       const int pos = p + 7 + 16 * static_cast<int>(j) + 4 * (k - 1);
-      std::string tare = AnswerField(a, pos, 4);
+      std::string tare = Field(a, static_cast<size_t>(pos), 4);
       if (tare.size() < 4 && problem == AnswerProblem::None) problem = AnswerProblem::Short;
       table.tare[rcTestTaraTazza::Index(k, static_cast<int>(cup))] = std::move(tare);
     }

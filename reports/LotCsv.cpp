@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "AtomicFile.h"
 #include "pv6arc.h"
 
 namespace lotcsv {
@@ -18,20 +19,24 @@ namespace lotcsv {
 namespace {
 
 constexpr size_t kRecord = kLotRecordSize;
-// Fields of the record: position from 0, width.
-struct Span {
-  size_t at, width;
-};
-constexpr Span kProgram{0, 2}, kDate{2, 8}, kTime{10, 5}, kDeclared{15, 8}, kNumero{23, 6}, kCode{29, 4},
-    kName{33, 20}, kNote{53, 30};
-constexpr size_t kFirstWeight = 83;  // 12 class totals, then Pesato and NonPesato, 8 each
+// The fields of the record, where kLotFields puts them.
+constexpr const LotField &kProgram = kLotFields[kLotProgram], &kDate = kLotFields[kLotDate],
+                         &kTime = kLotFields[kLotTime], &kDeclared = kLotFields[kLotDeclared],
+                         &kNumero = kLotFields[kLotNumero], &kCode = kLotFields[kLotCode],
+                         &kName = kLotFields[kLotName], &kNote = kLotFields[kLotNote];
+// The 14 weights: the 12 class totals, then Pesato and NonPesato, one after
+// the other.
+constexpr size_t kWeights = kLotNonPesato - kLotClass1 + 1;
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
 
 // The longest row a record can give: every text byte doubled (UTF-8 or a
-// doubled quote) and quoted, 14 weights of 10 characters, the lot number,
-// separators and the line end.
-constexpr size_t kLongestRow = 20 + 2 * 75 + 2 * 7 + 8 + 14 * 10 + 22 + 2;
+// doubled quote) and quoted, the declared weight as it is, each weight of
+// 8 digits with a sign and a comma, the lot number, separators and the line
+// end.
+constexpr size_t kTextBytes =
+    kProgram.width + kDate.width + kTime.width + kNumero.width + kCode.width + kName.width + kNote.width;
+constexpr size_t kLongestRow = 20 + 2 * kTextBytes + 2 * 7 + kDeclared.width + kWeights * 10 + 22 + 2;
 // The writers below store whole words: they may write past the end of
 // what they give back, though never past the longest their field can give,
 // so that a row stays within kLongestRow of its start. A buffer for rows
@@ -188,7 +193,12 @@ char* PutGrams(char* p, Word digits) {
 }
 
 // Whole grams as kilograms; an empty cell when the text is not a whole
-// number.
+// number. A weight's field is read as one word.
+static_assert([] {
+  for (size_t id = kLotClass1; id <= kLotNonPesato; ++id)
+    if (kLotFields[id].width != sizeof(Word)) return false;
+  return true;
+}(), "a weight's field is one word");
 char* PutKilograms(char* p, const char* field) {
   const Word w = Load(field);
   const Word digits = Digits(w);
@@ -218,7 +228,9 @@ char* PutKilograms(char* p, const char* field) {
 }
 
 // The declared weight as entered, kilograms with a point or a comma: the
-// same number with a comma; an empty cell when it is not a number.
+// same number with a comma; an empty cell when it is not a number. The
+// field is read as one word.
+static_assert(kDeclared.width == sizeof(Word), "the declared weight's field is one word");
 char* PutDeclared(char* p, const char* field) {
   const Word w = Load(field);
   const Word filled = Filled(w);
@@ -239,6 +251,7 @@ char* PutDeclared(char* p, const char* field) {
 // The program as the archive and the lot list show it, two digits with a
 // zero in front ("01"): a number stored right-aligned (" 1") gets its
 // zero; anything else goes as a text.
+static_assert(kProgram.width == 2, "the program is two characters");
 char* PutProgram(char* p, const char* field) {
   const char a = field[0], b = field[1];
   const auto digit = [](char c) { return c >= '0' && c <= '9'; };
@@ -253,9 +266,10 @@ char* PutProgram(char* p, const char* field) {
 // The date "dd-mm-yy" (the lots are of this century) as "dd/mm/yyyy", the
 // form an Italian spreadsheet takes for a date; a day stored with a blank
 // in front gets its zero. A date in any other form goes as a text.
+static_assert(kDate.width == 8, "the date is dd-mm-yy");
 char* PutDate(char* p, const char* field) {
-  char d[8];
-  std::memcpy(d, field, 8);
+  char d[kDate.width];
+  std::memcpy(d, field, sizeof d);
   if (d[0] == ' ') d[0] = '0';
   const auto digits = [&d](int at) {
     return d[at] >= '0' && d[at] <= '9' && d[at + 1] >= '0' && d[at + 1] <= '9';
@@ -289,9 +303,9 @@ char* PutRows(const char* bytes, size_t count, size_t first, char* p) {
     p = PutText<kNote.width>(p, r + kNote.at);
     *p++ = ';';
     p = PutDeclared(p, r + kDeclared.at);
-    for (size_t k = 0; k < 14; ++k) {
+    for (size_t k = 0; k < kWeights; ++k) {
       *p++ = ';';
-      p = PutKilograms(p, r + kFirstWeight + 8 * k);
+      p = PutKilograms(p, r + kLotFields[kLotClass1 + k].at);
     }
     p[0] = '\r';
     p[1] = '\n';
@@ -301,18 +315,6 @@ char* PutRows(const char* bytes, size_t count, size_t first, char* p) {
 }
 
 std::string Preamble() { return "\xEF\xBB\xBF" + Header() + "\r\n"; }
-
-bool WriteAll(int fd, const char* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) errno = ENOSPC;  // nothing taken, and no reason given: the device is full
-    if (n <= 0) return false;
-    bytes += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "FixedWidth.h"
 #include "LotCsv.h"
+#include "LotTotals.h"
 #include "Numbers.h"
 #include "WorkAside.h"
 
@@ -31,11 +32,6 @@ class PickerTexts {
   QString caption_, prompt_, count_;
   bool restored_ = false;
 };
-
-bool NonZeroWhole(const std::string& text) {
-  const auto value = ParseStrictInteger(text);
-  return value && *value != 0;
-}
 
 }  // namespace
 
@@ -67,8 +63,8 @@ void cReportCommands::Register(cCommandRegistry& registry, std::function<cReport
   registry.Register("EsportaCSV1Click", [made] { made().EsportaCSV1Click(); });
 }
 
-bool cReportCommands::PartitaApplies(const rcBolla& lot) { return NonZeroWhole(lot.TotalePart); }
-bool cReportCommands::ScartoApplies(const rcBolla& lot) { return NonZeroWhole(lot.Pesato); }
+bool cReportCommands::PartitaApplies(const rcBolla& lot) { return PartitaInEffect(lot, true); }
+bool cReportCommands::ScartoApplies(const rcBolla& lot) { return LotGrams(lot.Pesato) != 0; }
 
 LotFigures cReportCommands::FiguresOf(const RunState& run, const cConfiguration& config) {
   const bool grams = config.machine.TotaliGrammi == 1;

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "AtomicFile.h"
 #include "FormLook.h"
 #include "ListLook.h"
 
@@ -102,20 +103,11 @@ bool cReportOutput::WriteBytes(const QString& path, const QByteArray& bytes, QSt
   }
   const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd < 0) return fail();
-  const char* at = bytes.constData();
-  size_t left = static_cast<size_t>(bytes.size());
-  while (left > 0) {
-    const ssize_t n = ::write(fd, at, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;  // nothing taken and no reason given: the device is full
-      const int why = errno;
-      ::close(fd);
-      errno = why;
-      return fail();
-    }
-    at += n;
-    left -= static_cast<size_t>(n);
+  if (!WriteAll(fd, bytes.constData(), static_cast<size_t>(bytes.size()))) {
+    const int why = errno;
+    ::close(fd);
+    errno = why;
+    return fail();
   }
   // A file system that takes the bytes now may refuse them at the close.
   if (::close(fd) != 0) return fail();

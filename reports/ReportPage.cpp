@@ -6,6 +6,7 @@
 #include <QPen>
 
 #include "FixedWidth.h"
+#include "LotTotals.h"
 #include "Numbers.h"
 #include "WeightScale.h"
 
@@ -344,40 +345,28 @@ void DrawProgramReport(QPainter& painter, const ProgramReportInput& in) {
 // ------------------------------------------------------------ figures
 
 LotFigures PlainLotFigures(const rcBolla& lot, bool grams) {
-  auto whole = [](const std::string& text) -> std::optional<long> { return ParseStrictInteger(text); };
-  auto amount = [grams](long value) {
-    if (grams) {
-      std::string digits = std::to_string(value);  // a wider total is printed whole
-      if (digits.size() < 8) digits.insert(0, 8 - digits.size(), ' ');
-      return digits;
-    }
-    return FormatFixed(static_cast<double>(value) / 1000.0, 6, 1);
-  };
-  auto share = [](long part, long total) { return FormatFixed(static_cast<double>(part) / total * 100.0, 0, 2); };
+  const LotAmounts amounts = LotAmountsOf(lot);
+  auto amount = [grams](std::int64_t value) { return TotalText(value, grams); };
 
   LotFigures f;
   f.unitLabel = grams ? "gr" : "Kg";
-  std::array<long, 12> classes{};
-  long worked = 0;
-  for (size_t i = 0; i < 12; ++i) {
-    classes[i] = whole(lot.TotC[i]).value_or(0);
-    worked += classes[i];
-    f.classTotals[i] = amount(classes[i]);
-  }
+  for (size_t i = 0; i < 12; ++i) f.classTotals[i] = amount(amounts.classes[i]);
+  const std::int64_t worked = amounts.Worked();
   f.worked = amount(worked);
-  const auto waste1 = whole(lot.Pesato), waste2 = whole(lot.NonPesato);
-  f.waste1 = waste1 ? amount(*waste1) : lot.Pesato;
-  f.waste2 = waste2 ? amount(*waste2) : lot.NonPesato;
-  const long total = worked + waste2.value_or(0);
+  f.waste1 = amounts.pesato ? amount(*amounts.pesato) : lot.Pesato;
+  f.waste2 = amounts.nonPesato ? amount(*amounts.nonPesato) : lot.NonPesato;
+  // The weighed waste lies within the worked total: the grand total adds
+  // only the waste that was never weighed.
+  const std::int64_t total = worked + amounts.nonPesato.value_or(0);
   f.grand = amount(total);
   if (total < 1) {
     for (auto& s : f.classShares) s = "0.00";
     f.workedShare = f.waste1Share = f.waste2Share = "0.00";
     return f;
   }
-  for (size_t i = 0; i < 12; ++i) f.classShares[i] = share(classes[i], total);
-  f.workedShare = share(worked, total);
-  f.waste2Share = share(waste2.value_or(0), total);
+  for (size_t i = 0; i < 12; ++i) f.classShares[i] = ShareText(amounts.classes[i], total);
+  f.workedShare = ShareText(worked, total);
+  f.waste2Share = ShareText(amounts.nonPesato.value_or(0), total);
   f.waste1Share = "0.00";
   return f;
 }

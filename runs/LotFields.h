@@ -10,12 +10,16 @@
 #include <algorithm>
 
 #include "FormLook.h"
+#include "pv6arc.h"
 
 namespace lotfields {
 
 constexpr int kRow = 48;  // height of every field, row and button of the lot forms
 
 enum class Kind { Number, Text };
+
+// The width of the lot record's field a form's field goes into.
+inline int FieldWidth(size_t id) { return static_cast<int>(kLotFields[id].width); }
 
 // fontPx: the text's pixel size on the 1024 x 768 panel.
 inline void Style(QLineEdit* field, int width, Kind kind, int fontPx = formlook::kFieldFontPx) {

@@ -26,10 +26,11 @@ TModDati::TModDati(QWidget* parent) : QDialog(parent) {
   auto* grid = new QGridLayout;
   grid->setVerticalSpacing(formlook::Px(14));
   grid->setHorizontalSpacing(formlook::Px(10));
-  Numero = NewField("Numero", 6);
-  Codice = NewField("Codice", 4);
-  Descrizione = NewField("Descrizione", 20);
-  Note = NewField("Note", 30);
+  // As wide as the lot record's fields they go into.
+  Numero = NewField("Numero", lotfields::FieldWidth(kLotNumero));
+  Codice = NewField("Codice", lotfields::FieldWidth(kLotCode));
+  Descrizione = NewField("Descrizione", lotfields::FieldWidth(kLotName));
+  Note = NewField("Note", lotfields::FieldWidth(kLotNote));
   const char* captions[] = {"Bolla ritiro N:", "Codice :", "Descrizione :", "Note :"};
   const auto fields = Fields();
   for (int i = 0; i < 4; ++i) {

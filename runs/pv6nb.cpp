@@ -117,7 +117,7 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, OperatorDialogs& dia
     NomeCal[k]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     PesoCal[k] = NewValue("PesoCal" + n, "000-000");
     PesoCal[k]->setAlignment(Qt::AlignCenter);
-    TotC[k] = NewField("TotC" + n, 8, true, kTotalFontPx);
+    TotC[k] = NewField("TotC" + n, lotfields::FieldWidth(kLotClass1 + static_cast<size_t>(k)), true, kTotalFontPx);
     Unita[k] = Caption("gr", this);
     Unita[k]->setObjectName("Unita" + n);
     TotP[k] = NewValue("TotP" + n, kShareSample);
@@ -135,8 +135,8 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, OperatorDialogs& dia
   totals->setHorizontalSpacing(formlook::Px(6));
   totals->setVerticalSpacing(formlook::Px(4));
   Lavorato = NewValue("Lavorato", "000000000");
-  Pesato = NewField("Pesato", 8, true, kTotalFontPx);
-  NonPesato = NewField("NonPesato", 8, true, kTotalFontPx);
+  Pesato = NewField("Pesato", lotfields::FieldWidth(kLotPesato), true, kTotalFontPx);
+  NonPesato = NewField("NonPesato", lotfields::FieldWidth(kLotNonPesato), true, kTotalFontPx);
   Totale = NewValue("Totale", "000000000");
   LavoratoP = NewValue("LavoratoP", kShareSample);
   PesatoP = NewValue("PesatoP", kShareSample);
@@ -176,11 +176,11 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, OperatorDialogs& dia
   auto* data = new QGridLayout;
   data->setHorizontalSpacing(formlook::Px(8));
   data->setVerticalSpacing(formlook::Px(6));
-  CodProd = NewField("CodProd", 4, false);
-  NomeProd = NewField("NomeProd", 20, false);
-  Numero = NewField("Numero", 6, false);
-  TotalePart = NewField("TotalePart", 8, true);
-  Note = NewField("Note", 30, false);
+  CodProd = NewField("CodProd", lotfields::FieldWidth(kLotCode), false);
+  NomeProd = NewField("NomeProd", lotfields::FieldWidth(kLotName), false);
+  Numero = NewField("Numero", lotfields::FieldWidth(kLotNumero), false);
+  TotalePart = NewField("TotalePart", lotfields::FieldWidth(kLotDeclared), true);
+  Note = NewField("Note", lotfields::FieldWidth(kLotNote), false);
   Note->setMaxLength(31);
 
   DataBolla = new QDateEdit(this);

@@ -20,13 +20,16 @@
 #include <regex>
 #include <sstream>
 
+#include "FixedWidth.h"
 #include "LotCsv.h"
+#include "LotTotals.h"
 #include "ModalSeam.h"
 #include "OperatorDialogs.h"
 #include "ReportCommands.h"
 #include "ReportOutput.h"
 #include "ReportPage.h"
 #include "TempDir.h"
+#include "Totals.h"
 #include "pv6arc.h"
 #include "pv6slprg.h"
 
@@ -514,6 +517,87 @@ TEST(LotFigures, PlainFiguresOfALot) {
     EXPECT_EQ(f.waste2, c.waste2);
     EXPECT_EQ(f.waste2Share, c.waste2Share);
     EXPECT_EQ(f.grand, c.grand);
+  }
+}
+
+// One total as the main window's exits frame, the lot editor and the report
+// of a stored lot show it: the same digits in the same width, rounded alike
+// (the editor with the decimal comma the operator reads), at the edges of
+// the rounding and of the width.
+TEST(LotFigures, OneTotalIsShownAlikeByTheExitsFrameTheEditorAndTheReport) {
+  struct Case {
+    std::int32_t first, second;  // grams of classes 1 and 2
+    const char *grams, *kilograms, *share;  // class 1 as shown
+  };
+  const Case cases[] = {
+      {0, 1, "       0", "   0.0", "0.00"},
+      {49, 951, "      49", "   0.0", "4.90"},
+      {50, 950, "      50", "   0.1", "5.00"},
+      {150, 850, "     150", "   0.1", "15.00"},  // 0.15 lies below its decimal
+      {250, 750, "     250", "   0.2", "25.00"},  // a tie goes to the even digit
+      {1, 2, "       1", "   0.0", "33.33"},
+      {2, 1, "       2", "   0.0", "66.67"},
+      {1, 7, "       1", "   0.0", "12.50"},
+      {1, 799, "       1", "   0.0", "0.12"},
+      {3, 797, "       3", "   0.0", "0.38"},
+      {99950, 50, "   99950", " 100.0", "99.95"},
+      {999949, 1, "  999949", " 999.9", "100.00"},
+      {99999999, 1, "99999999", "100000.0", "100.00"},
+      {100000000, 0, "100000000", "100000.0", "100.00"},  // wider than 8: whole, never cut
+      {123456789, 0, "123456789", "123456.8", "100.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + " + " + std::to_string(c.second));
+    rcBolla lot;
+    lot.TotC.fill("0");
+    lot.TotC[0] = std::to_string(c.first);
+    lot.TotC[1] = std::to_string(c.second);
+    lot.Pesato = lot.NonPesato = "0";
+    rcRichiestaTotali answer;
+    answer.exitTotals.fill("00000000");
+    answer.exitTotals[0] = ZeroFill(c.first, 8);
+    answer.exitTotals[1] = ZeroFill(c.second, 8);
+    cTotals unit;
+    unit.Take(answer);
+    for (const bool grams : {true, false}) {
+      const std::string total = grams ? c.grams : c.kilograms;
+      const TotalsDisplay frame = unit.Display(grams, 0);
+      const LotFigures report = report::PlainLotFigures(lot, grams);
+      const LotTotalsView editor = ComputeLotTotals(lot, grams, false, false);
+      EXPECT_EQ(frame.classTotals[0], total) << grams;
+      EXPECT_EQ(report.classTotals[0], total) << grams;
+      EXPECT_EQ(editor.TotC[0], DecimalComma(total)) << grams;
+      EXPECT_EQ(frame.classShares[0], c.share) << grams;
+      EXPECT_EQ(report.classShares[0], c.share) << grams;
+      EXPECT_EQ(editor.TotP[0], DecimalComma(c.share)) << grams;
+      EXPECT_EQ(report.grand, frame.grand) << grams;
+      EXPECT_EQ(editor.Totale, DecimalComma(frame.grand)) << grams;
+      EXPECT_EQ(report.worked, frame.worked) << grams;
+      EXPECT_EQ(editor.Lavorato, DecimalComma(frame.worked)) << grams;
+    }
+  }
+}
+
+// A stored total with blanks or a tab around its digits is the same number
+// for the report, its recalculation options and the lot editor.
+TEST(LotFigures, TheReportReadsATotalAsTheEditorDoes) {
+  for (const std::string text : {"123 ", "\t123", " 123\t"}) {
+    SCOPED_TRACE("'" + text + "'");
+    rcBolla lot;
+    lot.TotC.fill("0");
+    lot.TotC[0] = text;
+    lot.Pesato = text;
+    lot.NonPesato = "0";
+    lot.TotalePart = text;
+    const LotFigures report = report::PlainLotFigures(lot, true);
+    const LotTotalsView editor = ComputeLotTotals(lot, true, false, false);
+    EXPECT_EQ(editor.TotC[0], "     123");
+    EXPECT_EQ(report.classTotals[0], "     123");
+    EXPECT_EQ(editor.Pesato, "     123");
+    EXPECT_EQ(report.waste1, "     123");
+    EXPECT_TRUE(PartitaInEffect(lot, true));
+    EXPECT_TRUE(cReportCommands::PartitaApplies(lot));
+    EXPECT_TRUE(cReportCommands::ScartoApplies(lot));
   }
 }
 
@@ -1198,6 +1282,37 @@ TEST(LotCsv, OneRowPerLotWithTheArchivesValues) {
   };
   EXPECT_EQ(when(3), (std::vector<std::string>{"01/02/2027", "8:05", "12"}));
   EXPECT_EQ(when(4), (std::vector<std::string>{"ieri", "8:05", "A"}));
+}
+
+// Every field of the record, each filling its whole width with a value of
+// its own, lands in its own cell: the export reads each field where the
+// archive writes it.
+TEST(LotCsv, EveryFieldOfARecordGoesToItsOwnCell) {
+  rcBolla lot;
+  lot.NProgramma = "42";
+  lot.DataBolla = "05-11-26";
+  lot.TimeBolla = "07:45";
+  lot.TotalePart = "123456.5";
+  lot.Numero = "N12345";
+  lot.CodProd = "C987";
+  lot.NomeProd = "AZIENDA AGRICOLA ROS";
+  lot.Note = "CONSEGNA DEL MATTINO, CASSE 40";
+  for (size_t k = 0; k < 12; ++k) lot.TotC[k] = std::to_string(10000000 + 1111 * (k + 1));
+  lot.Pesato = "98765432";
+  lot.NonPesato = "87654321";
+  const std::string record = cLotArchive::BuildRecord(lot);
+  ASSERT_EQ(record.size(), kLotRecordSize);
+  ASSERT_EQ(cLotArchive::ParseRecord(record), lot);
+  int rows = 0;
+  const std::string csv = lotcsv::FromArchive(record + record, &rows);
+  EXPECT_EQ(rows, 2);
+  const size_t from = csv.find("\r\n") + 2;
+  const auto cells = Cells(csv.substr(from, csv.find("\r\n", from) - from));
+  EXPECT_EQ(cells, (std::vector<std::string>{"1", "05/11/2026", "07:45", "42", "N12345", "C987", "AZIENDA AGRICOLA ROS",
+                                             "CONSEGNA DEL MATTINO, CASSE 40", "123456,5", "10001,111", "10002,222",
+                                             "10003,333", "10004,444", "10005,555", "10006,666", "10007,777",
+                                             "10008,888", "10009,999", "10011,110", "10012,221", "10013,332",
+                                             "98765,432", "87654,321"}));
 }
 
 // A CSV file that cannot be written, from its first byte on: the file and

@@ -19,9 +19,7 @@ std::string Percent(double share) { return DecimalComma(FormatFixed(share * 100.
 
 // Grams as the plain display shows them: whole grams in 8, or kilograms
 // 6 wide with one decimal (a comma).
-std::string PlainAmount(std::int64_t grams, bool inGrams) {
-  return inGrams ? Whole8(grams) : DecimalComma(FormatFixed(static_cast<double>(grams) / 1000.0, 6, 1));
-}
+std::string PlainAmount(std::int64_t grams, bool inGrams) { return DecimalComma(TotalText(grams, inGrams)); }
 
 // Grams as the recalculated display shows them: whole grams, or whole
 // kilograms (integer division), in 8.
@@ -77,20 +75,32 @@ std::int64_t LotGrams(const std::string& text) {
   return value ? *value : 0;
 }
 
+std::int64_t LotAmounts::Worked() const {
+  std::int64_t worked = 0;
+  for (const std::int64_t grams : classes) worked += grams;
+  return worked;
+}
+
+LotAmounts LotAmountsOf(const rcBolla& lot) {
+  LotAmounts a;
+  for (size_t i = 0; i < 12; ++i) a.classes[i] = LotGrams(lot.TotC[i]);
+  if (const auto p = ParseInteger(lot.Pesato)) a.pesato = *p;
+  if (const auto np = ParseInteger(lot.NonPesato)) a.nonPesato = *np;
+  a.declared = LotGrams(lot.TotalePart);
+  return a;
+}
+
 bool PartitaInEffect(const rcBolla& lot, bool corr) { return corr && LotGrams(lot.TotalePart) != 0; }
 
 LotTotalsView ComputeLotTotals(const rcBolla& lot, bool grams, bool corr, bool pes) {
   LotTotalsView v;
-  std::array<std::int64_t, 12> klass{};
-  std::int64_t W = 0;
-  for (size_t i = 0; i < 12; ++i) {
-    klass[i] = LotGrams(lot.TotC[i]);
-    W += klass[i];
-  }
-  const std::int64_t P = LotGrams(lot.Pesato);
-  const std::int64_t NP = LotGrams(lot.NonPesato);
+  const LotAmounts amounts = LotAmountsOf(lot);
+  const std::array<std::int64_t, 12>& klass = amounts.classes;
+  const std::int64_t W = amounts.Worked();
+  const std::int64_t P = amounts.pesato.value_or(0);
+  const std::int64_t NP = amounts.nonPesato.value_or(0);
   const std::int64_t T = W + NP;
-  const std::int64_t D = LotGrams(lot.TotalePart);
+  const std::int64_t D = amounts.declared;
   auto r = [&](size_t i) { return Share(static_cast<double>(klass[i]), static_cast<double>(W)); };
 
   v.Partita = corr && D != 0;
@@ -102,18 +112,16 @@ LotTotalsView ComputeLotTotals(const rcBolla& lot, bool grams, bool corr, bool p
     v.Unit = grams ? kGrams : kKilograms;
     for (size_t i = 0; i < 12; ++i) v.TotC[i] = PlainAmount(klass[i], grams);
     v.Lavorato = PlainAmount(W, grams);
-    v.Pesato = ParseInteger(lot.Pesato) ? PlainAmount(P, grams) : lot.Pesato;
-    v.NonPesato = ParseInteger(lot.NonPesato) ? PlainAmount(NP, grams) : lot.NonPesato;
-    const std::int64_t total = W + NP;
-    v.Totale = PlainAmount(total, grams);
-    if (total < 1) {
+    v.Pesato = amounts.pesato ? PlainAmount(P, grams) : lot.Pesato;
+    v.NonPesato = amounts.nonPesato ? PlainAmount(NP, grams) : lot.NonPesato;
+    v.Totale = PlainAmount(T, grams);
+    if (T < 1) {
       for (auto& p : v.TotP) p = "0,00";
       v.LavoratoP = v.PesatoP = v.NonPesatoP = "0,00";
     } else {
-      const double t = static_cast<double>(total);
-      for (size_t i = 0; i < 12; ++i) v.TotP[i] = Percent(klass[i] / t);
-      v.LavoratoP = Percent(W / t);
-      v.NonPesatoP = Percent(NP / t);
+      for (size_t i = 0; i < 12; ++i) v.TotP[i] = DecimalComma(ShareText(klass[i], T));
+      v.LavoratoP = DecimalComma(ShareText(W, T));
+      v.NonPesatoP = DecimalComma(ShareText(NP, T));
       v.PesatoP = "0,00";
     }
     return v;

@@ -10,11 +10,13 @@
 //   "Partita" the declared weight of the delivery (whole kilograms) is
 //             spread over the classes and the two wastes in the measured
 //             proportions, shown in whole kilograms.
-// Plain C++: the form only puts these texts into its fields.
+// Plain C++: the form only puts these texts into its fields; the report of
+// a stored lot reads the lot's numbers the same way (LotAmountsOf).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "pv6arc.h"
@@ -35,6 +37,17 @@ struct LotTotalsView {
 // A weight text of the lot as whole grams: 0 when it is not an integer
 // (blanks around the digits allowed).
 std::int64_t LotGrams(const std::string& text);
+
+// A lot's totals as numbers, each read once from its text; what is shown or
+// printed of them is worked out on these and formatted once.
+struct LotAmounts {
+  std::array<std::int64_t, 12> classes{};         // 0 for a text that is not an integer
+  std::optional<std::int64_t> pesato, nonPesato;  // none: not an integer (shown as it is)
+  std::int64_t declared = 0;                      // TotalePart, whole kilograms
+  // The worked total: the sum of the classes.
+  std::int64_t Worked() const;
+};
+LotAmounts LotAmountsOf(const rcBolla& lot);
 
 // "Partita" holds only with a declared weight: corr ticked and the integer
 // of TotalePart not 0.

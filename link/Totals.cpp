@@ -44,19 +44,10 @@ void cTotals::ZeroAmounts() {
 
 TotalsDisplay cTotals::Display(bool grams, int xmoltiply) const {
   TotalsDisplay d;
-  auto amount = [&](std::int32_t value) {
-    const double v = static_cast<double>(value) * (xmoltiply > 1 ? xmoltiply : 1);
-    if (grams) {
-      std::string digits = std::to_string(static_cast<long long>(v));
-      if (digits.size() < 8) digits.insert(0, 8 - digits.size(), ' ');  // never cut a total
-      return digits;
-    }
-    return FormatFixed(v / 1000.0, 6, 1);
-  };
-  auto share = [&](std::int32_t value) {
-    if (grand < 1) return std::string();
-    return FormatFixed(static_cast<double>(value) / grand * 100.0, 3, 2);
-  };
+  // The unit counts in units of xmoltiply grams when that is above 1.
+  const std::int64_t factor = xmoltiply > 1 ? xmoltiply : 1;
+  auto amount = [&](std::int32_t value) { return TotalText(value * factor, grams); };
+  auto share = [&](std::int32_t value) { return grand < 1 ? std::string() : ShareText(value, grand); };
   for (size_t k = 0; k < 12; ++k) {
     d.classTotals[k] = amount(classTotals[k]);
     d.classShares[k] = share(classTotals[k]);

@@ -1,6 +1,7 @@
 // The frames of a download: a grading program becomes 25 command frames
 // (F, G1..G12, H1..H12) and a lot's class totals 12 more ("8C01".."8C12").
-// Plain C++: the fuzz targets build them without the engine.
+// Plain C++ over the data files' records: the engine, the fuzz targets and
+// the tests build them alike.
 #pragma once
 
 #include <array>

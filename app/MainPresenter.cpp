@@ -1,4 +1,5 @@
 #include "MainPresenter.h"
+#include "TotalsText.h"
 
 #include "FixedWidth.h"
 #include "Latin1.h"
@@ -110,11 +111,11 @@ void cMainPresenter::DownloadInterrupted() {
 }
 
 void cMainPresenter::TotalsRead(const cTotals& totals, bool grams, int factor) {
-  view_.ShowTotals(totals.Display(grams, factor));
+  view_.ShowTotals(TotalsDisplayOf(totals, grams, factor));
 }
 
 void cMainPresenter::ProductionAndCost(const cTotals& totals, bool costShown) {
-  view_.ShowProductionAndCost(totals.ProductionText(), costShown ? totals.CostText() : std::string());
+  view_.ShowProductionAndCost(ProductionText(totals), costShown ? CostText(totals) : std::string());
 }
 
 void cMainPresenter::RunStateChanged(const RunState& state) {

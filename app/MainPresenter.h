@@ -8,6 +8,7 @@
 #include <string>
 
 #include "EngineEvents.h"
+#include "TotalsText.h"
 
 // What the main window shows; the window implements it.
 class MainView {

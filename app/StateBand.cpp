@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "FormLook.h"
+#include "CommandReport.h"
 #include "MainPresenter.h"
 
 namespace {
@@ -28,10 +29,10 @@ StateBandView StateBandFor(const RunState& run, const std::string& programName, 
                              : "Programma " + std::to_string(run.CurrentProgram) +
                                    (programName.empty() ? "" : " - " + programName);
   if (run.LotResumed && run.ResumedLot > 0) v.lot = "Bolla " + std::to_string(run.ResumedLot) + " ripresa";
-  if (!run.PortProblem.empty()) {
+  if (run.PortProblem.Any()) {
     v.state = "Non collegata";
     v.alarm = "Porta non aperta";
-    v.detail = "Porta non aperta: " + run.PortProblem;
+    v.detail = "Porta non aperta: " + PortProblemText(run.PortDevice, run.PortProblem);
     v.level = StateBandView::Level::Alarm;
     return v;
   }

@@ -1,5 +1,7 @@
 #include "CommandReport.h"
 
+#include <cstring>
+
 namespace {
 
 struct Words {
@@ -36,7 +38,41 @@ Words WordsOf(const cLinkResult& r) {
   return {};
 }
 
+// The system's wording of an error number (thread-safe, whichever
+// strerror_r the C library offers).
+[[maybe_unused]] std::string ErrorText(const char* r, const char*) { return r; }
+[[maybe_unused]] std::string ErrorText(int, const char* buffer) { return buffer; }
+std::string SystemText(int error) {
+  char buffer[160] = "";
+  return ErrorText(::strerror_r(error, buffer, sizeof buffer), buffer);
+}
+
 }  // namespace
+
+std::string PortFaultText(const PortFault& fault) {
+  switch (fault.kind) {
+    case PortFault::Kind::None: return {};
+    case PortFault::Kind::NotEnabled: return "porta non abilitata";
+    case PortFault::Kind::NoSuchPort: return "porta inesistente";
+    case PortFault::Kind::InUse: return "porta già in uso da un altro programma";
+    case PortFault::Kind::SpeedUnavailable:
+      return "velocità di " + std::to_string(fault.baud) + " baud non disponibile";
+    case PortFault::Kind::HungUp: return "linea interrotta (hang-up)";
+    case PortFault::Kind::System: return SystemText(fault.error);
+  }
+  return {};
+}
+
+std::string PortProblemText(const std::string& device, const PortFault& fault) {
+  if (!fault.Any()) return {};
+  return device + ": " + PortFaultText(fault);
+}
+
+std::string PortEventText(const PortEvent& event) {
+  const std::string port = "Porta COM" + std::to_string(event.port) + " (" + event.device + ") ";
+  if (event.kind == PortEvent::Kind::Reopened) return port + "di nuovo aperta";
+  return port + "persa: " + PortFaultText(event.fault);
+}
 
 std::string CommandFailureText(const cLinkResult& result) {
   // A command given up for a stop is no failure of the unit.

@@ -82,9 +82,10 @@ void cEngine::Start() {
   // A port that cannot be opened or that is lost is said once in the log
   // and on standard error, with the device and the reason; the link tries
   // it again every 5 s by itself.
-  link_->OnPortEvent = [this](const std::string& what) { PortMessage(what); };
+  link_->OnPortEvent = [this](const PortEvent& event) { PortMessage(PortEventText(event)); };
   if (!link_->Open())
-    PortMessage("Porta COM" + std::to_string(config_.machine.ComCentralina) + " non aperta: " + link_->PortProblem());
+    PortMessage("Porta COM" + std::to_string(config_.machine.ComCentralina) +
+                " non aperta: " + PortProblemText(link_->PortDevice(), link_->PortProblem()));
   events_.LinkClosed();
 
   transfer_ = std::make_unique<cTransfer>(run_, *link_, dialogs_);
@@ -160,6 +161,7 @@ void cEngine::Tick() {
   if (!cycle_ || stopped_) return;
   cycle_->Tick();
   run_.PortProblem = link_->PortProblem();
+  run_.PortDevice = run_.PortProblem.Any() ? link_->PortDevice() : std::string();
   ReadTotalsByItself();
   Publish();
 }

@@ -47,7 +47,7 @@ void cPollingCycle::Tick() {
       if (!status) {
         qCDebug(lcCycle) << "status: no answer";
         // A port that is not open is no unit switched off: the device says which.
-        events_.UnitSilent(link_.PortProblem().empty() ? std::string() : link_.PortDevice());
+        events_.UnitSilent(link_.PortProblem().Any() ? link_.PortDevice() : std::string());
         run_.UnitOn = false;
       } else {
         run_.UnitOn = true;

@@ -9,6 +9,7 @@
 #include "Global.h"
 #include "LineWork.h"
 #include "Totals.h"
+#include "clPort.h"
 
 // The program in work is not known: the next answer of the unit in state
 // "4" differs from it, which makes the program be read and shown again.
@@ -51,8 +52,9 @@ struct RunState {
   TransferPart TransferLabel = TransferPart::None;
   // The last download ended because the unit stopped answering.
   bool TransferInterrupted = false;
-  // "<device>: <reason>" while the serial port is not open; empty when it is.
-  std::string PortProblem;
+  // Why the serial port is not open, and its device; None when it is open.
+  PortFault PortProblem;
+  std::string PortDevice;
   // A program the unit grades with is known (not 0, not unknown).
   bool ProgramKnown() const { return CurrentProgram > 0 && CurrentProgram < kProgramUnknown; }
   bool operator==(const RunState&) const = default;

@@ -42,14 +42,10 @@ void cRt61Line::Close() {
 
 std::string cRt61Line::PortDevice() const { return ownPort_ ? ownPort_->Device() : std::string(); }
 
-const std::string& cRt61Line::PortProblem() const {
-  static const std::string none;
-  return ownPort_ ? ownPort_->Problem() : none;
-}
+PortFault cRt61Line::PortProblem() const { return ownPort_ ? ownPort_->Fault() : PortFault{}; }
 
-void cRt61Line::PortEvent(const std::string& what) {
-  if (OnPortEvent)
-    OnPortEvent("Porta COM" + std::to_string(ownPort_->PortNumber()) + " (" + ownPort_->Device() + ") " + what);
+void cRt61Line::TellPortEvent(PortEvent::Kind kind) {
+  if (OnPortEvent) OnPortEvent(PortEvent{kind, ownPort_->PortNumber(), ownPort_->Device(), ownPort_->Fault()});
 }
 
 bool cRt61Line::PortClosed() const { return ownPort_ && !ownPort_->IsOpen(); }
@@ -61,7 +57,7 @@ bool cRt61Line::LineDown() {
     // count the time to the first new try from here.
     portUp_ = false;
     lastOpenTry_ = clock_->Now();
-    PortEvent("persa: " + ownPort_->ProblemReason());
+    TellPortEvent(PortEvent::Kind::Lost);
   }
   return true;
 }
@@ -73,7 +69,7 @@ void cRt61Line::KeepPortOpen() {
   lastOpenTry_ = now;
   if (!ownPort_->Open()) return;
   portUp_ = true;
-  PortEvent("di nuovo aperta");
+  TellPortEvent(PortEvent::Kind::Reopened);
 }
 
 void cRt61Line::Pause() { clock_->Sleep(kTimeUnit * kPauseUnits); }

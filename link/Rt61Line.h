@@ -14,6 +14,16 @@
 #include "LinkClock.h"
 #include "clPort.h"
 
+// A port lost, or open again after it was lost.
+struct PortEvent {
+  enum class Kind : std::uint8_t { Lost, Reopened };
+  Kind kind = Kind::Lost;
+  int port = 0;        // COMn
+  std::string device;  // the device it is on
+  PortFault fault;     // why it was lost (None when it opened again)
+  bool operator==(const PortEvent&) const = default;
+};
+
 enum class LinkOutcome {
   Done,
   NotSent,   // the echo never came back whole in five attempts, or the write failed
@@ -61,13 +71,12 @@ class cRt61Line {
   // Closes the port for good (until the next Open).
   void Close();
 
-  // Called once when an open port is lost and once when it opens again,
-  // with the text to log: "Porta COM1 (/dev/ttyUSB0) persa: <reason>",
-  // "Porta COM1 (/dev/ttyUSB0) di nuovo aperta".
-  std::function<void(const std::string&)> OnPortEvent;
-  // Empty while the port is open; otherwise "<device>: <reason>" of the
-  // last failed open or of the loss.
-  const std::string& PortProblem() const;
+  // Called once when an open port is lost (with why) and once when it
+  // opens again.
+  std::function<void(const PortEvent&)> OnPortEvent;
+  // None while the port is open; otherwise why the last open failed or
+  // the line was lost.
+  PortFault PortProblem() const;
   // The device of the port ("/dev/ttyUSB0"); empty for a line given by a test.
   std::string PortDevice() const;
 
@@ -87,7 +96,7 @@ class cRt61Line {
   // Reports a loss the port noticed; true while the port is closed.
   bool LineDown();
   bool PortClosed() const;
-  void PortEvent(const std::string& what);
+  void TellPortEvent(PortEvent::Kind kind);
   bool WaitEcho(char expected);
   // Whole milliseconds from now to deadline on the link clock, 0 when past.
   int MillisecondsTo(cLinkClock::time_point deadline) const;

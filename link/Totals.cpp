@@ -42,35 +42,10 @@ void cTotals::ZeroAmounts() {
   worked = waste1 = waste2 = grand = 0;
 }
 
-TotalsDisplay cTotals::Display(bool grams, int xmoltiply) const {
-  TotalsDisplay d;
-  // The unit counts in units of xmoltiply grams when that is above 1.
-  const std::int64_t factor = xmoltiply > 1 ? xmoltiply : 1;
-  auto amount = [&](std::int32_t value) { return TotalText(value * factor, grams); };
-  auto share = [&](std::int32_t value) { return grand < 1 ? std::string() : ShareText(value, grand); };
-  for (size_t k = 0; k < 12; ++k) {
-    d.classTotals[k] = amount(classTotals[k]);
-    d.classShares[k] = share(classTotals[k]);
-  }
-  d.worked = amount(worked);
-  d.waste1 = amount(waste1);
-  d.waste2 = amount(waste2);
-  d.grand = amount(grand);
-  d.workedShare = share(worked);
-  d.waste1Share = share(waste1);
-  d.waste2Share = share(waste2);
-  return d;
-}
-
-std::string cTotals::ProductionText() const {
+std::int64_t cTotals::ProductionPerHour() const {
   const double elapsed = NowMinutes - StartMinutes;
-  std::int64_t production = 0;
-  if (elapsed > 0 && CurrentTotal > StartTotal)
-    production = RoundHalfEven(static_cast<double>(CurrentTotal - StartTotal) / (elapsed / 60.0) / 100000.0);
-  // Right-aligned in 4, and written whole when a fast line passes 9999.
-  std::string digits = std::to_string(production);
-  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), ' ');
-  return "Produzione oraria = " + digits + " ql/h";
+  if (elapsed <= 0 || CurrentTotal <= StartTotal) return 0;
+  return RoundHalfEven(static_cast<double>(CurrentTotal - StartTotal) / (elapsed / 60.0) / 100000.0);
 }
 
 bool cTotals::UpdateCost() {
@@ -85,15 +60,6 @@ bool cTotals::UpdateCost() {
     EuroPerKg = LotCost / kilograms / kLirePerEuro;
   }
   return true;
-}
-
-std::string cTotals::CostText() const {
-  std::string lire = "0", euro = "0.000";
-  if (KilogramsCosted) {
-    lire = FormatFixed(LirePerKg, 6, 0);
-    euro = FormatFixed(EuroPerKg, 6, 3);
-  }
-  return "Costo/Kg = L." + lire + " ( €" + euro + ")";
 }
 
 std::int32_t cTotals::StaffCostPerMinute(const std::array<double, 3>& persons,

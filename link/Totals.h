@@ -1,5 +1,5 @@
-// The unit's totals per class, their percentages, the hourly production
-// and the cost per kilogram of the run.
+// The unit's totals per class, the hourly production and the cost per
+// kilogram of the run, as numbers (TotalsText.h in the engine words them).
 #pragma once
 
 #include <array>
@@ -9,13 +9,6 @@
 
 #include "Global.h"
 #include "Numbers.h"
-
-struct TotalsDisplay {
-  std::array<std::string, 12> classTotals;   // TotC1..TotC12
-  std::array<std::string, 12> classShares;   // TotP1..TotP12
-  std::string worked, waste1, waste2, grand; // Lavorato, Pesato, NonPesato, Totale
-  std::string workedShare, waste1Share, waste2Share;
-};
 
 class cTotals {
  public:
@@ -57,16 +50,14 @@ class cTotals {
   // The class totals, worked, waste and grand totals to 0.
   void ZeroAmounts();
 
-  TotalsDisplay Display(bool grams, int xmoltiply) const;
   bool operator==(const cTotals&) const = default;
-  // "Produzione oraria = " + production in 4 + " ql/h".
-  std::string ProductionText() const;
+  // Quintals an hour graded since the measurement began, rounded; 0 before
+  // any time or weight passed.
+  std::int64_t ProductionPerHour() const;
   // Updates LotCost, LirePerKg, EuroPerKg; false when the cost display is
-  // off (no staff cost armed it).
+  // off (no staff cost armed it). KilogramsCosted says whether any weight
+  // was graded to share the cost over.
   bool UpdateCost();
-  // "Costo/Kg = L." + lire + " ( €" + euro + ")" as of the last UpdateCost;
-  // 0 per kilogram until some weight was graded since the measurement began.
-  std::string CostText() const;
 
   // Staff cost per minute in lire, rounded: the switch of the cost display.
   static std::int32_t StaffCostPerMinute(const std::array<double, 3>& persons,

@@ -29,16 +29,8 @@ speed_t SpeedOf(std::int32_t baud) {
   }
 }
 
-// The system's wording of an error number (thread-safe, whichever
-// strerror_r the C library offers).
-[[maybe_unused]] std::string ErrorText(const char* r, const char*) { return r; }
-[[maybe_unused]] std::string ErrorText(int, const char* buffer) { return buffer; }
-std::string SystemText(int error) {
-  char buffer[160] = "";
-  return ErrorText(::strerror_r(error, buffer, sizeof buffer), buffer);
-}
-
-constexpr const char* kHangUp = "linea interrotta (hang-up)";
+PortFault SystemFault(int error) { return {PortFault::Kind::System, error, 0}; }
+constexpr PortFault kHangUp{PortFault::Kind::HungUp, 0, 0};
 
 // Errors after which the line is gone rather than briefly unwilling.
 bool LineGone(int error) {
@@ -65,10 +57,10 @@ std::string cPort::DefaultDevicePath(int portNumber) { return "/dev/ttyS" + std:
 
 bool cPort::Open() {
   lost_ = false;
-  // Port 0 is the settings' "non abilitata"; nothing above COM9 exists here.
+  // Port 0 is switched off in the settings; nothing above COM9 exists here.
   if (portNumber_ < 1 || portNumber_ > 9) {
     device_ = "COM" + std::to_string(portNumber_);
-    SetProblem(portNumber_ == 0 ? "porta non abilitata" : "porta inesistente");
+    fault_ = {portNumber_ == 0 ? PortFault::Kind::NotEnabled : PortFault::Kind::NoSuchPort, 0, 0};
     return false;
   }
   if (handle_ >= 0) CloseHandle();
@@ -76,20 +68,19 @@ bool cPort::Open() {
   // A device that could not be set up is closed again at once: reading a
   // file or a port with the wrong line settings as if it were the unit
   // would feed the command layer nonsense.
-  std::string reason;
-  if (!OpenAndConfigure(reason)) {
+  PortFault fault;
+  if (!OpenAndConfigure(fault)) {
     CloseHandle();
-    SetProblem(reason);
+    fault_ = fault;
     return false;
   }
-  problem_.clear();
-  reason_.clear();
+  fault_ = {};
   return true;
 }
 
-bool cPort::OpenAndConfigure(std::string& reason) {
-  auto fail = [&reason](int error) {
-    reason = SystemText(error);
+bool cPort::OpenAndConfigure(PortFault& fault) {
+  auto fail = [&fault](int error) {
+    fault = SystemFault(error);
     return false;
   };
   handle_ = ::open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -100,7 +91,7 @@ bool cPort::OpenAndConfigure(std::string& reason) {
   // root, so the advisory lock is what really keeps others out.
   if (::flock(handle_, LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK) return fail(errno);
-    reason = "porta già in uso da un altro programma";
+    fault = {PortFault::Kind::InUse, 0, 0};
     return false;
   }
 
@@ -108,7 +99,7 @@ bool cPort::OpenAndConfigure(std::string& reason) {
   if (::tcgetattr(handle_, &tio) != 0) return fail(errno);
   const speed_t speed = SpeedOf(baudRate_);
   if (speed == B0) {
-    reason = "velocità di " + std::to_string(baudRate_) + " baud non disponibile";
+    fault = {PortFault::Kind::SpeedUnavailable, 0, baudRate_};
     return false;
   }
   ::cfmakeraw(&tio);  // 8 data bits, no parity, no translation of CR or NUL
@@ -144,19 +135,13 @@ void cPort::CloseHandle() {
 void cPort::Close() {
   CloseHandle();
   lost_ = false;
-  problem_.clear();
-  reason_.clear();
+  fault_ = {};
 }
 
-void cPort::SetProblem(const std::string& reason) {
-  reason_ = reason;
-  problem_ = device_ + ": " + reason;
-}
-
-void cPort::LoseLine(const std::string& reason) {
+void cPort::LoseLine(PortFault fault) {
   CloseHandle();
   lost_ = true;
-  SetProblem(reason);
+  fault_ = fault;
 }
 
 bool cPort::Write(const std::string& text) {
@@ -168,7 +153,7 @@ bool cPort::Write(const std::string& text) {
   do {
     written = ::write(handle_, buffer.data(), n);
   } while (written < 0 && errno == EINTR);
-  if (written < 0 && LineGone(errno)) LoseLine(SystemText(errno));
+  if (written < 0 && LineGone(errno)) LoseLine(SystemFault(errno));
   return written >= 0 && static_cast<size_t>(written) == n;
 }
 
@@ -211,7 +196,7 @@ bool cPort::Read(std::string& text, int count) {
     const int ready = ::ppoll(&pfd, 1, &ts, nullptr);
     if (ready < 0) {
       if (errno == EINTR) continue;
-      LoseLine(SystemText(errno));
+      LoseLine(SystemFault(errno));
       break;
     }
     if (ready == 0) break;
@@ -219,7 +204,7 @@ bool cPort::Read(std::string& text, int count) {
     // pulled out or the far end went away. Bytes still queued are read
     // first; the read that finds the line gone says why.
     if (pfd.revents & POLLNVAL) {
-      LoseLine(SystemText(EBADF));
+      LoseLine(SystemFault(EBADF));
       break;
     }
     if (!(pfd.revents & POLLIN)) {
@@ -235,7 +220,7 @@ bool cPort::Read(std::string& text, int count) {
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     // A terminal that reads end-of-file right after poll() found it
     // readable has been hung up.
-    LoseLine(got < 0 ? SystemText(errno) : std::string(kHangUp));
+    LoseLine(got < 0 ? SystemFault(errno) : kHangUp);
     break;
   }
   return !text.empty();

@@ -14,6 +14,25 @@
 #include <cstdint>
 #include <string>
 
+// Why a port is not open, as facts: the engine words them for the log and
+// the screen.
+struct PortFault {
+  enum class Kind : std::uint8_t {
+    None,              // open, or closed on purpose
+    NotEnabled,        // port 0: the settings switched it off
+    NoSuchPort,        // a port number above 9
+    InUse,             // another program holds the device
+    SpeedUnavailable,  // the baud rate asked for does not exist
+    HungUp,            // the far end went away
+    System,            // the system refused, with its error number
+  };
+  Kind kind = Kind::None;
+  int error = 0;          // the error number of a System fault
+  std::int32_t baud = 0;  // the rate asked for, of SpeedUnavailable
+  bool Any() const { return kind != Kind::None; }
+  bool operator==(const PortFault&) const = default;
+};
+
 // What the command layer needs of a serial line; the unit tests put an
 // in-memory line with a virtual clock behind it.
 class cSerialLine {
@@ -50,11 +69,9 @@ class cPort : public cSerialLine {
   std::uint8_t PortNumber() const { return portNumber_; }
   // Device path of this port as it was last opened (or would be).
   const std::string& Device() const { return device_; }
-  // Empty while the port is open or was closed on purpose; otherwise
-  // "<device>: <reason>" of the last failed Open or of the loss.
-  const std::string& Problem() const { return problem_; }
-  // The reason alone, as the system words it ("Input/output error").
-  const std::string& ProblemReason() const { return reason_; }
+  // None while the port is open or was closed on purpose; otherwise why
+  // the last Open failed or the line was lost.
+  const PortFault& Fault() const { return fault_; }
   // True from the moment an open line reported an error or a hang-up until
   // the next Open or Close.
   bool Lost() const { return lost_; }
@@ -63,18 +80,16 @@ class cPort : public cSerialLine {
   static std::string DefaultDevicePath(int portNumber);
 
  private:
-  bool OpenAndConfigure(std::string& reason);
+  bool OpenAndConfigure(PortFault& fault);
   void CloseHandle();
-  void SetProblem(const std::string& reason);
   // The line failed under us: close it and keep the reason.
-  void LoseLine(const std::string& reason);
+  void LoseLine(PortFault fault);
 
   int handle_ = -1;
   bool lost_ = false;
   std::string device_;
   std::string path_;  // the device COMn is on; empty: the default one
-  std::string problem_;
-  std::string reason_;
+  PortFault fault_;
   std::uint8_t portNumber_ = 0;
   std::int32_t baudRate_ = 19200;
 };

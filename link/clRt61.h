@@ -62,8 +62,8 @@ class cRT61 {
   bool Open() { return line_.Open(); }
   void Close() { line_.Close(); }
   // The port's events, problem and device (Rt61Line.h).
-  std::function<void(const std::string&)>& OnPortEvent = line_.OnPortEvent;
-  const std::string& PortProblem() const { return line_.PortProblem(); }
+  std::function<void(const PortEvent&)>& OnPortEvent = line_.OnPortEvent;
+  PortFault PortProblem() const { return line_.PortProblem(); }
   std::string PortDevice() const { return line_.PortDevice(); }
 
   cLinkResult SendCommand(const std::string& text, int echoMode);

@@ -1,4 +1,5 @@
 #include "ReportCommands.h"
+#include "TotalsText.h"
 
 #include <QDir>
 
@@ -68,7 +69,7 @@ bool cReportCommands::ScartoApplies(const rcBolla& lot) { return LotGrams(lot.Pe
 
 LotFigures cReportCommands::FiguresOf(const RunState& run, const cConfiguration& config) {
   const bool grams = config.machine.TotaliGrammi == 1;
-  const TotalsDisplay d = run.Totals.Display(grams, config.settings.Xmoltiply);
+  const TotalsDisplay d = TotalsDisplayOf(run.Totals, grams, config.settings.Xmoltiply);
   LotFigures f;
   f.unitLabel = grams ? "gr" : "Kg";
   f.classTotals = d.classTotals;
@@ -121,7 +122,7 @@ void cReportCommands::TakeCosts(const RunState& run) {
   costs_.caption = "Costo al Kg. ";
   costs_.lire = "L. " + FormatFixed(run.Totals.LirePerKg, 6, 0);
   costs_.euro = "€. " + FormatFixed(run.Totals.EuroPerKg, 10, 3);
-  costs_.production = run.Totals.ProductionText();
+  costs_.production = ProductionText(run.Totals);
 }
 
 ReportInput cReportCommands::Common(const rcBolla& lot) const {

@@ -221,8 +221,6 @@ struct LinkDir {
   }
 };
 
-std::string ErrnoText(int e) { return std::strerror(e); }
-
 }  // namespace
 
 TEST_F(PortTest, AHungUpLineIsClosedAndSaysWhy) {
@@ -233,7 +231,7 @@ TEST_F(PortTest, AHungUpLineIsClosedAndSaysWhy) {
     cPort port;
     port.Create(1, 19200, pty.slave);
     ASSERT_TRUE(port.Open());
-    EXPECT_EQ(port.Problem(), "");
+    EXPECT_FALSE(port.Fault().Any());
     close(pty.master);
     pty.master = -1;
     std::string got;
@@ -243,12 +241,12 @@ TEST_F(PortTest, AHungUpLineIsClosedAndSaysWhy) {
       EXPECT_FALSE(port.Read(got, 600));
     EXPECT_FALSE(port.IsOpen()) << byWrite;
     EXPECT_TRUE(port.Lost()) << byWrite;
-    EXPECT_FALSE(port.ProblemReason().empty()) << byWrite;
-    EXPECT_EQ(port.Problem(), pty.slave + ": " + port.ProblemReason()) << byWrite;
+    EXPECT_TRUE(port.Fault().Any()) << byWrite;
+    EXPECT_EQ(port.Device(), pty.slave) << byWrite;
     // Closed on purpose afterwards: nothing is wrong any more.
     port.Close();
     EXPECT_FALSE(port.Lost());
-    EXPECT_EQ(port.Problem(), "");
+    EXPECT_FALSE(port.Fault().Any());
   }
 }
 
@@ -257,13 +255,15 @@ TEST_F(PortTest, AFailedOpenSaysWhichDeviceAndWhy) {
   cPort port;
   port.Create(1, 19200, link.Path());
   EXPECT_FALSE(port.Open());
-  EXPECT_EQ(port.Problem(), link.Path() + ": " + ErrnoText(ENOENT));
+  EXPECT_EQ(port.Fault(), (PortFault{PortFault::Kind::System, ENOENT, 0}));
+  EXPECT_EQ(port.Device(), link.Path());
   EXPECT_FALSE(port.Lost());
 
   cPort off;
   off.Create(0, 19200, link.Path());
   EXPECT_FALSE(off.Open());
-  EXPECT_EQ(off.Problem(), "COM0: porta non abilitata");
+  EXPECT_EQ(off.Fault().kind, PortFault::Kind::NotEnabled);
+  EXPECT_EQ(off.Device(), "COM0");
 }
 
 namespace {
@@ -317,13 +317,13 @@ struct Replug : PortTest {
   std::unique_ptr<Pty> pty = std::make_unique<Pty>();
   std::unique_ptr<EchoUnit> unit;
   std::unique_ptr<cRT61> rt;
-  std::vector<std::string> events;
+  std::vector<PortEvent> events;
 
   void SetUp() override {
     link.PointAt(pty->slave);
     unit = std::make_unique<EchoUnit>(pty->master);
     rt = std::make_unique<cRT61>(clock);
-    rt->OnPortEvent = [this](const std::string& e) { events.push_back(e); };
+    rt->OnPortEvent = [this](const PortEvent& e) { events.push_back(e); };
     rt->Create(1, 19200, link.Path());
   }
   void TearDown() override {
@@ -343,24 +343,26 @@ struct Replug : PortTest {
     link.PointAt(pty->slave);
     unit = std::make_unique<EchoUnit>(pty->master);
   }
-  std::string Lost() const { return "Porta COM1 (" + link.Path() + ") persa: "; }
-  std::string Back() const { return "Porta COM1 (" + link.Path() + ") di nuovo aperta"; }
+  PortEvent Back() const { return {PortEvent::Kind::Reopened, 1, link.Path(), {}}; }
 };
 
 }  // namespace
 
 TEST_F(Replug, ALostPortIsReopenedAfterTheIntervalAndSaidOnceEach) {
   ASSERT_TRUE(rt->Open());
-  EXPECT_EQ(rt->PortProblem(), "");
+  EXPECT_FALSE(rt->PortProblem().Any());
   ASSERT_TRUE(rt->ReadStatus(500));
   EXPECT_TRUE(events.empty());
 
   Unplug();
   EXPECT_FALSE(rt->ReadStatus(500));
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].substr(0, Lost().size()), Lost());
-  EXPECT_GT(events[0].size(), Lost().size());  // the reason follows
-  EXPECT_EQ(rt->PortProblem().substr(0, link.Path().size() + 2), link.Path() + ": ");
+  EXPECT_EQ(events[0].kind, PortEvent::Kind::Lost);
+  EXPECT_EQ(events[0].port, 1);
+  EXPECT_EQ(events[0].device, link.Path());
+  EXPECT_TRUE(events[0].fault.Any());  // the reason follows
+  EXPECT_TRUE(rt->PortProblem().Any());
+  EXPECT_EQ(rt->PortDevice(), link.Path());
 
   // While it is away, operations fail without spinning on the dead port,
   // and without saying it again.
@@ -382,7 +384,7 @@ TEST_F(Replug, ALostPortIsReopenedAfterTheIntervalAndSaidOnceEach) {
   Plug();
   EXPECT_FALSE(rt->ReadStatus(500));
   EXPECT_EQ(unit->Received(), "");
-  EXPECT_NE(rt->PortProblem(), "");
+  EXPECT_TRUE(rt->PortProblem().Any());
 
   clock.Jump(cRT61::kReopenInterval);
   const auto status = rt->ReadStatus(500);
@@ -391,13 +393,14 @@ TEST_F(Replug, ALostPortIsReopenedAfterTheIntervalAndSaidOnceEach) {
   EXPECT_EQ(status.value.state, "4");
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[1], Back());
-  EXPECT_EQ(rt->PortProblem(), "");
+  EXPECT_FALSE(rt->PortProblem().Any());
 }
 
 TEST_F(Replug, APortMissingAtTheStartOpensWhenItAppears) {
   std::remove(link.Path().c_str());
   EXPECT_FALSE(rt->Open());
-  EXPECT_EQ(rt->PortProblem(), link.Path() + ": " + ErrnoText(ENOENT));
+  EXPECT_EQ(rt->PortProblem(), (PortFault{PortFault::Kind::System, ENOENT, 0}));
+  EXPECT_EQ(rt->PortDevice(), link.Path());
   EXPECT_FALSE(rt->ReadStatus(500));
   EXPECT_TRUE(events.empty());  // nothing was lost: it was never there
 
@@ -406,8 +409,8 @@ TEST_F(Replug, APortMissingAtTheStartOpensWhenItAppears) {
   clock.Jump(cRT61::kReopenInterval);
   ASSERT_TRUE(rt->ReadStatus(500));
   EXPECT_EQ(unit->Received(), "A\r");
-  EXPECT_EQ(events, std::vector<std::string>{Back()});
-  EXPECT_EQ(rt->PortProblem(), "");
+  EXPECT_EQ(events, std::vector<PortEvent>{Back()});
+  EXPECT_FALSE(rt->PortProblem().Any());
 }
 
 TEST_F(Replug, AClosedPortStaysClosed) {
@@ -417,7 +420,7 @@ TEST_F(Replug, AClosedPortStaysClosed) {
   EXPECT_FALSE(rt->ReadStatus(500));
   EXPECT_EQ(unit->Received(), "");
   EXPECT_TRUE(events.empty());
-  EXPECT_EQ(rt->PortProblem(), "");
+  EXPECT_FALSE(rt->PortProblem().Any());
 }
 
 namespace {

@@ -3,6 +3,9 @@
 // failures told to the operator as the engine tells them.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "CommandReport.h"
 #include "FakeLine.h"
 #include "clRt61.h"
@@ -414,4 +417,32 @@ TEST(QueryCells, FailedWriteIsReported) {
   EXPECT_FALSE(r.Told(r.rt.ReadCupTares("001001", 1000, tares)));
   EXPECT_EQ(r.Errors(), (std::vector<std::string>{"Il comando Q non è andato a buon fine",
                                                   "Il comando tara tazza non è andato a buon fine"}));
+}
+
+// A port's troubles as the log and the state band word them: the link
+// says what happened, the engine says it in words.
+TEST(PortWords, EachFaultAndEventInTheOperatorsWords) {
+  using K = PortFault::Kind;
+  const struct {
+    PortFault fault;
+    const char* text;
+  } faults[] = {
+      {{K::None, 0, 0}, ""},
+      {{K::NotEnabled, 0, 0}, "porta non abilitata"},
+      {{K::NoSuchPort, 0, 0}, "porta inesistente"},
+      {{K::InUse, 0, 0}, "porta già in uso da un altro programma"},
+      {{K::SpeedUnavailable, 0, 12345}, "velocità di 12345 baud non disponibile"},
+      {{K::HungUp, 0, 0}, "linea interrotta (hang-up)"},
+      {{K::System, ENOENT, 0}, std::strerror(ENOENT)},
+  };
+  for (const auto& f : faults) {
+    EXPECT_EQ(PortFaultText(f.fault), f.text);
+    EXPECT_EQ(PortProblemText("/dev/ttyUSB0", f.fault), f.fault.Any() ? std::string("/dev/ttyUSB0: ") + f.text : "");
+  }
+  EXPECT_EQ(PortEventText({PortEvent::Kind::Lost, 1, "/dev/ttyUSB0", {K::System, EIO, 0}}),
+            std::string("Porta COM1 (/dev/ttyUSB0) persa: ") + std::strerror(EIO));
+  EXPECT_EQ(PortEventText({PortEvent::Kind::Lost, 2, "/dev/pts/4", {K::HungUp, 0, 0}}),
+            "Porta COM2 (/dev/pts/4) persa: linea interrotta (hang-up)");
+  EXPECT_EQ(PortEventText({PortEvent::Kind::Reopened, 1, "/dev/ttyUSB0", {}}),
+            "Porta COM1 (/dev/ttyUSB0) di nuovo aperta");
 }

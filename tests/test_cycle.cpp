@@ -4,6 +4,7 @@
 #include <map>
 
 #include "FakeLine.h"
+#include "TotalsText.h"
 #include "MainPresenter.h"
 #include "PollingCycle.h"
 #include "TempDir.h"
@@ -291,7 +292,7 @@ TEST(PollingCycle, NoProgramInWorkZeroesTheTotalsHeldByTheWindow) {
   EXPECT_EQ(t.waste1, 0);
   EXPECT_EQ(t.grand, 0);
   // What the next reading takes as its base is the unit's, not the old lot's.
-  EXPECT_EQ(t.Display(true, 0).classTotals[0], "       0");
+  EXPECT_EQ(TotalsDisplayOf(t, true, 0).classTotals[0], "       0");
 }
 
 TEST(PollingCycle, OddStatusAnswers) {

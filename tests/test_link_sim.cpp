@@ -198,10 +198,10 @@ TEST(LinkToSimReplug, TheUnitIsFoundAgainAfterTheAdapterReturns) {
   ASSERT_TRUE(first.Start(args));
   JumpClock clock;
   ScriptedDialogs dialogs;
-  std::vector<std::string> events;
+  std::vector<PortEvent> events;
   {
     cRT61 rt(clock);
-    rt.OnPortEvent = [&events](const std::string& e) { events.push_back(e); };
+    rt.OnPortEvent = [&events](const PortEvent& e) { events.push_back(e); };
     rt.Create(1, 19200, link);
     ASSERT_TRUE(rt.Open());
     // Configured, the unit leaves its power-on state.
@@ -215,8 +215,10 @@ TEST(LinkToSimReplug, TheUnitIsFoundAgainAfterTheAdapterReturns) {
     first.Stop();  // pulled out
     EXPECT_FALSE(rt.ReadStatus(500));
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].rfind("Porta COM1 (" + link + ") persa: ", 0), 0u) << events[0];
-    EXPECT_NE(rt.PortProblem(), "");
+    EXPECT_EQ(events[0].kind, PortEvent::Kind::Lost);
+    EXPECT_EQ(events[0].device, link);
+    EXPECT_TRUE(events[0].fault.Any());
+    EXPECT_TRUE(rt.PortProblem().Any());
 
     ASSERT_TRUE(second.Start(args));  // plugged in again, same name
     clock.Jump(cRT61::kReopenInterval);
@@ -225,8 +227,8 @@ TEST(LinkToSimReplug, TheUnitIsFoundAgainAfterTheAdapterReturns) {
     EXPECT_EQ(status.value.state, "0");  // as after a power-on
     EXPECT_EQ(second.Received(), "A\r");
     EXPECT_EQ(events.size(), 2u);
-    EXPECT_EQ(events.back(), "Porta COM1 (" + link + ") di nuovo aperta");
-    EXPECT_EQ(rt.PortProblem(), "");
+    EXPECT_EQ(events.back(), (PortEvent{PortEvent::Kind::Reopened, 1, link, {}}));
+    EXPECT_FALSE(rt.PortProblem().Any());
     EXPECT_TRUE(dialogs.Entries().empty());
   }
   second.Stop();

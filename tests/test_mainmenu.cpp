@@ -902,7 +902,7 @@ TEST(StateBand, WordsAndLevelForEveryState) {
       {"interrupted", [](RunState& r) { r.UnitOn = true; r.UnitState = 4; r.TransferInterrupted = true; }, false,
        "Lavorazione", "Trasf. interrotto", "Nessun programma", "",
        "Trasferimento interrotto: ricaricare il programma", L::Alarm},
-      {"port", [](RunState& r) { r.PortProblem = "/dev/ttyUSB0: No such file or directory"; }, false,
+      {"port", [](RunState& r) { r.PortProblem = {PortFault::Kind::System, ENOENT, 0}; r.PortDevice = "/dev/ttyUSB0"; }, false,
        "Non collegata", "Porta non aperta", "Nessun programma", "",
        "Porta non aperta: /dev/ttyUSB0: No such file or directory", L::Alarm},
   };

@@ -300,7 +300,7 @@ TEST(Panels, StateBandWordsAreLargeAndFitSideBySide) {
     EXPECT_GE(alarm, p.least);
     // Every pair of large words the band can show stands whole.
     std::vector<RunState> runs(6);
-    runs[0].PortProblem = "/dev/ttyUSB0: No such file or directory";
+    runs[0].PortProblem = {PortFault::Kind::System, ENOENT, 0}, runs[0].PortDevice = "/dev/ttyUSB0";
     for (size_t i = 1; i < runs.size(); ++i) runs[i].UnitOn = true;
     runs[1].UnitState = 2, runs[1].Line.StartDownload(DownloadKind::Program), runs[1].TransferProgress = 100;
     runs[2].UnitState = 4, runs[2].CurrentProgram = 7;  // with the feed blocked below
@@ -319,7 +319,8 @@ TEST(Panels, StateBandWordsAreLargeAndFitSideBySide) {
 TEST(Panels, StateBandCutsWhatDoesNotFitAndKeepsTheWholeText) {
   PanelFactor factor(0.78125);
   RunState run;
-  run.PortProblem = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0: No such file or directory";
+  run.PortProblem = {PortFault::Kind::System, ENOENT, 0};
+  run.PortDevice = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
   TStateBand band;
   band.resize(800, band.height());
   band.show();

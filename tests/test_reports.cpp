@@ -21,6 +21,7 @@
 #include <sstream>
 
 #include "FixedWidth.h"
+#include "TotalsText.h"
 #include "LotCsv.h"
 #include "LotTotals.h"
 #include "ModalSeam.h"
@@ -561,7 +562,7 @@ TEST(LotFigures, OneTotalIsShownAlikeByTheExitsFrameTheEditorAndTheReport) {
     unit.Take(answer);
     for (const bool grams : {true, false}) {
       const std::string total = grams ? c.grams : c.kilograms;
-      const TotalsDisplay frame = unit.Display(grams, 0);
+      const TotalsDisplay frame = TotalsDisplayOf(unit, grams, 0);
       const LotFigures report = report::PlainLotFigures(lot, grams);
       const LotTotalsView editor = ComputeLotTotals(lot, grams, false, false);
       EXPECT_EQ(frame.classTotals[0], total) << grams;

@@ -6,6 +6,7 @@
 #include "FakeLine.h"
 #include "MainPresenter.h"
 #include "ProgramTextsSample.h"
+#include "TotalsText.h"
 #include "Transfer.h"
 
 namespace {
@@ -138,4 +139,103 @@ TEST(Download, UnitSwitchedOffMidwayEndsTheDownloadWithoutABoxPerFrame) {
     EXPECT_FALSE(r.run.TransferInterrupted);
     EXPECT_NE(r.PanelText(), "Trasf. interrotto");
   }
+}
+
+TEST(TotalsAndCosts, ProductionAndCostFigures) {
+  cTotals t;
+  t.StartMinutes = 1000;
+  t.NowMinutes = 1030;
+  t.StartTotal = 100;
+  t.CurrentTotal = 100 + 1500000;
+  EXPECT_EQ(ProductionText(t), "Produzione oraria =   30 ql/h");
+  t.CostPerMinute = 1000;
+  t.LotCost = 1;  // armed
+  ASSERT_TRUE(t.UpdateCost());
+  EXPECT_EQ(CostText(t), "Costo/Kg = L.    20 ( € 0.010)");
+  EXPECT_EQ(t.LotCost, 30000);
+
+  t.CurrentTotal = t.StartTotal;
+  EXPECT_EQ(ProductionText(t), "Produzione oraria =    0 ql/h");
+  ASSERT_TRUE(t.UpdateCost());
+  EXPECT_EQ(CostText(t), "Costo/Kg = L.0 ( €0.000)");
+
+  cTotals off;
+  EXPECT_FALSE(off.UpdateCost());  // the cost display is off
+
+  EXPECT_EQ(cTotals::StaffCostPerMinute({2, 1, 0}, {18000, 24000, 0}), 1000);
+  EXPECT_EQ(FormatFixed(60000 / cTotals::kLirePerEuro, 0, 3), "30.987");
+  EXPECT_EQ(FormatFixed(1000 / cTotals::kLirePerEuro, 0, 3), "0.516");
+  EXPECT_EQ(RoundHalfEven(1936.27 * 10.50), 20331);
+  EXPECT_EQ(RoundHalfEven(2.5), 2);
+  EXPECT_EQ(RoundHalfEven(3.5), 4);
+
+  // A line faster than 9999 quintals an hour is written whole.
+  t.CurrentTotal = t.StartTotal + 600000000;
+  EXPECT_EQ(ProductionText(t), "Produzione oraria = 12000 ql/h");
+}
+
+TEST(TotalsAndCosts, MeasurementBaseIsTakenWithTheFirstReading) {
+  // Start-up at minute 1000; the unit already holds 1 000 000 g and is
+  // first read an hour later, then again a minute after that with 83 kg
+  // more: the production is 83 kg a minute, 50 ql/h.
+  cTotals t;
+  t.AwaitFirstReading(1000);
+  t.grand = 1000000;
+  t.TakeReadingTime(1060);
+  EXPECT_EQ(t.StartTotal, 1000000);
+  EXPECT_DOUBLE_EQ(t.StartMinutes, 1060);
+  t.grand = 1083000;
+  t.TakeReadingTime(1061);
+  EXPECT_EQ(ProductionText(t), "Produzione oraria =   50 ql/h");
+
+  // A restart takes weight and time together; a reading 0.4 s later
+  // measures 0.4 s, so a cost of 1000 lire a minute stays armed. A restart
+  // on a unit that has graded nothing yet is a base all the same: the
+  // weight graded afterwards counts from the restart's time.
+  for (const std::int32_t grand : {1083000, 0}) {
+    t.grand = grand;
+    t.CostPerMinute = 1000;
+    t.LotCost = 1000;
+    t.RestartMeasurement(2000);
+    t.TakeReadingTime(2000 + 0.4 / 60);
+    EXPECT_TRUE(t.UpdateCost()) << grand;
+    EXPECT_EQ(t.LotCost, 7) << grand;
+    t.grand = grand + 83000;
+    t.TakeReadingTime(2001);
+    EXPECT_EQ(t.StartTotal, grand);
+    EXPECT_EQ(ProductionText(t), "Produzione oraria =   50 ql/h") << grand;
+  }
+}
+
+TEST(TotalsAndCosts, DisplayInGramsAndKilograms) {
+  cTotals t;
+  rcRichiestaTotali answer;
+  answer.exitTotals[0] = "00012345";
+  answer.exitTotals[1] = "00007655";
+  answer.exitTotals[2] = "0000abc0";  // not a number: 0
+  t.Take(answer);
+  EXPECT_EQ(t.worked, 20000);
+  EXPECT_EQ(t.grand, 20000);
+  const TotalsDisplay g = TotalsDisplayOf(t, true, 0);
+  EXPECT_EQ(g.classTotals[0], "   12345");
+  EXPECT_EQ(g.classTotals[2], "       0");
+  EXPECT_EQ(g.classShares[0], "61.72");
+  EXPECT_EQ(g.classShares[2], "0.00");
+  EXPECT_EQ(g.workedShare, "100.00");
+  const TotalsDisplay kg = TotalsDisplayOf(t, false, 0);
+  EXPECT_EQ(kg.classTotals[0], "  12.3");
+  const TotalsDisplay x10 = TotalsDisplayOf(t, true, 10);
+  EXPECT_EQ(x10.classTotals[0], "  123450");  // ten times the counts
+
+  // Totals past eight digits are shown whole, never cut.
+  answer.exitTotals[0] = "99999999";
+  answer.exitTotals[1] = "20000001";
+  t.Take(answer);
+  EXPECT_EQ(TotalsDisplayOf(t, true, 0).grand, "120000000");
+  EXPECT_EQ(TotalsDisplayOf(t, true, 10).classTotals[0], "999999990");
+
+  cTotals empty;
+  const TotalsDisplay none = TotalsDisplayOf(empty, true, 0);
+  EXPECT_EQ(none.classShares[0], "");
+  EXPECT_EQ(none.workedShare, "");
 }

@@ -83,6 +83,9 @@ void cEngine::Start() {
   // and on standard error, with the device and the reason; the link tries
   // it again every 5 s by itself.
   link_->OnPortEvent = [this](const PortEvent& event) { PortMessage(PortEventText(event)); };
+  // A stop cuts the exchange in progress short: it never waits out a
+  // silent unit's echo attempts.
+  link_->StopWith(&stopComing_);
   if (!link_->Open())
     PortMessage("Porta COM" + std::to_string(config_.machine.ComCentralina) +
                 " non aperta: " + PortProblemText(link_->PortDevice(), link_->PortProblem()));

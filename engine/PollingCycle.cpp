@@ -44,6 +44,7 @@ void cPollingCycle::Tick() {
     } else {
       run_.PollCounter = 1;
       const auto status = link_.ReadStatus(500);
+      if (status.outcome == LinkOutcome::Cancelled) return;  // stopping: nothing learnt
       if (!status) {
         qCDebug(lcCycle) << "status: no answer";
         // A port that is not open is no unit switched off: the device says which.

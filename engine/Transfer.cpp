@@ -82,6 +82,8 @@ void cTransfer::RunTransferStep() {
 
 bool cTransfer::SendFrame(const std::function<cLinkResult()>& send) {
   const cLinkResult frame = send();
+  // Stopping: the download stays where it is, and nothing is told.
+  if (frame.outcome == LinkOutcome::Cancelled) return false;
   const bool sent = frame.Done();
   const bool answering = sent || link_.ReadStatus(500).Done();
   qCDebug(lcTransfer) << "kind" << static_cast<int>(run_.Line.Download().value_or(DownloadKind::Program)) << "step" << run_.TransferStep << "index" << run_.TransferIndex

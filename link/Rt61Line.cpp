@@ -75,6 +75,7 @@ void cRt61Line::KeepPortOpen() {
 void cRt61Line::Pause() { clock_->Sleep(kTimeUnit * kPauseUnits); }
 
 cTransaction cRt61Line::Failed(LinkOutcome step, std::string answer) const {
+  if (Stopping()) return {LinkOutcome::Cancelled, step, std::move(answer)};
   return {PortClosed() ? LinkOutcome::PortDown : step, step, std::move(answer)};
 }
 
@@ -88,9 +89,9 @@ int cRt61Line::MillisecondsTo(cLinkClock::time_point deadline) const {
 bool cRt61Line::WaitEcho(char expected) {
   const auto deadline = clock_->Now() + kTimeUnit * kEchoWaitUnits;
   std::string got;
-  while (clock_->Now() < deadline) {
+  while (clock_->Now() < deadline && !Stopping()) {
     if (LineDown()) return false;
-    line_->WaitReadable(MillisecondsTo(deadline));
+    line_->WaitReadable(WaitSlice(MillisecondsTo(deadline)));
     if (line_->Read(got, 1) && got.find(expected) != std::string::npos) return true;
   }
   return false;
@@ -101,9 +102,9 @@ bool cRt61Line::WaitWholeEcho(const std::string& text) {
   const auto deadline = clock_->Now() + kTimeUnit * kEchoWaitUnits;
   const int chunk = std::min<int>(static_cast<int>(text.size()) + 5, cSerialLine::kMaxTransfer);
   std::string echo, got;
-  while (clock_->Now() < deadline) {
+  while (clock_->Now() < deadline && !Stopping()) {
     if (LineDown()) return false;
-    line_->WaitReadable(MillisecondsTo(deadline));
+    line_->WaitReadable(WaitSlice(MillisecondsTo(deadline)));
     if (line_->Read(got, chunk)) echo += got;
     if (echo == text) return true;
     if (echo.size() > kMaxAnswer) echo.erase(0, echo.size() - text.size());
@@ -118,7 +119,7 @@ bool cRt61Line::SendText(const std::string& text, int echoMode) {
   // Every pass that has to be repeated uses up one of the five attempts,
   // whatever ended it: a lost echo, or a CR inside the text (the unit takes
   // the line as ended there). No text and no answer can keep it going.
-  for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
+  for (int attempt = 1; attempt <= kMaxAttempts && !Stopping(); ++attempt) {
     int endedAt = length;  // 1-based position of the character the pass ended at
     for (int i = 0; i < length; ++i) {
       const char c = text[static_cast<size_t>(i)];
@@ -127,11 +128,12 @@ bool cRt61Line::SendText(const std::string& text, int echoMode) {
         if (echoMode != 0) continue;
         if (WaitEcho(c)) continue;
         // Abandon this pass: a lone CR clears the unit's line buffer.
+        if (Stopping()) return false;
         line_->Write(std::string(1, kCR));
         endedAt = i + 1;
         break;
       }
-      if (echoMode != 0 && !WaitWholeEcho(text)) line_->Write(std::string(1, kCR));
+      if (echoMode != 0 && !WaitWholeEcho(text) && !Stopping()) line_->Write(std::string(1, kCR));
       endedAt = i + 1;
       break;
     }
@@ -143,6 +145,7 @@ bool cRt61Line::SendText(const std::string& text, int echoMode) {
 }
 
 cTransaction cRt61Line::Send(const std::string& text, int echoMode) {
+  if (Stopping()) return Failed(LinkOutcome::NotSent);
   if (SendText(text, echoMode)) return {};
   return Failed(LinkOutcome::NotSent);
 }
@@ -151,7 +154,7 @@ bool cRt61Line::CollectAnswer(int timeout, char mustContain, std::string& answer
   answer.clear();
   const auto deadline = clock_->Now() + kTimeUnit * std::max(timeout, 0);
   std::string chunk;
-  while (clock_->Now() < deadline) {
+  while (clock_->Now() < deadline && !Stopping()) {
     if (LineDown()) return false;
     if (line_->Read(chunk, cSerialLine::kMaxTransfer)) {
       answer += chunk;
@@ -165,7 +168,7 @@ bool cRt61Line::CollectAnswer(int timeout, char mustContain, std::string& answer
 }
 
 cTransaction cRt61Line::Exchange(const std::string& text, int timeout) {
-  if (!SendText(text, 0)) return Failed(LinkOutcome::NotSent);
+  if (Stopping() || !SendText(text, 0)) return Failed(LinkOutcome::NotSent);
   Pause();
   cTransaction t;
   if (!CollectAnswer(timeout, 0, t.answer)) return Failed(LinkOutcome::NoAnswer, std::move(t.answer));
@@ -174,7 +177,7 @@ cTransaction cRt61Line::Exchange(const std::string& text, int timeout) {
 
 cTransaction cRt61Line::WriteAndCollect(const std::string& text, int timeout, char mustContain) {
   KeepPortOpen();
-  if (!line_->Write(text)) return Failed(LinkOutcome::NotSent);
+  if (Stopping() || !line_->Write(text)) return Failed(LinkOutcome::NotSent);
   cTransaction t;
   if (!CollectAnswer(timeout, mustContain, t.answer)) return Failed(LinkOutcome::NoAnswer, std::move(t.answer));
   return t;

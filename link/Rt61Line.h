@@ -5,6 +5,8 @@
 // outcome, never a word to the operator: the caller decides who is told.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -29,7 +31,7 @@ enum class LinkOutcome {
   NotSent,   // the echo never came back whole in five attempts, or the write failed
   NoAnswer,  // sent, but no answer ended by its CR before the deadline
   PortDown,  // the port was closed (lost, or not open) when it failed
-  Cancelled, // never sent: the supervisor was stopping
+  Cancelled, // given up for a stop: nothing more was written or waited for
 };
 
 // One transaction. step says how far a failed one got (NotSent or
@@ -91,6 +93,11 @@ class cRt61Line {
   // The pause after a command.
   void Pause();
 
+  // A flag that ends the transaction in progress (Cancelled) when it turns
+  // true: its echo or answer wait ends within 50 ms, or with the read in
+  // progress, and nothing more is written. Null: never.
+  void StopWith(const std::atomic<bool>* stop) { stop_ = stop; }
+
  private:
   void KeepPortOpen();
   // Reports a loss the port noticed; true while the port is closed.
@@ -104,6 +111,9 @@ class cRt61Line {
   bool SendText(const std::string& text, int echoMode);
   bool CollectAnswer(int timeout, char mustContain, std::string& answer);
   cTransaction Failed(LinkOutcome step, std::string answer = {}) const;
+  bool Stopping() const { return stop_ && stop_->load(); }
+  // How long an echo wait may sleep before it looks at the stop flag again.
+  int WaitSlice(int ms) const { return stop_ ? std::min(ms, 50) : ms; }
 
   std::unique_ptr<cPort> ownPort_;
   std::unique_ptr<cSteadyClock> ownClock_;
@@ -112,4 +122,5 @@ class cRt61Line {
   bool portWanted_ = false;  // Open was called and Close not since
   bool portUp_ = false;      // open, and no loss reported since
   cLinkClock::time_point lastOpenTry_{};
+  const std::atomic<bool>* stop_ = nullptr;
 };

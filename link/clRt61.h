@@ -64,6 +64,8 @@ class cRT61 {
   // The port's events, problem and device (Rt61Line.h).
   std::function<void(const PortEvent&)>& OnPortEvent = line_.OnPortEvent;
   PortFault PortProblem() const { return line_.PortProblem(); }
+  // The flag that cuts a transaction short when the supervisor stops.
+  void StopWith(const std::atomic<bool>* stop) { line_.StopWith(stop); }
   std::string PortDevice() const { return line_.PortDevice(); }
 
   cLinkResult SendCommand(const std::string& text, int echoMode);

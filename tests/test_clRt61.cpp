@@ -3,6 +3,7 @@
 // failures told to the operator as the engine tells them.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -445,4 +446,50 @@ TEST(PortWords, EachFaultAndEventInTheOperatorsWords) {
             "Porta COM2 (/dev/pts/4) persa: linea interrotta (hang-up)");
   EXPECT_EQ(PortEventText({PortEvent::Kind::Reopened, 1, "/dev/ttyUSB0", {}}),
             "Porta COM1 (/dev/ttyUSB0) di nuovo aperta");
+}
+
+// A stop while the unit is silent: the transaction in progress ends at its
+// next look at the flag, says Cancelled (which is nobody's failure to
+// tell), and writes nothing more: no CR, no second attempt.
+TEST(SendCommand, AStopCutsTheTransactionShortAndWritesNothingMore) {
+  struct Case {
+    const char* name;
+    std::function<cLinkResult(cRT61&)> call;
+    bool echoes;       // the unit echoes (and never answers)
+    char stopAt;       // the byte written with which the stop comes
+    LinkOutcome step;  // how far the command got
+    const char* written;
+  };
+  const Case cases[] = {
+      {"letter command waiting for its echo", [](cRT61& rt) { return rt.SendLetterCommand('V', "1"); }, false, 'V',
+       LinkOutcome::NotSent, "V"},
+      {"status waiting for its echo", [](cRT61& rt) { return rt.ReadStatus(500); }, false, 'A',
+       LinkOutcome::NotSent, "A"},
+      {"status waiting for its answer", [](cRT61& rt) { return rt.ReadStatus(500); }, true, '\r',
+       LinkOutcome::NoAnswer, "A\r"},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    std::atomic<bool> stop{false};
+    r.rt.StopWith(&stop);
+    r.unit.silent = !c.echoes;
+    r.unit.answers.clear();
+    auto unit = r.line.onByte;
+    r.line.onByte = [&](char ch) {
+      if (ch == c.stopAt) stop = true;
+      unit(ch);
+    };
+    const double before = r.clock.SecondsSinceStart();
+    const cLinkResult result = c.call(r.rt);
+    EXPECT_EQ(result.outcome, LinkOutcome::Cancelled) << c.name;
+    EXPECT_EQ(result.step, c.step) << c.name;
+    EXPECT_EQ(r.line.written, c.written) << c.name;
+    EXPECT_LT(r.clock.SecondsSinceStart() - before, 0.1) << c.name;  // virtual time: no wait sat out
+    EXPECT_EQ(CommandFailureText(result), "") << c.name;
+
+    // Once stopping, nothing goes to the unit at all.
+    r.line.written.clear();
+    EXPECT_EQ(c.call(r.rt).outcome, LinkOutcome::Cancelled) << c.name;
+    EXPECT_EQ(r.line.written, "") << c.name;
+  }
 }

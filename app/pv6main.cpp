@@ -108,6 +108,12 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
   module([this](cCommandRegistry& r, cStation&) {
     cReportCommands::Register(r, [this]() -> cReportCommands& { return *ReportCommands(); });
   });
+  // The settings: company heading, staff costs and program parameters.
+  module([this](cCommandRegistry& r, cStation&) {
+    r.Register("Azienda1Click", [this] { Azienda1Click(); });
+    r.Register("Costi2Click", [this] { Costi2Click(); });
+    r.Register("Programma1Click", [this] { Programma1Click(); });
+  });
   module([this](cCommandRegistry& r, cStation&) {
     cLotCommands::Register(r, [this]() -> cLotCommands& { return *LotCommands(); });
     r.Register("Dati1Click", [this] { Dati1Click(); });
@@ -200,9 +206,6 @@ void TMain::WireCommands() {
   commands.Register("Informazioni1Click", [this] { Informazioni1Click(); });
   commands.Register("Totali1Click", [this] { Totali1Click(); });
   commands.Register("Costi1Click", [this] { Costi1Click(); });
-  commands.Register("Azienda1Click", [this] { Azienda1Click(); });
-  commands.Register("Costi2Click", [this] { Costi2Click(); });
-  commands.Register("Programma1Click", [this] { Programma1Click(); });
   wired_ = commands.Handlers();
   for (const QString& handler : menu_->Handlers()) {
     const bool on = wired_.count(handler) > 0;

@@ -94,8 +94,8 @@ class cRt61Line {
   void Pause();
 
   // A flag that ends the transaction in progress (Cancelled) when it turns
-  // true: its echo or answer wait ends within 50 ms, or with the read in
-  // progress, and nothing more is written. Null: never.
+  // true: its echo wait ends within 200 ms, its answer wait with the read
+  // in progress (at most 0.6 s), and nothing more is written. Null: never.
   void StopWith(const std::atomic<bool>* stop) { stop_ = stop; }
 
  private:
@@ -112,8 +112,10 @@ class cRt61Line {
   bool CollectAnswer(int timeout, char mustContain, std::string& answer);
   cTransaction Failed(LinkOutcome step, std::string answer = {}) const;
   bool Stopping() const { return stop_ && stop_->load(); }
-  // How long an echo wait may sleep before it looks at the stop flag again.
-  int WaitSlice(int ms) const { return stop_ ? std::min(ms, 50) : ms; }
+  // How long an echo wait may sleep before it looks at the stop flag again:
+  // a stop is seen within 200 ms, and a silent unit's 1.728 s echo wait
+  // wakes the engine 9 times, not once a millisecond.
+  int WaitSlice(int ms) const { return stop_ ? std::min(ms, 200) : ms; }
 
   std::unique_ptr<cPort> ownPort_;
   std::unique_ptr<cSteadyClock> ownClock_;

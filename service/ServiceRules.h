@@ -1,0 +1,76 @@
+// What the service windows send and show, as pure functions over numbers:
+// the load cells' figures, the magnets' commands, the empty-cup limit, the
+// cup-tare request and the exit check's instruction. The windows call
+// these and do only the showing and the sending, so every rule is checked
+// in a table without a window or a unit.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pv6arc.h"
+
+namespace service {
+
+// A load cell's reading as the cell test shows it: a value that is not
+// negative with leading zeros to 3 digits ("005", "1234"), a negative one
+// as "-" and its digits with zeros to 4 characters in all ("-005").
+std::string CellText(long value);
+// The reading less the static tare; a difference whose decimal text is
+// longer than 4 characters shows as "-999".
+std::string RelativeCellText(long reading, long tare);
+
+// The magnet test's modes.
+enum class MagnetMode { None = 0, Dynamic = 1, Static = 2 };
+// The parameters of the "U" commands that "Inizio" of a mode sends for exit
+// 1..30, in order: all magnets off ("000") when the test was in another mode,
+// then the mode's digit and the exit in 2 digits ("107", "212").
+std::vector<std::string> MagnetCommands(MagnetMode current, MagnetMode wanted, int exit);
+// All magnets off: sent when the window closes for any reason.
+inline constexpr const char* kMagnetsOff = "000";
+
+// The empty-cup check's limit. factor is the weight factor of the settings.
+struct EmptyCupLimit {
+  int upDown = 10;    // the up-down's position
+  std::string shown;  // the limit field, in grams
+};
+// On opening: position 10, "010" below factor 1, else 10 times the factor.
+EmptyCupLimit EmptyCupLimitAtStart(int factor);
+// The field for an up-down position: times the factor when it is 1 or
+// more, right-aligned in 3 with leading zeros.
+std::string EmptyCupLimitText(int position, int factor);
+// The parameter of "N" that "Inizio" sends: the field as it stands, divided
+// by the factor when it is above 0 (in the unit's counts, no leading zeros);
+// nullopt when the field is not a number.
+std::optional<std::string> EmptyCupLimitParameter(const std::string& shown, int factor);
+
+// The cup-tare table's request for the configured cup count. The unit keeps
+// at most kMostCups cups per line: a larger configuration reads those and
+// says so.
+inline constexpr int kMostCups = 512;
+struct TareRequest {
+  std::string argument;  // first cup in 3 digits, count in 3: "001100"
+  int wait = 0;          // the answer's wait, 150 units a cup
+  int cups = 0;          // the cups read and listed
+  bool cut = false;      // the configuration has more cups than that
+};
+// nullopt when there is no cup to read (a configuration of 0 cups).
+std::optional<TareRequest> TareRequestFor(int configuredCups);
+
+// The exit check's instruction: class (1..12), exit and pieces, each
+// right-aligned (2, 2, 4) with zeros: "03070010"; "" when a value is out of
+// its range (class 1..12, exit 1..exits, pieces 1..3000).
+std::string ExitInstruction(int cls, int exit, int pieces, int exits);
+
+// The exits the program uses (index 1..30; 0 unused): an exit is used when
+// it is one of the four exits of any of the twelve classes, compared as
+// numbers. Every exit of the machine counts, up to 30.
+std::array<bool, 31> UsedExits(const rcProgramma& program);
+
+// A stored-weight tare as the unit sends it before it has one for the line
+// ("   0"): the window keeps the tare it shows.
+inline bool KeepsShownTare(const std::string& tare) { return tare == "   0"; }
+
+}  // namespace service

@@ -1,0 +1,126 @@
+// What the service windows send and show, as tables over the rules.
+#include <gtest/gtest.h>
+
+#include "ServiceRules.h"
+
+using namespace service;
+
+TEST(CellTest, FiguresAsTheWindowShowsThem) {
+  const struct {
+    long value;
+    const char* text;
+  } plain[] = {{5, "005"}, {0, "000"}, {-5, "-005"}, {1234, "1234"}, {-1234, "-1234"}, {99, "099"}, {-50, "-050"}};
+  for (const auto& c : plain) EXPECT_EQ(CellText(c.value), c.text) << c.value;
+
+  const struct {
+    long reading, tare;
+    const char* text;
+  } relative[] = {
+      {20, 25, "-005"},     {25, 20, "005"},     {-12000, 0, "-999"},  // longer than 4: "-999"
+      {0, 12000, "-999"},   {9999, 0, "9999"},   {12345, 0, "-999"},   // a positive one too
+      {-999, 0, "-999"},    {-1000, 0, "-999"},  {100, 100, "000"},
+  };
+  for (const auto& c : relative) EXPECT_EQ(RelativeCellText(c.reading, c.tare), c.text) << c.reading << " " << c.tare;
+}
+
+// The magnets: a first press of a mode switches everything off first; a
+// second press of the same mode sends only its exit; a change of mode
+// switches off again.
+TEST(MagnetTest, CommandsOfEachPress) {
+  using M = MagnetMode;
+  const struct {
+    M current, wanted;
+    int exit;
+    std::vector<std::string> sent;
+  } cases[] = {
+      {M::None, M::Dynamic, 7, {"000", "107"}},
+      {M::Dynamic, M::Dynamic, 7, {"107"}},
+      {M::Dynamic, M::Static, 12, {"000", "212"}},
+      {M::Static, M::Static, 30, {"230"}},
+      {M::Static, M::Dynamic, 1, {"000", "101"}},
+      {M::None, M::Dynamic, 0, {}},   // no such exit: nothing goes
+      {M::None, M::Static, 31, {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MagnetCommands(c.current, c.wanted, c.exit), c.sent)
+        << static_cast<int>(c.current) << "->" << static_cast<int>(c.wanted) << " exit " << c.exit;
+}
+
+TEST(EmptyCupTest, LimitShownAndSent) {
+  EXPECT_EQ(EmptyCupLimitAtStart(0).shown, "010");
+  EXPECT_EQ(EmptyCupLimitAtStart(0).upDown, 10);
+  EXPECT_EQ(EmptyCupLimitAtStart(5).shown, "50");
+  const struct {
+    int position, factor;
+    const char* shown;
+    const char* sent;
+  } cases[] = {
+      {10, 0, "010", "010"},  // factor 0: sent as shown
+      {4, 5, "020", "4"},     // factor 5: shown in grams, sent in the unit's counts
+      {1, 1, "001", "1"},
+      {99, 10, "990", "99"},
+      {120, 10, "1200", "120"},  // never cut
+  };
+  for (const auto& c : cases) {
+    const std::string shown = EmptyCupLimitText(c.position, c.factor);
+    EXPECT_EQ(shown, c.shown) << c.position << " x" << c.factor;
+    EXPECT_EQ(EmptyCupLimitParameter(shown, c.factor), std::optional<std::string>(c.sent)) << shown;
+  }
+  EXPECT_EQ(EmptyCupLimitParameter("abc", 5), std::nullopt);
+  EXPECT_EQ(EmptyCupLimitParameter("-20", 5), std::nullopt);
+}
+
+TEST(TareTable, RequestForTheConfiguredCups) {
+  const struct {
+    int cups;
+    const char* argument;
+    int wait, read;
+    bool cut;
+  } cases[] = {
+      {100, "001100", 15000, 100, false},
+      {1, "001001", 150, 1, false},
+      {255, "001255", 38250, 255, false},
+      {512, "001512", 76800, 512, false},
+      {600, "001512", 76800, 512, true},  // the unit keeps no more: read those, say so
+  };
+  for (const auto& c : cases) {
+    const auto r = TareRequestFor(c.cups);
+    ASSERT_TRUE(r.has_value()) << c.cups;
+    EXPECT_EQ(r->argument, c.argument) << c.cups;
+    EXPECT_EQ(r->wait, c.wait) << c.cups;
+    EXPECT_EQ(r->cups, c.read) << c.cups;
+    EXPECT_EQ(r->cut, c.cut) << c.cups;
+  }
+  EXPECT_FALSE(TareRequestFor(0).has_value());
+  EXPECT_FALSE(TareRequestFor(-3).has_value());
+}
+
+TEST(ExitCheck, InstructionText) {
+  EXPECT_EQ(ExitInstruction(12, 15, 3000, 30), "12153000");
+  EXPECT_EQ(ExitInstruction(3, 7, 10, 16), "03070010");
+  EXPECT_EQ(ExitInstruction(1, 1, 1, 1), "01010001");
+  EXPECT_EQ(ExitInstruction(13, 1, 10, 30), "");   // no class 13
+  EXPECT_EQ(ExitInstruction(1, 17, 10, 16), "");   // beyond the machine's exits
+  EXPECT_EQ(ExitInstruction(1, 1, 3001, 30), "");  // more pieces than the counter holds
+  EXPECT_EQ(ExitInstruction(1, 1, 0, 30), "");
+}
+
+// The exits of the program in work are marked, up to the machine's 30;
+// exits written with blanks or zeros count as numbers, other texts not.
+TEST(ExitCheck, UsedExitsOfTheProgram) {
+  rcProgramma p;
+  p.Uscita.fill("");
+  p.Uscita[0] = " 2";
+  p.Uscita[5] = "05";
+  p.Uscita[47] = "9";
+  p.Uscita[10] = "25";  // beyond the first 16 exits: marked too
+  p.Uscita[11] = "x";
+  p.Uscita[12] = "0";
+  p.Uscita[13] = "31";
+  p.Uscita[50] = "7";  // past the twelve classes' slots: not an exit of a class
+  const auto used = UsedExits(p);
+  for (int exit = 0; exit <= 30; ++exit) {
+    const bool expected = exit == 2 || exit == 5 || exit == 9 || exit == 25;
+    EXPECT_EQ(used[static_cast<size_t>(exit)], expected) << exit;
+  }
+}

@@ -37,6 +37,7 @@
 #include "ReportOutput.h"
 #include "SampleProgram.h"
 #include "pv6np.h"
+#include "ServiceCommands.h"
 #include "pv6slprg.h"
 #include "pv6pprog.h"
 
@@ -107,6 +108,20 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
   });
   module([this](cCommandRegistry& r, cStation&) {
     cReportCommands::Register(r, [this]() -> cReportCommands& { return *ReportCommands(); });
+  });
+  // Service: the magnets and the exit check.
+  module([this](cCommandRegistry& r, cStation& station) {
+    cServiceCommands::Parts parts;
+    parts.engine = &station.Engine();
+    parts.dialogs = &dialogs_;
+    parts.modal = &forwardModal_;
+    parts.log = &station.Log();
+    parts.config = &station.Config();
+    parts.programs = &station.Programs();
+    parts.parent = this;
+    parts.weightRange = [this](int cls) { return Frame11->PesoCal(cls)->text(); };
+    serviceCommands_ = std::make_unique<cServiceCommands>(std::move(parts));
+    serviceCommands_->Register(r);
   });
   // The settings: company heading, staff costs and program parameters.
   module([this](cCommandRegistry& r, cStation&) {

@@ -43,6 +43,7 @@ class TNewProgram;
 class TListaProgrammi;
 class cProgramCommands;
 class cReportCommands;
+class cServiceCommands;
 class cReportOutput;
 class TImpCosti;
 class THelpWindow;
@@ -210,6 +211,7 @@ class TMain : public QMainWindow, public MainView {
   std::unique_ptr<cLotCommands> lotCommands_;
   std::unique_ptr<cReportOutput> reportOutput_;
   std::unique_ptr<cReportCommands> reportCommands_;
+  std::unique_ptr<cServiceCommands> serviceCommands_;
   TImpAzienda* impAzienda_ = nullptr;
   TImpCosti* impCosti_ = nullptr;
   TAboutBox* aboutBox_ = nullptr;

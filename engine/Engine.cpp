@@ -1,6 +1,7 @@
 #include "Engine.h"
 
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -149,6 +150,17 @@ std::optional<std::uint32_t> cEngine::TakeLine(ServiceKind kind, ServiceReader r
   reader_ = std::move(reader);
   Publish();
   return lease;
+}
+
+bool cEngine::SendOperatorCommand(char letter, const std::string& parameter, int attempts) {
+  if (stopped_ || !link_) return false;
+  const cOperatorHold hold(run_.Line);
+  cLinkResult result;
+  for (int i = 0; i < std::max(attempts, 1); ++i) {
+    result = link_->SendLetterCommand(letter, parameter);
+    if (result.Done() || result.outcome == LinkOutcome::Cancelled) break;
+  }
+  return ReportCommand(dialogs_, result);
 }
 
 void cEngine::GiveBackLine(std::uint32_t lease) {

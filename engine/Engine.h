@@ -141,6 +141,11 @@ class cEngine : public QObject {
   // Start of the production measurement: the first reading takes its base.
   void StartMeasurement();
 
+  // A letter command the operator asked for ("U" magnets, "I" an
+  // instruction): sent up to `attempts` times until the unit takes it, the
+  // last failure told (beep then box). True when the unit took it.
+  bool SendOperatorCommand(char letter, const std::string& parameter, int attempts = 1);
+
   // The line for a service window or a remote client. While the lease is
   // held the status is not polled and every tick calls `reader` once for
   // a reading of `kind` (not during a download or an operator's command).

@@ -1,0 +1,47 @@
+// The service commands the window's menus run: "&Test Magneti" and
+// "&Controllo" (the exit check). Each needs the unit: with the unit off the
+// operator is told so and nothing opens. Every command the windows send
+// goes to the unit through the engine, never from the window's thread.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "CommandRegistry.h"
+#include "EngineHost.h"
+#include "EventLog.h"
+#include "ModalSeam.h"
+#include "OperatorDialogs.h"
+#include "pv6arc.h"
+
+class TTestMagneti;
+class TContrCal;
+
+class cServiceCommands {
+ public:
+  struct Parts {
+    cEngineHost* engine = nullptr;
+    OperatorDialogs* dialogs = nullptr;
+    ModalSeam* modal = nullptr;
+    cEventLog* log = nullptr;
+    const cConfiguration* config = nullptr;
+    cProgramStore* programs = nullptr;
+    QWidget* parent = nullptr;
+    // The weight range of class 1..12 as the exits frame shows it.
+    std::function<QString(int cls)> weightRange;
+  };
+
+  explicit cServiceCommands(Parts parts) : p_(std::move(parts)) {}
+
+  void Register(cCommandRegistry& registry);
+  // "&Test Magneti": the warning, then the form; every magnet is switched
+  // off when it closes, whatever closed it.
+  void TestMagneti1Click();
+  // "&Controllo": the exit check.
+  void Controllo1Click();
+
+ private:
+  bool UnitOn();
+  Parts p_;
+};

@@ -1,0 +1,139 @@
+// The magnet test and the exit check through their own handlers, the
+// supervisor against the simulated unit: the bytes that reach the unit.
+#include <QPalette>
+
+#include "MainSimFixture.h"
+#include "ServiceCommands.h"
+#include "pv6cu.h"
+#include "pv6mf.h"
+#include "tstmagn.h"
+
+namespace {
+
+// The lines of letter `letter` the unit received, without their CR.
+std::vector<std::string> LinesOf(const std::string& received, char letter) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t cr = received.find('\r'); cr != std::string::npos; cr = received.find('\r', start)) {
+    const std::string line = received.substr(start, cr - start);
+    if (!line.empty() && line[0] == letter) lines.push_back(line);
+    start = cr + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+using ServiceAgainstSim = MainAgainstSim;
+
+// A first dynamic "Inizio" on exit 7 switches everything off first, a second
+// press sends only the exit, static on exit 12 switches off again, and the
+// close switches every magnet off.
+TEST_F(ServiceAgainstSim, MagnetsSendTheirSequenceAndSwitchOffAtTheClose) {
+  Start();
+  ASSERT_TRUE(RunUntil([&] { return main->State().UnitOn; }, 10000));
+  ScriptedModal modal;
+  main->SetModalSeam(&modal);
+  dialogs.SetConfirmAnswer(true);
+  std::vector<service::MagnetMode> modes;
+  modal.Push([&](QDialog* d) {
+    auto* form = static_cast<TTestMagneti*>(d);
+    form->UpDown1->SetPosition(7);
+    EXPECT_EQ(form->UpDown1->Field()->text(), "07");
+    form->Button1Click();
+    EXPECT_TRUE(Settle());
+    modes.push_back(form->Mode());
+    form->Button1Click();
+    EXPECT_TRUE(Settle());
+    form->UpDown2->SetPosition(12);
+    form->Button2Click();
+    EXPECT_TRUE(Settle());
+    modes.push_back(form->Mode());
+    return static_cast<int>(QDialog::Rejected);
+  });
+  sim.Clear();
+  main->Station().Commands().Run("TestMagneti1Click");
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(modal.Shown(), 1);
+  EXPECT_EQ(LinesOf(sim.Received(), 'U'),
+            (std::vector<std::string>{"U000", "U107", "U107", "U000", "U212", "U000"}));
+  EXPECT_EQ(modes, (std::vector<service::MagnetMode>{service::MagnetMode::Dynamic, service::MagnetMode::Static}));
+  EXPECT_EQ(LogCount("iniz test magneti\r\n"), 1);
+  EXPECT_EQ(LogCount("fine test magneti\r\n"), 1);
+  EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Error).empty());
+
+  // Answered No: no form, nothing sent.
+  dialogs.SetConfirmAnswer(false);
+  sim.Clear();
+  main->Station().Commands().Run("TestMagneti1Click");
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(modal.Shown(), 1);
+  EXPECT_TRUE(LinesOf(sim.Received(), 'U').empty());
+}
+
+// The exits of the program in work are marked; "Inizia" sends class, exit
+// and pieces in eight digits, and "Messaggio inviato!" follows only then.
+TEST_F(ServiceAgainstSim, ExitCheckMarksTheProgramsExitsAndSendsTheInstruction) {
+  cProgramStore store(dir.path);
+  rcProgramma p;
+  p.NomeProgramma = "USCITE";
+  p.LimiteCal = {" 80", "100", "110", "120", "130", "140", "150", "160", "170", "180", "190", "200", "999"};
+  const int exits[12] = {2, 5, 9, 2, 5, 9, 2, 5, 9, 2, 5, 9};
+  for (size_t k = 0; k < 12; ++k) {
+    p.NomeCal[k] = "C" + std::to_string(k + 1);
+    p.Uscita[k * 4] = std::to_string(exits[k]);
+    p.Modo[k] = "Peso";
+    p.Pconf[k] = "1000";
+  }
+  store.current = p;
+  std::string error;
+  ASSERT_TRUE(store.WriteProgram(1, error)) << error;
+  Start({"--no-pace", "--step-ms", "50"});
+  ASSERT_TRUE(WorkProgram(1));
+
+  ScriptedModal modal;
+  main->SetModalSeam(&modal);
+  modal.Push([&](QDialog* d) {
+    auto* form = static_cast<TContrCal*>(d);
+    EXPECT_EQ(form->UpDown_Cal->Field()->text(), " 1");
+    EXPECT_EQ(form->UpDown1->Field()->text(), "  10");
+    EXPECT_EQ(form->Peso->text(), main->Frame()->PesoCal(1)->text());
+    form->UpDown_Usc->SetPosition(5);
+    EXPECT_TRUE(form->ShownAsUsed());
+    EXPECT_EQ(form->UpDown_Usc->Field()->palette().color(QPalette::Window), QColor(Qt::red));
+    form->UpDown_Usc->SetPosition(6);
+    EXPECT_FALSE(form->ShownAsUsed());
+    EXPECT_EQ(form->UpDown_Usc->Field()->palette().color(QPalette::Window), QColor(Qt::white));
+    form->UpDown_Cal->SetPosition(12);
+    EXPECT_EQ(form->Peso->text(), main->Frame()->PesoCal(12)->text());
+    form->UpDown_Usc->SetPosition(15);
+    form->UpDown1->SetPosition(3000);
+    form->Button1Click();
+    EXPECT_TRUE(Settle());
+    return static_cast<int>(QDialog::Rejected);
+  });
+  sim.Clear();
+  dialogs.Clear();
+  main->Station().Commands().Run("Controllo1Click");
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(modal.Shown(), 1);
+  EXPECT_EQ(LinesOf(sim.Received(), 'I'), std::vector<std::string>{"I12153000"});
+  EXPECT_EQ(dialogs.Texts(ScriptedDialogs::Kind::Information), std::vector<std::string>{"Messaggio inviato!"});
+}
+
+// With the unit off neither window opens: the operator is told so.
+TEST_F(ServiceAgainstSim, UnitOffOpensNoServiceWindow) {
+  Start();
+  ASSERT_TRUE(RunUntil([&] { return main->State().UnitOn; }, 10000));
+  Reply("power off");
+  ASSERT_TRUE(RunUntil([&] { return !main->State().UnitOn; }, 30000));
+  ScriptedModal modal;
+  main->SetModalSeam(&modal);
+  dialogs.SetConfirmAnswer(true);
+  dialogs.Clear();
+  for (const char* handler : {"Controllo1Click", "TestMagneti1Click"}) main->Station().Commands().Run(handler);
+  EXPECT_EQ(modal.Shown(), 0);
+  EXPECT_EQ(dialogs.Texts(ScriptedDialogs::Kind::Error),
+            (std::vector<std::string>{"La centralina è spenta, accenderla per favore!",
+                                      "La centralina è spenta, accenderla per favore!"}));
+}

@@ -25,6 +25,8 @@
 #include "pv6np.h"
 #include "pv6pprog.h"
 #include "pv6slprg.h"
+#include "pv6cu.h"
+#include "tstmagn.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -60,6 +62,17 @@ int main(int argc, char** argv) {
       {"informazioni",
        [&] { return std::make_unique<TAboutBox>("PV6 Calibratrice", "1.0", "copyright", "commenti"); }},
       {"aiuto", [&] { return std::make_unique<THelpWindow>(); }},
+      {"magneti", [&] { return std::make_unique<TTestMagneti>(TTestMagneti::Send()); }},
+      {"controllo",
+       [&] {
+         std::array<bool, 31> used{};
+         used[2] = used[5] = used[9] = true;
+         auto form = std::make_unique<TContrCal>(
+             15, used, [](int cls) { return QString("%1-%2").arg(70 + 10 * cls, 4, 10, QChar('0')).arg(80 + 10 * cls, 4, 10, QChar('0')); },
+             TContrCal::Send(), std::function<void()>());
+         form->UpDown_Usc->SetPosition(5);
+         return form;
+       }},
   };
   for (const auto& [name, make] : forms) {
     std::unique_ptr<QWidget> w = make();

@@ -12,6 +12,7 @@
 #include "EngineHost.h"
 #include "FakeLine.h"
 #include "Latin1.h"
+#include "RunUntil.h"
 #include "TempDir.h"
 
 namespace {
@@ -188,12 +189,7 @@ TEST(EngineHostLease, GivenBackWhenTheHolderGoes) {
   host.Start();
   host.Post(QString(), [](cEngine& e) { e.Start(); });
 
-  auto wait = [](const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-  };
+  auto wait = [](const std::function<bool()>& done) { return RunEventsUntil(done, 10000); };
   auto first = std::make_unique<QObject>();
   std::optional<bool> firstTaken, secondTaken, thirdTaken;
   host.TakeLine(ServiceKind::Cells, first.get(), {}, [&](bool taken) { firstTaken = taken; });

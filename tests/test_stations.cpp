@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "RunUntil.h"
 #include "FixedWidth.h"
 #include "ModalSeam.h"
 #include "Station.h"
@@ -93,16 +94,7 @@ struct TwoStations : ::testing::Test {
       m->sim.Stop();
     }
   }
-  bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-      if (t.elapsed() > timeoutMs) return false;
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      ::usleep(2000);
-    }
-    return true;
-  }
+  bool RunUntil(const std::function<bool()>& done, int timeoutMs) { return RunEventsUntil(done, timeoutMs); }
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <functional>
 #include <unistd.h>
 
+#include "RunUntil.h"
 #include "MainMenu.h"
 #include "../TempDir.h"
 #include "pv6main.h"
@@ -66,16 +67,7 @@ struct MainAgainstSim : ::testing::Test {
   // runs until they have all been shown.
   bool StartupBoxes() { return RunUntil([&] { return main->StartupBoxesDone(); }, 10000); }
   // Runs the event loop (and so the timer) until the condition holds.
-  bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-      if (t.elapsed() > timeoutMs) return false;
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      ::usleep(2000);
-    }
-    return true;
-  }
+  bool RunUntil(const std::function<bool()>& done, int timeoutMs) { return RunEventsUntil(done, timeoutMs); }
   // Runs the event loop until every operation posted to the engine ended.
   bool Settle(int timeoutMs = 20000) {
     return RunUntil([&] { return main->Engine().Pending() == 0; }, timeoutMs);

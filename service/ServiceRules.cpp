@@ -54,6 +54,13 @@ std::optional<TareRequest> TareRequestFor(int configuredCups) {
   return r;
 }
 
+int TareRowsUp(int firstShown) { return firstShown <= 10 ? 0 : firstShown - 10; }
+
+int TareRowsDown(int firstShown, int rows) {
+  const int last = rows > 0 ? rows - 1 : 0;
+  return last - firstShown < 10 ? last : firstShown + 10;
+}
+
 std::string ExitInstruction(int cls, int exit, int pieces, int exits) {
   if (cls < 1 || cls > 12 || exit < 1 || exit > exits || exit > 99 || pieces < 1 || pieces > 3000) return {};
   return ZeroPad(std::to_string(cls), 2) + ZeroPad(std::to_string(exit), 2) + ZeroPad(std::to_string(pieces), 4);

@@ -59,6 +59,12 @@ struct TareRequest {
 // nullopt when there is no cup to read (a configuration of 0 cups).
 std::optional<TareRequest> TareRequestFor(int configuredCups);
 
+// The tare table's "Su" and "Giu": the first row shown moves 10 rows up
+// (to the first row when 10 or fewer are above it) or 10 rows down (to
+// the last row when fewer than 10 are below it). rows: the rows listed.
+int TareRowsUp(int firstShown);
+int TareRowsDown(int firstShown, int rows);
+
 // The exit check's instruction: class (1..12), exit and pieces, each
 // right-aligned (2, 2, 4) with zeros: "03070010"; "" when a value is out of
 // its range (class 1..12, exit 1..exits, pieces 1..3000).

@@ -95,6 +95,20 @@ TEST(TareTable, RequestForTheConfiguredCups) {
   EXPECT_FALSE(TareRequestFor(-3).has_value());
 }
 
+TEST(TareTable, UpAndDownByTenRows) {
+  const struct {
+    int first, rows, up, down;
+  } cases[] = {
+      {0, 100, 0, 10},   {10, 100, 0, 20},  {11, 100, 1, 21},  {85, 100, 75, 95},
+      {90, 100, 80, 99},  // fewer than 10 below: the last row
+      {99, 100, 89, 99}, {0, 5, 0, 4},      {0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TareRowsUp(c.first), c.up) << c.first;
+    EXPECT_EQ(TareRowsDown(c.first, c.rows), c.down) << c.first << " of " << c.rows;
+  }
+}
+
 TEST(ExitCheck, InstructionText) {
   EXPECT_EQ(ExitInstruction(12, 15, 3000, 30), "12153000");
   EXPECT_EQ(ExitInstruction(3, 7, 10, 16), "03070010");

@@ -163,6 +163,13 @@ bool cEngine::SendOperatorCommand(char letter, const std::string& parameter, int
   return ReportCommand(dialogs_, result);
 }
 
+bool cEngine::ReadCupTares(const std::string& argument, int wait, rcTestTaraTazza& table,
+                           const std::function<void(size_t)>& onBytes) {
+  if (stopped_ || !link_) return false;
+  const cOperatorHold hold(run_.Line);  // no status request in the middle of the table
+  return ReportCommand(dialogs_, link_->ReadCupTares(argument, wait, table, onBytes));
+}
+
 void cEngine::GiveBackLine(std::uint32_t lease) {
   if (!run_.Line.GiveBack(lease)) return;
   reader_ = {};

@@ -146,6 +146,11 @@ class cEngine : public QObject {
   // last failure told (beep then box). True when the unit took it.
   bool SendOperatorCommand(char letter, const std::string& parameter, int attempts = 1);
 
+  // The cup-tare table: "R" with its argument, the answer's wait, the
+  // bytes so far to onBytes; the failure told. True when the table came.
+  bool ReadCupTares(const std::string& argument, int wait, rcTestTaraTazza& table,
+                    const std::function<void(size_t)>& onBytes = {});
+
   // The line for a service window or a remote client. While the lease is
   // held the status is not polled and every tick calls `reader` once for
   // a reading of `kind` (not during a download or an operator's command).

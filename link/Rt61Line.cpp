@@ -150,7 +150,8 @@ cTransaction cRt61Line::Send(const std::string& text, int echoMode) {
   return Failed(LinkOutcome::NotSent);
 }
 
-bool cRt61Line::CollectAnswer(int timeout, char mustContain, std::string& answer) {
+bool cRt61Line::CollectAnswer(int timeout, char mustContain, std::string& answer,
+                              const std::function<void(size_t)>& onBytes) {
   answer.clear();
   const auto deadline = clock_->Now() + kTimeUnit * std::max(timeout, 0);
   std::string chunk;
@@ -159,6 +160,7 @@ bool cRt61Line::CollectAnswer(int timeout, char mustContain, std::string& answer
     if (line_->Read(chunk, cSerialLine::kMaxTransfer)) {
       answer += chunk;
       if (answer.size() > kMaxAnswer) answer.erase(0, answer.size() - kMaxAnswer);
+      if (onBytes) onBytes(answer.size());
     }
     if (!answer.empty() && answer.back() == kCR &&
         (mustContain == 0 || answer.find(mustContain) != std::string::npos))
@@ -175,10 +177,11 @@ cTransaction cRt61Line::Exchange(const std::string& text, int timeout) {
   return t;
 }
 
-cTransaction cRt61Line::WriteAndCollect(const std::string& text, int timeout, char mustContain) {
+cTransaction cRt61Line::WriteAndCollect(const std::string& text, int timeout, char mustContain,
+                                        const std::function<void(size_t)>& onBytes) {
   KeepPortOpen();
   if (Stopping() || !line_->Write(text)) return Failed(LinkOutcome::NotSent);
   cTransaction t;
-  if (!CollectAnswer(timeout, mustContain, t.answer)) return Failed(LinkOutcome::NoAnswer, std::move(t.answer));
+  if (!CollectAnswer(timeout, mustContain, t.answer, onBytes)) return Failed(LinkOutcome::NoAnswer, std::move(t.answer));
   return t;
 }

@@ -89,7 +89,10 @@ class cRt61Line {
   cTransaction Exchange(const std::string& text, int timeout);
   // One write without echo check, then the answer within timeout units; it
   // must contain mustContain.
-  cTransaction WriteAndCollect(const std::string& text, int timeout, char mustContain);
+  // onBytes, when given, hears the count of answer bytes after each read
+  // that brought some (a long answer's progress).
+  cTransaction WriteAndCollect(const std::string& text, int timeout, char mustContain,
+                               const std::function<void(size_t)>& onBytes = {});
   // The pause after a command.
   void Pause();
 
@@ -109,7 +112,8 @@ class cRt61Line {
   int MillisecondsTo(cLinkClock::time_point deadline) const;
   bool WaitWholeEcho(const std::string& text);
   bool SendText(const std::string& text, int echoMode);
-  bool CollectAnswer(int timeout, char mustContain, std::string& answer);
+  bool CollectAnswer(int timeout, char mustContain, std::string& answer,
+                     const std::function<void(size_t)>& onBytes = {});
   cTransaction Failed(LinkOutcome step, std::string answer = {}) const;
   bool Stopping() const { return stop_ && stop_->load(); }
   // How long an echo wait may sleep before it looks at the stop flag again:

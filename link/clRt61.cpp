@@ -57,8 +57,9 @@ cReply<rcTestCelle> cRT61::QueryCells(char letter, int timeout) {
   return r;
 }
 
-cLinkResult cRT61::ReadCupTares(const std::string& parameter, int timeout, rcTestTaraTazza& table) {
-  const cTransaction t = line_.WriteAndCollect(rt61::CupTaresText(parameter), timeout, 'R');
+cLinkResult cRT61::ReadCupTares(const std::string& parameter, int timeout, rcTestTaraTazza& table,
+                                const std::function<void(size_t)>& onBytes) {
+  const cTransaction t = line_.WriteAndCollect(rt61::CupTaresText(parameter), timeout, 'R', onBytes);
   if (t.Done()) rt61::DecodeCupTares(parameter, t.answer, table);
   return Result(UnitCommand::CupTares, t);
 }

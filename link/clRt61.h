@@ -80,7 +80,9 @@ class cRT61 {
   cReply<rcTestCelle> QueryCells(char letter, int timeout);
   // The cups the parameter names go into table, which the caller keeps
   // from one reading to the next.
-  cLinkResult ReadCupTares(const std::string& parameter, int timeout, rcTestTaraTazza& table);
+  // onBytes hears the answer's bytes so far (the table's progress).
+  cLinkResult ReadCupTares(const std::string& parameter, int timeout, rcTestTaraTazza& table,
+                           const std::function<void(size_t)>& onBytes = {});
 
   // The version is kept: whether the unit has one decides, long after its
   // reading, whether the rotation commands go to it.

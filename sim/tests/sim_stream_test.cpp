@@ -26,8 +26,8 @@ TEST_F(SimStream, EachModeStreamsItsFramesUntilEscape) {
     std::string answer;  // answer line after the echo, '#' any digit
     std::string frame;   // layout of each frame
   } modes[] = {
-      {"O2300\r", "", "O" + Hashes(12) + Hashes(4 * 102) + "\r"},
-      {"N050\r", "", "N" + Hashes(10) + "\r"},
+      {"O2300\r", "", "O" + Hashes(12) + Hashes(4 * 101) + "\r"},
+      {"N050\r", "", "N" + Hashes(5) + "~" + Hashes(3) + "\r"},
       {"P500\r", "", "P" + Hashes(13) + "\r"},
       {"S\r", "S\r", "S" + Hashes(13) + "\r"},
       {"T\r", "T0" + Hashes(27) + "\r", "T" + Hashes(27) + "\r"},
@@ -41,7 +41,14 @@ TEST_F(SimStream, EachModeStreamsItsFramesUntilEscape) {
       EXPECT_TRUE(Fits(m.answer, peer.ReadUntil("\r")));
     }
     const auto frames = Frames(peer, 3);
-    for (const auto& f : frames) EXPECT_TRUE(Fits(m.frame, f));
+    for (auto f : frames) {
+      // '~' in the layout stands for the sign of the empty-cup value.
+      const size_t sign = m.frame.find('~');
+      if (sign != std::string::npos && sign < f.size() && (f[sign] == '+' || f[sign] == '-')) {
+        f[sign] = '~';
+      }
+      EXPECT_TRUE(Fits(m.frame, f));
+    }
 
     if (m.start[0] == 'O') {
       // Minimum and maximum bound the samples; the signal rises above its base.

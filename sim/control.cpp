@@ -26,12 +26,18 @@ std::optional<int> Signed(std::string_view text, int min, int max) {
 
 const char* ModeLetter(StreamMode mode) {
   switch (mode) {
-    case StreamMode::kTrace: return "O";
-    case StreamMode::kEmptyCups: return "N";
-    case StreamMode::kCalibration: return "P";
-    case StreamMode::kStoredWeights: return "S";
-    case StreamMode::kEncoder: return "T";
-    case StreamMode::kNone: break;
+    case StreamMode::kTrace:
+      return "O";
+    case StreamMode::kEmptyCups:
+      return "N";
+    case StreamMode::kCalibration:
+      return "P";
+    case StreamMode::kStoredWeights:
+      return "S";
+    case StreamMode::kEncoder:
+      return "T";
+    case StreamMode::kNone:
+      break;
   }
   return "-";
 }
@@ -111,6 +117,8 @@ Streams (O trace, N empty cups, P calibration, S stored weights, T encoder):
 Service commands:
   cells V1 V2 V3 V4      fixed load-cell readings for "Q", -999..9999 each
   cells live             the cells read the machine again (the default)
+  tares V1 V2 V3 V4      fixed answer of "R" without parameter, -999..9999 each
+  tares live             "R" gives the tares of the cup on the cells again (the default)
   magnets                OK off | dynamic NN | static NN: the magnet test running
   log I|U                OK <every parameter of "I" or "U" since start or clear,
                          oldest first, each escaped (a space as \x20),
@@ -284,22 +292,23 @@ std::string Control::Execute(std::string_view command, TimePoint now) {
     line_.CutNextFrame(static_cast<size_t>(*n));
     return "OK";
   }
-  if (word == "cells") {
-    if (arg == "live") {
-      unit_.SetCells(std::nullopt);
-      return "OK";
+  if (word == "cells" || word == "tares") {
+    const std::string usage = "ERR " + std::string(word) + " V1 V2 V3 V4 | " + std::string(word) + " live";
+    std::optional<std::array<int, 4>> values;
+    if (arg != "live") {
+      values.emplace();
+      std::string_view rest = arg;
+      for (int& v : *values) {
+        const auto [first, more] = SplitFirst(rest);
+        const auto value = Signed(first, -999, 9999);
+        if (!value) return usage;
+        v = *value;
+        rest = more;
+      }
+      if (!rest.empty()) return usage;
     }
-    std::array<int, 4> cells{};
-    std::string_view rest = arg;
-    for (int& cell : cells) {
-      const auto [first, more] = SplitFirst(rest);
-      const auto value = Signed(first, -999, 9999);
-      if (!value) return "ERR cells V1 V2 V3 V4 | cells live";
-      cell = *value;
-      rest = more;
-    }
-    if (!rest.empty()) return "ERR cells V1 V2 V3 V4 | cells live";
-    unit_.SetCells(cells);
+    if (word == "cells") unit_.SetCells(values);
+    else unit_.SetTares(values);
     return "OK";
   }
   if (word == "magnets" && arg.empty()) return "OK " + unit_.MagnetState();

@@ -51,9 +51,7 @@ class Line : public Transmitter {
   void SetSilent(bool silent) { silent_ = silent; }
   // The next `frames` stream frames go out in pieces of `size` bytes with a
   // pause between two pieces.
-  void FramesInPieces(size_t size, Ms pause, int frames) {
-    pieces_ = {size, pause, frames};
-  }
+  void FramesInPieces(size_t size, Ms pause, int frames) { pieces_ = {size, pause, frames}; }
   void JunkBeforeFrame(std::string bytes) { junkBeforeFrame_ += bytes; }
   // The next frame stops after its first n bytes and the transmitter falls
   // silent (as SetSilent(true)): a unit that died in the middle of a frame.

@@ -166,7 +166,10 @@ void Unit::CupTares(std::string_view param, TimePoint now, Transmitter& tx) {
     // The four line tares of the cup on the load cells.
     const int cup = std::max(cup_, 1);
     std::string out;
-    for (int line = 1; line <= 4; ++line) out += Digits(readings_.CupTare(line, cup), 4);
+    for (int line = 1; line <= 4; ++line) {
+      out += fixedTares_ ? Signed4((*fixedTares_)[static_cast<size_t>(line - 1)])
+                         : Digits(readings_.CupTare(line, cup), 4);
+    }
     tx.Answer(out + "\r", now);
     return;
   }
@@ -424,7 +427,9 @@ void Unit::SetStreamPeriod(Ms period) { settings_.streamPeriod = period; }
 std::optional<std::chrono::microseconds> Unit::FramePeriod() const {
   using std::chrono::microseconds;
   if (stream_ == StreamMode::kNone) return std::nullopt;
-  if (settings_.streamPeriod.count() > 0) return std::chrono::duration_cast<microseconds>(settings_.streamPeriod);
+  if (settings_.streamPeriod.count() > 0) {
+    return std::chrono::duration_cast<microseconds>(settings_.streamPeriod);
+  }
   if (settings_.rateTenths == 0) return std::nullopt;  // a standing chain brings nothing to measure
   const microseconds cup = CupPeriod();
   switch (stream_) {

@@ -80,6 +80,9 @@ class Unit {
   void SetTail(Ms tail) { settings_.tail = tail; }
   // Fixed load-cell readings for "Q" (any sign), or nullopt for live ones.
   void SetCells(std::optional<std::array<int, 4>> cells) { fixedCells_ = cells; }
+  // Fixed tares for "R" without a parameter (any sign), or nullopt for the
+  // tares of the cup on the cells.
+  void SetTares(std::optional<std::array<int, 4>> tares) { fixedTares_ = tares; }
   // The next n frames of the running stream, generated now whatever the
   // chain does (empty when no stream runs).
   std::string TakeFrames(int n);
@@ -164,6 +167,7 @@ class Unit {
   int magnetMode_ = 0;  // 0 off, 1 dynamic, 2 static
   int magnetExit_ = 0;
   std::optional<std::array<int, 4>> fixedCells_;
+  std::optional<std::array<int, 4>> fixedTares_;
 
   std::optional<Program> program_;
   ProgramDownload download_;

@@ -145,7 +145,8 @@ TEST_F(SimControl, BadCommandsAreRefused) {
                           "status now", "tail", "tail maybe", "pieces 0 10", "pieces 3",
                           "pieces 3 10 x", "burst 0", "burst", "burst 2", "cut", "cut -1",
                           "cells 1 2 3", "cells 1 2 3 10000", "cells 1 2 3 -1000", "cells a b c d",
-                          "cells 1 2 3 4 5", "log X", "log", "magnets now", "stream now",
+                          "cells 1 2 3 4 5", "tares 1 2 3", "tares x 1 2 3", "log X", "log",
+                          "magnets now", "stream now",
                           "junk-before-frame \\q"}) {
     const std::string reply = sim.Control(bad);
     EXPECT_EQ(reply.rfind("ERR", 0), 0u) << bad << " -> " << reply;
@@ -251,7 +252,8 @@ TEST(SimProcessLife, HelpListsEveryControlCommand) {
         "junk-before-answer", "delay", "split", "silent", "received", "count", "clear", "status",
         "set-state", "rate", "step-ms", "stream-ms", "pace", "totals", "config", "program",
         "settings", "stored", "quit", "stream", "tail", "pieces", "burst", "junk-before-frame",
-        "cut", "cells", "cells live", "magnets", "log", "--link", "--control", "--no-pace", "--seed", "--rate",
+        "cut", "cells", "cells live", "tares", "magnets", "log", "--link", "--control", "--no-pace", "--seed",
+        "--rate",
         "--step-ms", "READY"}) {
     EXPECT_NE(help.find(command), std::string::npos) << command;
   }

@@ -140,7 +140,8 @@ TEST_F(SimStream, BurstSendsTheNextFramesAtOnce) {
   const std::string got = peer.Read(3 * 29);
   ASSERT_EQ(got.size(), 87u);
   for (int k = 0; k < 3; ++k) {
-    EXPECT_TRUE(Fits("T00" + std::to_string(k + 1) + std::string(24, '#') + "\r", got.substr(29 * k, 29))) << got;
+    const std::string turn = "T00" + std::to_string(k + 1);
+    EXPECT_TRUE(Fits(turn + std::string(24, '#') + "\r", got.substr(29 * k, 29))) << got;
   }
   EXPECT_EQ(peer.ReadFor(100), "");
 }
@@ -187,6 +188,10 @@ TEST_F(SimStream, ServiceCommandsAreAnsweredAndRecorded) {
   const std::string live = peer.Exchange("Q\r", 18);
   ASSERT_EQ(live.size(), 18u);
   EXPECT_NE(live, "Q0005-00512340000\r");
+  ASSERT_EQ(sim.Control("tares -12 0 150 9999"), "OK");
+  EXPECT_EQ(peer.Exchange("R\r", 18), "R-012000001509999\r");
+  ASSERT_EQ(sim.Control("tares live"), "OK");
+  EXPECT_TRUE(Fits("R" + std::string(16, '#') + "\r", peer.Exchange("R\r", 18)));
 
   // The tare table of a chain of 100 cups, as the supervisor asks for it.
   ASSERT_EQ(peer.Exchange("C408100" + std::string(100, '0') + "\r", 107, 0).substr(0, 7), "C408100");

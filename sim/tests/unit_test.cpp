@@ -613,7 +613,8 @@ TEST_F(UnitTest, CupTareTableAnswersTheCupsAsked) {
   wire = Wire();
   Send("R001512\r");
   int heavy = 0;
-  for (size_t i = 0; i + 4 < wire.answers[0].size(); i += 4) heavy += std::stoi(wire.answers[0].substr(i, 4)) >= 180;
+  const std::string& table = wire.answers[0];
+  for (size_t i = 0; i + 4 < table.size(); i += 4) heavy += std::stoi(table.substr(i, 4)) >= 180;
   EXPECT_GE(heavy, 10);
   EXPECT_LE(heavy, 150);
 }
@@ -632,7 +633,8 @@ TEST_F(UnitTest, MagnetAndMessageCommandsAreRecorded) {
     Send(s.sent + "\r");
     EXPECT_EQ(unit.MagnetState(), s.state) << s.sent;
   }
-  EXPECT_EQ(unit.Log('U'), (std::vector<std::string>{"000", "107", "000", "212", "131", "2x1", "", "000", "230"}));
+  EXPECT_EQ(unit.Log('U'),
+            (std::vector<std::string>{"000", "107", "000", "212", "131", "2x1", "", "000", "230"}));
   Send("Z\r");
   EXPECT_EQ(unit.MagnetState(), "off") << "a reset drops every magnet";
   EXPECT_TRUE(wire.answers.empty()) << "neither command is answered";

@@ -1,5 +1,6 @@
 #include "control.h"
 
+#include <array>
 #include <optional>
 
 #include "text.h"
@@ -12,6 +13,33 @@ std::optional<long long> Number(std::string_view text, long long max) {
   const auto value = ParseDigits(text);
   if (!value || *value > max) return std::nullopt;
   return value;
+}
+
+std::optional<int> Signed(std::string_view text, int min, int max) {
+  const bool negative = !text.empty() && text[0] == '-';
+  const auto value = ParseDigits(negative ? text.substr(1) : text);
+  if (!value || *value > 100000) return std::nullopt;
+  const int v = negative ? -static_cast<int>(*value) : static_cast<int>(*value);
+  if (v < min || v > max) return std::nullopt;
+  return v;
+}
+
+const char* ModeLetter(StreamMode mode) {
+  switch (mode) {
+    case StreamMode::kTrace:
+      return "O";
+    case StreamMode::kEmptyCups:
+      return "N";
+    case StreamMode::kCalibration:
+      return "P";
+    case StreamMode::kStoredWeights:
+      return "S";
+    case StreamMode::kEncoder:
+      return "T";
+    case StreamMode::kNone:
+      break;
+  }
+  return "-";
 }
 
 std::optional<bool> OnOff(std::string_view text) {
@@ -60,12 +88,13 @@ const char* Control::Help() {
   received               OK <every byte received since start or clear, escaped:
                          printable ASCII as is, \r \n \\, \xHH for the rest>
   count                  OK <number of bytes received since start or clear>
-  clear                  forget the received bytes
+  clear                  forget the received bytes and the "I" and "U" logs
   status                 OK <state 0..4, or off> <program> <rate> <cup>
   set-state D            force state 0..4 (1..3 go on to 4 by themselves)
   rate TENTHS            cups per second in tenths, 0..999 (0 stops the chain)
   step-ms MS             duration of each start-up step (configuration, stand-by, encoder, tare)
-  stream-ms MS           time between two frames of a streaming mode
+  stream-ms MS           time between two frames of a streaming mode; 0 (the
+                         default): frames follow the chain at the rate
   pace on|off            line-speed pacing of both directions
   totals                 OK <class totals 1..12 in grams>
   config                 OK <last configuration text received with "C">
@@ -74,6 +103,26 @@ const char* Control::Help() {
   settings               OK rotation=<0|1> tare-delay=<ddd|-> magnet=<0|1|->
   stored I|U|(           OK <last parameter of that command, escaped>
   quit                   reply OK, then exit
+Streams (O trace, N empty cups, P calibration, S stored weights, T encoder):
+  stream                 OK <letter of the mode streaming, "-" for none> [tail]
+  tail on|off|MS         after the Escape the stream goes on for 300 ms (on) or
+                         MS ms (0 = off) while commands are taken again
+  pieces SIZE MS [FRAMES]  the next FRAMES frames (default 1) go out in pieces
+                         of SIZE bytes, MS ms apart
+  burst N                the next N frames of the running stream go out now, back
+                         to back in one write (ERR when nothing streams)
+  junk-before-frame TEXT send these bytes just before the next frame (escapes as junk)
+  cut N                  the next frame stops after N bytes and the unit falls
+                         silent (silent off, or power on, revives it)
+Service commands:
+  cells V1 V2 V3 V4      fixed load-cell readings for "Q", -999..9999 each
+  cells live             the cells read the machine again (the default)
+  tares V1 V2 V3 V4      fixed answer of "R" without parameter, -999..9999 each
+  tares live             "R" gives the tares of the cup on the cells again (the default)
+  magnets                OK off | dynamic NN | static NN: the magnet test running
+  log I|U                OK <every parameter of "I" or "U" since start or clear,
+                         oldest first, each escaped (a space as \x20),
+                         separated by spaces>
 )";
 }
 
@@ -149,6 +198,7 @@ std::string Control::Execute(std::string_view command, TimePoint now) {
   if (word == "count" && arg.empty()) return "OK " + std::to_string(line_.ReceivedCount());
   if (word == "clear" && arg.empty()) {
     line_.ClearReceived();
+    unit_.ClearLogs();
     return "OK";
   }
   if (word == "status" && arg.empty()) {
@@ -202,6 +252,77 @@ std::string Control::Execute(std::string_view command, TimePoint now) {
     if (arg != "I" && arg != "U" && arg != "(") return "ERR stored I|U|(";
     const std::string text = Escape(unit_.Stored(arg[0]));
     return text.empty() ? "OK" : "OK " + text;
+  }
+  if (word == "stream" && arg.empty()) {
+    return std::string("OK ") + (unit_.Tailing() ? "- tail" : ModeLetter(unit_.Streaming()));
+  }
+  if (word == "tail") {
+    const auto on = OnOff(arg);
+    const auto ms = on ? std::nullopt : Number(arg, 3600000);
+    if (!on && !ms) return "ERR tail on|off|MS";
+    unit_.SetTail(on ? Ms(*on ? 300 : 0) : Ms(*ms));
+    return "OK";
+  }
+  if (word == "pieces") {
+    const auto [first, rest] = SplitFirst(arg);
+    const auto [second, third] = SplitFirst(rest);
+    const auto size = Number(first, 100000);
+    const auto ms = Number(second, 3600000);
+    const auto frames = third.empty() ? std::optional<long long>(1) : Number(third, 100000);
+    if (!size || *size < 1 || !ms || !frames) return "ERR pieces SIZE MS [FRAMES]";
+    line_.FramesInPieces(static_cast<size_t>(*size), Ms(*ms), static_cast<int>(*frames));
+    return "OK";
+  }
+  if (word == "burst") {
+    const auto n = Number(arg, 1000);
+    if (!n || *n < 1) return "ERR burst N";
+    if (unit_.Streaming() == StreamMode::kNone) return "ERR not streaming";
+    line_.Burst(unit_.TakeFrames(static_cast<int>(*n)), now);
+    return "OK";
+  }
+  if (word == "junk-before-frame") {
+    const auto bytes = Unescape(arg);
+    if (!bytes) return "ERR bad escape";
+    line_.JunkBeforeFrame(*bytes);
+    return "OK";
+  }
+  if (word == "cut") {
+    const auto n = Number(arg, 100000);
+    if (!n) return "ERR cut N";
+    line_.CutNextFrame(static_cast<size_t>(*n));
+    return "OK";
+  }
+  if (word == "cells" || word == "tares") {
+    const std::string usage = "ERR " + std::string(word) + " V1 V2 V3 V4 | " + std::string(word) + " live";
+    std::optional<std::array<int, 4>> values;
+    if (arg != "live") {
+      values.emplace();
+      std::string_view rest = arg;
+      for (int& v : *values) {
+        const auto [first, more] = SplitFirst(rest);
+        const auto value = Signed(first, -999, 9999);
+        if (!value) return usage;
+        v = *value;
+        rest = more;
+      }
+      if (!rest.empty()) return usage;
+    }
+    if (word == "cells") unit_.SetCells(values);
+    else unit_.SetTares(values);
+    return "OK";
+  }
+  if (word == "magnets" && arg.empty()) return "OK " + unit_.MagnetState();
+  if (word == "log") {
+    if (arg != "I" && arg != "U") return "ERR log I|U";
+    std::string out = "OK";
+    for (const auto& entry : unit_.Log(arg[0])) {
+      std::string text = Escape(entry);
+      for (size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', at)) {
+        text.replace(at, 1, "\\x20");  // one word per entry
+      }
+      out += " " + text;
+    }
+    return out;
   }
   if (word == "quit" && arg.empty()) {
     quit_ = true;

@@ -1,6 +1,7 @@
 #include "line.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace pv6sim {
 
@@ -51,7 +52,7 @@ void Line::Echo(char c, TimePoint now) {
 
 void Line::Answer(std::string text, TimePoint now) {
   if (silent_) return;
-  Held held{now, junkBefore_ + text, std::nullopt};
+  Held held{now, junkBefore_ + text, {}, Ms(0)};
   junkBefore_.clear();
   if (delay_) {
     held.due = now + *delay_;
@@ -59,7 +60,8 @@ void Line::Answer(std::string text, TimePoint now) {
   }
   if (split_) {
     const size_t head = std::min(split_->first, held.bytes.size());
-    held.rest = std::make_pair(held.bytes.substr(head), split_->second);
+    held.more.push_back(held.bytes.substr(head));
+    held.pause = split_->second;
     held.bytes.resize(head);
     split_.reset();
   }
@@ -69,13 +71,31 @@ void Line::Answer(std::string text, TimePoint now) {
     Hold(std::move(held));
     return;
   }
-  Send(held.bytes, now);
-  if (held.rest) Hold({txFree_ + held.rest->second, std::move(held.rest->first), std::nullopt});
+  SendHeld(std::move(held), now);
 }
 
 void Line::Stream(std::string frame, TimePoint now) {
   if (silent_) return;
-  Send(frame, now);
+  frame.insert(0, std::exchange(junkBeforeFrame_, {}));
+  if (cut_) {
+    frame.resize(std::min(*cut_, frame.size()));
+    cut_.reset();
+    silent_ = true;
+  }
+  Held held{now, std::move(frame), {}, pieces_.pause};
+  if (pieces_.frames > 0 && pieces_.size > 0) {
+    --pieces_.frames;
+    for (size_t at = pieces_.size; at < held.bytes.size(); at += pieces_.size) {
+      held.more.push_back(held.bytes.substr(at, pieces_.size));
+    }
+    held.bytes.resize(std::min(pieces_.size, held.bytes.size()));
+  }
+  SendHeld(std::move(held), now);
+}
+
+void Line::Burst(std::string_view bytes, TimePoint now) {
+  if (silent_) return;
+  Send(bytes, now, false);
 }
 
 void Line::Discard() {
@@ -84,12 +104,12 @@ void Line::Discard() {
   held_.clear();
 }
 
-void Line::Send(std::string_view bytes, TimePoint notBefore) {
+void Line::Send(std::string_view bytes, TimePoint notBefore, bool paced) {
   // Every byte has its slot on one absolute timeline; a late wake-up sends
   // the bytes whose slots have passed at once instead of shifting the rest.
   for (char c : bytes) {
     const TimePoint start = std::max(txFree_, notBefore);
-    const TimePoint done = paced_ ? start + kByteTime : start;
+    const TimePoint done = paced_ && paced ? start + kByteTime : start;
     txFree_ = done;
     tx_.emplace_back(done, c);
   }
@@ -101,12 +121,21 @@ void Line::Hold(Held held) {
   held_.insert(at, std::move(held));
 }
 
+void Line::SendHeld(Held held, TimePoint notBefore) {
+  Send(held.bytes, notBefore);
+  if (held.more.empty()) return;
+  held.bytes = std::move(held.more.front());
+  held.more.pop_front();
+  held.due = txFree_ + held.pause;
+  Hold(std::move(held));
+}
+
 void Line::Release(TimePoint now) {
   while (!held_.empty() && held_.front().due <= now) {
     Held held = std::move(held_.front());
     held_.erase(held_.begin());
-    Send(held.bytes, held.due);
-    if (held.rest) Hold({txFree_ + held.rest->second, std::move(held.rest->first), std::nullopt});
+    const TimePoint due = held.due;
+    SendHeld(std::move(held), due);
   }
 }
 

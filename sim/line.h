@@ -38,7 +38,8 @@ class Line : public Transmitter {
   void Echo(char c, TimePoint now) override;
   void Answer(std::string text, TimePoint now) override;
   void Stream(std::string frame, TimePoint now) override;
-  bool Idle() const override { return tx_.empty() && backlog_.empty(); }
+  // Nothing queued, held back or unwritten: a frame would go out at once.
+  bool Idle() const override { return tx_.empty() && backlog_.empty() && held_.empty(); }
 
   // ---- faults
   // Do not echo the character at this position (1-based, the carriage
@@ -48,6 +49,16 @@ class Line : public Transmitter {
   void DelayNextAnswer(Ms delay) { delay_ = delay; }
   void SplitNextAnswer(size_t head, Ms pause) { split_ = std::make_pair(head, pause); }
   void SetSilent(bool silent) { silent_ = silent; }
+  // The next `frames` stream frames go out in pieces of `size` bytes with a
+  // pause between two pieces.
+  void FramesInPieces(size_t size, Ms pause, int frames) { pieces_ = {size, pause, frames}; }
+  void JunkBeforeFrame(std::string bytes) { junkBeforeFrame_ += bytes; }
+  // The next frame stops after its first n bytes and the transmitter falls
+  // silent (as SetSilent(true)): a unit that died in the middle of a frame.
+  void CutNextFrame(size_t n) { cut_ = n; }
+  // Bytes put on the line all at once, with no time on the wire between
+  // them, as one burst the reader gets in one read.
+  void Burst(std::string_view bytes, TimePoint now);
   bool Silent() const { return silent_; }
   void Junk(std::string_view bytes, TimePoint now) { Send(bytes, now); }
   // Everything not yet sent is lost (the unit lost power).
@@ -76,12 +87,20 @@ class Line : public Transmitter {
   struct Held {
     TimePoint due;
     std::string bytes;
-    std::optional<std::pair<std::string, Ms>> rest;  // the tail of a split answer
+    std::deque<std::string> more;  // further pieces, each sent `pause` after the one before
+    Ms pause{0};
+  };
+  struct Pieces {
+    size_t size = 0;
+    Ms pause{0};
+    int frames = 0;
   };
 
   // Puts bytes on the timeline, none starting before notBefore.
-  void Send(std::string_view bytes, TimePoint notBefore);
+  void Send(std::string_view bytes, TimePoint notBefore, bool paced = true);
   void Hold(Held held);
+  // Sends a held item's bytes and holds back its next piece, if any.
+  void SendHeld(Held held, TimePoint notBefore);
 
   bool paced_;
   bool silent_ = false;
@@ -105,6 +124,9 @@ class Line : public Transmitter {
   std::string junkBefore_;
   std::optional<Ms> delay_;
   std::optional<std::pair<size_t, Ms>> split_;
+  std::string junkBeforeFrame_;
+  Pieces pieces_;
+  std::optional<size_t> cut_;
 };
 
 }  // namespace pv6sim

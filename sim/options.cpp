@@ -21,7 +21,8 @@ std::string Usage() {
              "  --rate TENTHS    cups per second in tenths while grading (default 100)\n"
              "  --step-ms MS     duration of each start-up step after the configuration\n"
              "                   \"C\": stand-by, encoder wait, initial tare (default 1500)\n"
-             "  --stream-ms MS   time between frames of a streaming mode (default 200)\n"
+             "  --stream-ms MS   fixed time between frames of a streaming mode (default 0:\n"
+             "                   the frames follow the cups passing at the rate)\n"
              "  --help           this text\n"
              "\n") +
          Control::Help();

@@ -32,20 +32,36 @@ int Readings::Noise(int amplitude) {
   return static_cast<int>(engine_() % static_cast<uint64_t>(2 * amplitude + 1)) - amplitude;
 }
 
-int Readings::CupTare(int line, int cup) const {
-  const uint64_t h = Mix(seed_ ^ Mix(static_cast<uint64_t>(line) << 32 | static_cast<uint32_t>(cup)));
-  return 120 + static_cast<int>(h % 60);
+uint64_t Readings::Hash(uint64_t salt, int line, int cup) const {
+  return Mix(seed_ ^ Mix(salt ^ (static_cast<uint64_t>(line) << 32 | static_cast<uint32_t>(cup))));
 }
 
-std::vector<int> Readings::CupSignal(int tare, int weight, int samples) {
+int Readings::CupTare(int line, int cup) const {
+  const uint64_t h = Hash(0, line, cup);
+  const int damaged = (h >> 32) % 40 == 0 ? 25 + static_cast<int>((h >> 40) % 50) : 0;
+  return 120 + static_cast<int>(h % 60) + damaged;
+}
+
+int Readings::FreshDirt(int line, int cup) const {
+  const uint64_t h = Hash(0x64697274ULL << 32, line, cup);
+  return h % 30 == 0 ? 8 + static_cast<int>((h >> 16) % 50) : 0;
+}
+
+int Readings::TrueFactor(int line) const { return 940 + static_cast<int>(Hash(0x6b, line, 0) % 120); }
+
+int Readings::ZeroDrift(int line) const { return static_cast<int>(Hash(0x7a, line, 0) % 13) - 6; }
+
+std::vector<int> Readings::CupSignal(int tare, int weight, int samples, int centre) {
   std::vector<int> out(static_cast<size_t>(samples));
+  // A flat top over 30% of the window, ramps of 12% either side.
+  const double flat = 0.15 * samples;
+  const double ramp = 0.12 * samples;
   for (int i = 0; i < samples; ++i) {
-    const double x = static_cast<double>(i) / samples;
-    // rise from 12% to 30% of the window, plateau, fall from 70% to 88%
+    const int apart = std::abs(i - centre) % samples;
+    const double d = std::min(apart, samples - apart);
     double shape = 0.0;
-    if (x >= 0.12 && x < 0.30) shape = (x - 0.12) / 0.18;
-    else if (x >= 0.30 && x < 0.70) shape = 1.0;
-    else if (x >= 0.70 && x < 0.88) shape = (0.88 - x) / 0.18;
+    if (d <= flat) shape = 1.0;
+    else if (d < flat + ramp) shape = (flat + ramp - d) / ramp;
     out[static_cast<size_t>(i)] =
         std::max(0, tare + static_cast<int>(std::lround(weight * shape)) + Noise(2));
   }

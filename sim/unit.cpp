@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "text.h"
 
@@ -10,8 +11,20 @@ namespace pv6sim {
 namespace {
 constexpr size_t kMaxLine = 512;  // a longer line is kept cut; no command comes near it
 constexpr int kDefaultCups = 200;
-constexpr int kEncoderPulses = 1024;
 constexpr long long kTotalWrap = 100000000;  // totals are 8 digits on the line
+constexpr int kTraceCentre = 50;  // sample at the middle of a cup's pulse with zero phase 0
+
+// A reading that may be negative, in a 4-character field: "-" and three
+// digits below zero (at least -999), four digits otherwise.
+std::string Signed4(int value) {
+  if (value < 0) return "-" + Digits(std::min(-value, 999), 3);
+  return Digits(std::min(value, 9999), 4);
+}
+
+void Keep(std::vector<std::string>& log, std::string_view entry) {
+  if (log.size() >= Unit::kMaxLog) log.erase(log.begin());
+  log.emplace_back(entry);
+}
 }  // namespace
 
 Unit::Unit(const UnitSettings& settings, TimePoint now)
@@ -22,18 +35,21 @@ Unit::Unit(const UnitSettings& settings, TimePoint now)
 void Unit::Receive(char c, TimePoint now, Transmitter& tx) {
   if (!powered_) return;
   if (c == kEscape) {
-    // Escape is echoed like any character and ends whatever the unit streams;
-    // a command half received is dropped with it.
+    // Escape is echoed like any character and ends whatever the unit streams
+    // (at once, or after the tail when one is set); a command half received
+    // is dropped with it.
     tx.Echo(c, now);
-    stream_ = StreamMode::kNone;
+    if (Streaming() != StreamMode::kNone && settings_.tail.count() > 0) tailEnd_ = now + settings_.tail;
+    else if (!tailEnd_) EndStream();
     line_.clear();
     return;
   }
   if (c == kReturn) {
     const std::string line = std::move(line_);
     line_.clear();
-    // While streaming the unit only listens for Escape.
-    if (stream_ == StreamMode::kNone) Dispatch(line, now, tx);
+    // While streaming the unit only listens for Escape; in the tail it takes
+    // commands again while the last frames still go out.
+    if (Streaming() == StreamMode::kNone) Dispatch(line, now, tx);
     return;
   }
   tx.Echo(c, now);
@@ -90,9 +106,12 @@ void Unit::Dispatch(std::string_view line, TimePoint now, Transmitter& tx) {
       break;
     case 'I':
       message_ = std::string(param);
+      Keep(messages_, param);
       break;
     case 'U':
       magnetTest_ = std::string(param);
+      Keep(magnetLog_, param);
+      Magnets(param);
       break;
     case '(':
       calibration_ = std::string(param);
@@ -147,18 +166,25 @@ void Unit::CupTares(std::string_view param, TimePoint now, Transmitter& tx) {
     // The four line tares of the cup on the load cells.
     const int cup = std::max(cup_, 1);
     std::string out;
-    for (int line = 1; line <= 4; ++line) out += Digits(readings_.CupTare(line, cup), 4);
+    for (int line = 1; line <= 4; ++line) {
+      out += fixedTares_ ? Signed4((*fixedTares_)[static_cast<size_t>(line - 1)])
+                         : Digits(readings_.CupTare(line, cup), 4);
+    }
     tx.Answer(out + "\r", now);
     return;
   }
+  // The table: first cup and number of cups, 3 digits each. The unit holds
+  // kTareTableCups cups; those beyond the configured chain read 0, those
+  // outside the table (cup 0, past 512) are left out of the answer.
   const auto first = ParseDigits(param.substr(0, 3));
   const auto count = param.size() == 6 ? ParseDigits(param.substr(3)) : std::nullopt;
   if (!first || !count) return;
   std::string out;
   out.reserve(static_cast<size_t>(*count) * 16 + 1);
-  for (long long cup = *first; cup < *first + *count; ++cup) {
+  for (long long cup = std::max(*first, 1LL); cup < *first + *count && cup <= kTareTableCups; ++cup) {
     for (int line = 1; line <= 4; ++line) {
-      out += Digits(readings_.CupTare(line, static_cast<int>(cup)), 4);
+      const bool fitted = cup <= NumCups() && line <= NumLines();
+      out += Digits(fitted ? readings_.CupTare(line, static_cast<int>(cup)) : 0, 4);
     }
   }
   tx.Answer(out + "\r", now);
@@ -195,6 +221,37 @@ std::string Unit::TotalsText() const {
   out += Digits(sum % kTotalWrap, 8);
   for (long long t : exitTotals_) out += Digits(t, 8);
   return out;
+}
+
+const std::vector<std::string>& Unit::Log(char letter) const {
+  static const std::vector<std::string> kNone;
+  return letter == 'I' ? messages_ : letter == 'U' ? magnetLog_ : kNone;
+}
+
+void Unit::ClearLogs() {
+  messages_.clear();
+  magnetLog_.clear();
+}
+
+void Unit::Magnets(std::string_view param) {
+  // "000" switches every magnet off; "1" or "2" and an exit 01..30 fire that
+  // exit's magnet, pulsed (dynamic) or held (static). Anything else is
+  // recorded and changes nothing.
+  if (param == "000") {
+    magnetMode_ = 0;
+    magnetExit_ = 0;
+    return;
+  }
+  const auto exit = param.size() == 3 ? ParseDigits(param.substr(1)) : std::nullopt;
+  if ((param[0] == '1' || param[0] == '2') && exit && *exit >= 1 && *exit <= kExits) {
+    magnetMode_ = param[0] - '0';
+    magnetExit_ = static_cast<int>(*exit);
+  }
+}
+
+std::string Unit::MagnetState() const {
+  if (magnetMode_ == 0) return "off";
+  return std::string(magnetMode_ == 1 ? "dynamic " : "static ") + Digits(magnetExit_, 2);
 }
 
 const std::string& Unit::Stored(char letter) const {
@@ -236,18 +293,21 @@ void Unit::Advance(TimePoint now, Transmitter& tx) {
     }
     if (nextCup_ <= now) nextCup_ = now + CupPeriod();
   }
-  if (stream_ != StreamMode::kNone && nextFrame_ <= now && tx.Idle()) {
-    // A frame only when the line is free: the unit never queues a backlog
-    // of measurements faster than the line can carry them.
-    tx.Stream(NextFrame(), now);
-    nextFrame_ = now + settings_.streamPeriod;
-  }
+  if (stream_ != StreamMode::kNone) AdvanceStream(now, tx);
 }
 
 std::optional<TimePoint> Unit::NextWake(bool txIdle) const {
   std::optional<TimePoint> wake = nextStep_;
-  if (powered_ && stream_ != StreamMode::kNone && txIdle) {
-    if (!wake || nextFrame_ < *wake) wake = nextFrame_;
+  const auto earlier = [&wake](TimePoint t) {
+    if (!wake || t < *wake) wake = t;
+  };
+  if (powered_ && stream_ != StreamMode::kNone) {
+    // A frame kept while the line was busy goes as soon as it frees; the
+    // next event is due whether the line is free or not (a busy line only
+    // means its frame waits).
+    if (!pendingFrame_.empty() && txIdle) earlier(TimePoint{});
+    if (FramePeriod()) earlier(nextFrame_);
+    if (tailEnd_) earlier(*tailEnd_);
   }
   return wake;
 }
@@ -287,12 +347,22 @@ void Unit::PassCup() {
 }
 
 std::string Unit::CellReadings() {
-  const int cup = std::max(cup_, 1);
   std::string out;
+  if (fixedCells_) {
+    for (int v : *fixedCells_) out += Signed4(v);
+    return out;
+  }
+  // A moving chain carries a cup (and maybe a piece) over each cell; a
+  // standing one leaves the cells between two cups, reading their zero
+  // offset: a little either side of 0.
+  const int cup = std::max(cup_, 1);
   for (int line = 1; line <= 4; ++line) {
-    int value = readings_.CupTare(line, cup) + readings_.Noise(3);
-    if (state_ == 4 && program_ && readings_.Uniform() < 0.5) value += PieceWeight();
-    out += Digits(value, 4);
+    int value = readings_.ZeroDrift(line) + readings_.Noise(2);
+    if (Moving()) {
+      value = readings_.CupTare(line, cup) + readings_.Noise(3);
+      if (state_ == 4 && program_ && readings_.Uniform() < 0.5) value += PieceWeight();
+    }
+    out += Signed4(value);
   }
   return out;
 }
@@ -304,7 +374,9 @@ void Unit::Reset() {
   nextStep_.reset();
   program_.reset();
   download_.Abandon();
-  stream_ = StreamMode::kNone;
+  EndStream();
+  magnetMode_ = 0;
+  magnetExit_ = 0;
   cup_ = 0;
 }
 
@@ -339,6 +411,7 @@ bool Unit::SetRate(int tenths, TimePoint now) {
   if (tenths < 0 || tenths > 999) return false;
   settings_.rateTenths = tenths;
   nextCup_ = now + CupPeriod();
+  if (const auto period = FramePeriod()) nextFrame_ = now + *period;
   return true;
 }
 
@@ -351,43 +424,172 @@ void Unit::SetStreamPeriod(Ms period) { settings_.streamPeriod = period; }
 
 // ---- streaming modes -----------------------------------------------------------
 
+std::optional<std::chrono::microseconds> Unit::FramePeriod() const {
+  using std::chrono::microseconds;
+  if (stream_ == StreamMode::kNone) return std::nullopt;
+  if (settings_.streamPeriod.count() > 0) {
+    return std::chrono::duration_cast<microseconds>(settings_.streamPeriod);
+  }
+  if (settings_.rateTenths == 0) return std::nullopt;  // a standing chain brings nothing to measure
+  const microseconds cup = CupPeriod();
+  switch (stream_) {
+    case StreamMode::kTrace:    // each cup of the traced line as it crosses its cell
+    case StreamMode::kEncoder:  // the encoder turns once a cup
+      return cup;
+    case StreamMode::kEmptyCups:
+    case StreamMode::kStoredWeights:  // each cup of every line
+      return cup / NumLines();
+    case StreamMode::kCalibration:  // each line's sample comes round once a turn of the chain
+      return cup * NumCups() / NumLines();
+    case StreamMode::kNone:
+      break;
+  }
+  return std::nullopt;
+}
+
 void Unit::StartStream(char letter, std::string_view param, TimePoint now, Transmitter& tx) {
-  streamLine_ = 0;
-  streamCup_ = 0;
-  passes_.fill(0);
+  StreamMode mode = StreamMode::kNone;
+  int line = 0;
+  int limit = 0;
   switch (letter) {
     case 'O':
-      // trigger: the line (1..4) then the threshold
-      stream_ = StreamMode::kTrace;
-      streamLine_ = !param.empty() && param[0] >= '1' && param[0] <= '4' ? param[0] - '0' : 1;
+      // The line (1..4) then the trigger: a cup whose signal stays below it
+      // is not traced.
+      mode = StreamMode::kTrace;
+      line = !param.empty() && param[0] >= '1' && param[0] <= '4' ? param[0] - '0' : 1;
+      limit = param.empty() ? 0 : static_cast<int>(ParseDigits(param.substr(1)).value_or(0));
       break;
     case 'N':
-      stream_ = StreamMode::kEmptyCups;
-      streamLimit_ = static_cast<int>(ParseDigits(param).value_or(10));
+      mode = StreamMode::kEmptyCups;
+      limit = static_cast<int>(ParseDigits(param).value_or(10));
       break;
-    case 'P':
-      stream_ = StreamMode::kCalibration;
-      streamLimit_ = static_cast<int>(ParseDigits(param).value_or(500));
+    case 'P':  // the sample's weight
+      mode = StreamMode::kCalibration;
+      limit = static_cast<int>(ParseDigits(param).value_or(500));
       break;
     case 'S':
       if (!param.empty()) return;
-      tx.Answer("S\r", now);
-      stream_ = StreamMode::kStoredWeights;
+      mode = StreamMode::kStoredWeights;
       break;
-    case 'T': {
+    case 'T':
       if (!param.empty()) return;
-      stream_ = StreamMode::kEncoder;
-      turn_ = 0;
-      encoderErrors_.fill(0);
-      std::string head = "T0" + Digits(turn_, 3) + Digits(kEncoderPulses, 4);
-      for (int e : encoderErrors_) head += Digits(e, 4);
-      tx.Answer(head + "\r", now);
+      mode = StreamMode::kEncoder;
       break;
-    }
     default:
       return;
   }
-  nextFrame_ = now + settings_.streamPeriod;
+  EndStream();
+  stream_ = mode;
+  streamLine_ = line;
+  streamCup_ = 0;
+  streamLimit_ = limit;
+  passes_.fill(0);
+  estimate_.fill(1000.0);  // the factor a line starts from before any pass
+  nextFrame_ = now + FramePeriod().value_or(std::chrono::microseconds(0));
+  if (mode == StreamMode::kStoredWeights) tx.Answer("S\r", now);
+  if (mode == StreamMode::kEncoder) {
+    turn_ = 0;
+    encoderErrors_.fill(0);
+    std::string head = "T0" + Digits(turn_, 3) + Digits(kEncoderPulses, 4);
+    for (int e : encoderErrors_) head += Digits(e, 4);
+    tx.Answer(head + "\r", now);
+  }
+}
+
+void Unit::EndStream() {
+  stream_ = StreamMode::kNone;
+  tailEnd_.reset();
+  pendingFrame_.clear();
+}
+
+void Unit::AdvanceStream(TimePoint now, Transmitter& tx) {
+  // The unit keeps at most one frame waiting for the line: a measurement made
+  // while the line is busy replaces the one before, so a saturated stream
+  // runs at the line's speed and never builds a backlog.
+  const auto send = [&](std::string frame) {
+    if (frame.empty()) return;
+    if (tx.Idle()) tx.Stream(std::move(frame), now);
+    else pendingFrame_ = std::move(frame);
+  };
+  if (!pendingFrame_.empty() && tx.Idle()) send(std::exchange(pendingFrame_, {}));
+  if (const auto period = FramePeriod()) {
+    // After a long stall (a stopped process) no more than a few turns are made up.
+    constexpr int kMaxCatchUp = 10000;
+    int events = 0;
+    while (nextFrame_ <= now && (!tailEnd_ || nextFrame_ < *tailEnd_) && events < kMaxCatchUp) {
+      send(NextFrame());
+      nextFrame_ += *period;
+      ++events;
+    }
+    if (events == kMaxCatchUp && nextFrame_ <= now) nextFrame_ = now + *period;
+  }
+  if (tailEnd_ && now >= *tailEnd_) EndStream();
+}
+
+std::string Unit::TakeFrames(int n) {
+  std::string out;
+  if (stream_ == StreamMode::kNone) return out;
+  // A trace trigger that no cup reaches gives nothing: the tries are bounded.
+  for (int made = 0, tries = 0; made < n && tries < 100 * n; ++tries) {
+    const std::string frame = NextFrame();
+    if (frame.empty()) continue;
+    out += frame;
+    ++made;
+  }
+  return out;
+}
+
+int Unit::ZeroPhase() const {
+  // Characters 7 and 8 of the configuration.
+  const auto phase = config_.size() >= 8 ? ParseDigits(config_.substr(6, 2)) : std::nullopt;
+  return phase ? static_cast<int>(*phase) : 0;
+}
+
+std::string Unit::TraceFrame() {
+  streamCup_ = streamCup_ % NumCups() + 1;
+  const int weight = readings_.Uniform() < 0.8 ? PieceWeight() : 0;
+  // The unit samples each cup from the encoder's zero mark on: a larger zero
+  // phase starts the samples later, so the pulse comes earlier in them.
+  const int centre = ((kTraceCentre - ZeroPhase()) % 100 + 100) % 100;
+  const auto samples =
+      readings_.CupSignal(readings_.CupTare(streamLine_, streamCup_), weight, kTraceSamples, centre);
+  const auto [lo, hi] = std::minmax_element(samples.begin(), samples.end());
+  if (*hi < streamLimit_) return {};
+  std::string frame = "O" + Digits(streamCup_, 4) + Digits(*lo, 4) + Digits(*hi, 4);
+  for (int s : samples) frame += Digits(s, 4);
+  return frame + "\r";
+}
+
+std::string Unit::CalibrationFrame() {
+  // Lines take turns, each time its sample comes round.
+  streamLine_ = streamLine_ % NumLines() + 1;
+  const size_t k = static_cast<size_t>(streamLine_ - 1);
+  const int passes = ++passes_[k];
+  // Each pass halves the distance between the factor in use and the cell's
+  // true one; the sample then reads sample x factor / true factor.
+  const double truth = readings_.TrueFactor(streamLine_);
+  estimate_[k] += (truth - estimate_[k]) / 2;
+  const int factor = static_cast<int>(std::lround(estimate_[k]));
+  const int weight =
+      static_cast<int>(std::lround(streamLimit_ * estimate_[k] / truth)) + readings_.Noise(1);
+  return "P" + std::to_string(streamLine_) + Digits(passes, 4) + Digits(factor, 4) +
+         Digits(std::max(weight, 0), 4) + "\r";
+}
+
+std::string Unit::EncoderFrame() {
+  turn_ = (turn_ + 1) % 1000;
+  int value = kEncoderPulses;
+  // Now and then a turn loses or gains a few pulses (a slipping chain, a
+  // noisy wire); the last five such errors are kept, newest first.
+  if (readings_.Uniform() < 0.03) {
+    const int off = 1 + static_cast<int>(readings_.Uniform() * 4);
+    value += readings_.Uniform() < 0.5 ? -off : off;
+    std::rotate(encoderErrors_.rbegin(), encoderErrors_.rbegin() + 1, encoderErrors_.rend());
+    encoderErrors_[0] = off;
+  }
+  std::string frame = "T" + Digits(turn_, 3) + Digits(value, 4);
+  for (int e : encoderErrors_) frame += Digits(e, 4);
+  return frame + "\r";
 }
 
 std::string Unit::NextFrame() {
@@ -397,50 +599,26 @@ std::string Unit::NextFrame() {
     if (streamLine_ == 1) streamCup_ = streamCup_ % NumCups() + 1;
   };
   switch (stream_) {
-    case StreamMode::kTrace: {
-      streamCup_ = streamCup_ % NumCups() + 1;
-      const int weight = readings_.Uniform() < 0.8 ? PieceWeight() : 0;
-      const auto samples =
-          readings_.CupSignal(readings_.CupTare(streamLine_, streamCup_), weight, kTraceSamples);
-      const auto [lo, hi] = std::minmax_element(samples.begin(), samples.end());
-      std::string frame = "O" + Digits(streamCup_, 4) + Digits(*lo, 4) + Digits(*hi, 4);
-      for (int s : samples) frame += Digits(s, 4);
-      return frame + "\r";
-    }
+    case StreamMode::kTrace:
+      return TraceFrame();
     case StreamMode::kEmptyCups: {
       nextLineAndCup();
-      int value = std::abs(readings_.Noise(4));
-      if (readings_.Uniform() < 0.05) value += 20 + static_cast<int>(readings_.Uniform() * 200);
-      const char flag = value > streamLimit_ ? '1' : '0';
-      return "N" + std::to_string(streamLine_) + Digits(streamCup_, 4) + flag + Digits(value, 4) +
-             "\r";
+      // An empty cup weighs its tare again, give or take the cell's noise,
+      // unless it picked up dirt since the tare was taken. Sign first.
+      const int value = readings_.Noise(3) + readings_.FreshDirt(streamLine_, streamCup_);
+      return "N" + std::to_string(streamLine_) + Digits(streamCup_, 4) + (value < 0 ? "-" : "+") +
+             Digits(std::abs(value), 3) + "\r";
     }
-    case StreamMode::kCalibration: {
-      nextLineAndCup();
-      const int passes = ++passes_[streamLine_ - 1];
-      // the factor settles as passes add up; the weight read follows it
-      const int spread = std::max(1, 40 / passes);
-      const int factor = 1000 + 10 * streamLine_ + readings_.Noise(spread);
-      const int weight = streamLimit_ + readings_.Noise(spread);
-      return "P" + std::to_string(streamLine_) + Digits(passes, 4) + Digits(factor, 4) +
-             Digits(weight, 4) + "\r";
-    }
+    case StreamMode::kCalibration:
+      return CalibrationFrame();
     case StreamMode::kStoredWeights: {
       nextLineAndCup();
       const int net = readings_.Uniform() < 0.9 ? PieceWeight() : 0;
       return "S" + std::to_string(streamLine_) + Digits(streamCup_, 4) +
              Digits(readings_.CupTare(streamLine_, streamCup_), 4) + Digits(net, 4) + "\r";
     }
-    case StreamMode::kEncoder: {
-      turn_ = (turn_ + 1) % 1000;
-      const int value = kEncoderPulses + readings_.Noise(1);
-      // the last five errors, newest first
-      std::rotate(encoderErrors_.rbegin(), encoderErrors_.rbegin() + 1, encoderErrors_.rend());
-      encoderErrors_[0] = std::abs(value - kEncoderPulses);
-      std::string frame = "T" + Digits(turn_, 3) + Digits(value, 4);
-      for (int e : encoderErrors_) frame += Digits(e, 4);
-      return frame + "\r";
-    }
+    case StreamMode::kEncoder:
+      return EncoderFrame();
     case StreamMode::kNone:
       break;
   }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pv6sim {
 namespace {
@@ -120,6 +122,71 @@ TEST_F(LineTest, SilentLineSendsNothingButJunk) {
   line.Junk("\x01", t0);
   EXPECT_EQ(Out(line, t0), "\x01");
   EXPECT_EQ(line.Received(), "A\r");
+}
+
+TEST_F(LineTest, FramesInPiecesPauseBetweenPieces) {
+  using std::chrono::milliseconds;
+  const struct {
+    size_t size;
+    int frames;
+    std::vector<std::string> first;  // pieces of the first frame, then of the second
+    std::vector<std::string> second;
+  } cases[] = {
+      {4, 1, {"N100", "01+0", "03\r"}, {"N20001-002\r"}},  // the next frame whole
+      {4, 2, {"N100", "01+0", "03\r"}, {"N200", "01-0", "02\r"}},
+      {1, 1, {"N", "1", "0", "0", "0", "1", "+", "0", "0", "3", "\r"}, {"N20001-002\r"}},
+      {20, 1, {"N10001+003\r"}, {"N20001-002\r"}},  // a piece longer than the frame
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    Line line(false);
+    line.FramesInPieces(c.size, milliseconds(10), c.frames);
+    TimePoint t = t0;
+    for (const auto& [frame, pieces] : {std::pair{std::string("N10001+003\r"), c.first},
+                                        std::pair{std::string("N20001-002\r"), c.second}}) {
+      ASSERT_TRUE(line.Idle());
+      line.Stream(frame, t);
+      for (size_t i = 0; i < pieces.size(); ++i) {
+        EXPECT_EQ(Out(line, t), pieces[i]) << i;
+        if (i + 1 < pieces.size()) {
+          EXPECT_FALSE(line.Idle()) << "a frame with pieces to come holds the line";
+          EXPECT_EQ(Out(line, t + milliseconds(9)), "") << "still in the pause";
+        }
+        t += milliseconds(10);
+      }
+    }
+  }
+}
+
+TEST_F(LineTest, JunkCutAndBurstShapeTheFrames) {
+  Line line(false);
+  line.JunkBeforeFrame("xy\r");
+  line.Stream("S10001012003000\r", t0);
+  EXPECT_EQ(Out(line, t0), "xy\rS10001012003000\r");
+  line.Stream("S20001012003000\r", t0);
+  EXPECT_EQ(Out(line, t0), "S20001012003000\r") << "junk goes once";
+
+  line.CutNextFrame(5);
+  line.Stream("S30001012003000\r", t0);
+  EXPECT_EQ(Out(line, t0), "S3000");
+  EXPECT_TRUE(line.Silent()) << "the unit died in the middle of the frame";
+  line.Stream("S40001012003000\r", t0);
+  line.Answer("OK\r", t0);
+  EXPECT_EQ(Out(line, t0 + std::chrono::seconds(1)), "");
+  line.SetSilent(false);
+  line.Stream("S40001012003000\r", t0 + std::chrono::seconds(1));
+  EXPECT_EQ(Out(line, t0 + std::chrono::seconds(1)), "S40001012003000\r") << "the cut goes once";
+
+  // A burst on a paced line: every byte at once, not one byte time apart.
+  Line paced(true);
+  paced.Burst("T1\rT2\rT3\r", t0);
+  EXPECT_EQ(Out(paced, t0), "T1\rT2\rT3\r");
+  paced.Stream("T4\r", t0);
+  EXPECT_EQ(Out(paced, t0), "") << "an ordinary frame takes its time again";
+  EXPECT_EQ(Out(paced, t0 + 3 * T), "T4\r");
+  paced.SetSilent(true);
+  paced.Burst("T5\r", t0 + std::chrono::seconds(1));
+  EXPECT_EQ(Out(paced, t0 + std::chrono::seconds(2)), "");
 }
 
 }  // namespace

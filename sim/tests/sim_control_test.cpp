@@ -142,7 +142,12 @@ TEST_F(SimControl, BadCommandsAreRefused) {
   for (const char* bad : {"frobnicate", "set-state 5", "set-state", "rate 1000", "rate -1",
                           "drop-echo 0", "drop-echo x", "split 2", "delay", "junk \\q",
                           "power maybe", "silent", "pace", "stored X", "aux", "aux 12",
-                          "status now"}) {
+                          "status now", "tail", "tail maybe", "pieces 0 10", "pieces 3",
+                          "pieces 3 10 x", "burst 0", "burst", "burst 2", "cut", "cut -1",
+                          "cells 1 2 3", "cells 1 2 3 10000", "cells 1 2 3 -1000", "cells a b c d",
+                          "cells 1 2 3 4 5", "tares 1 2 3", "tares x 1 2 3", "log X", "log",
+                          "magnets now", "stream now",
+                          "junk-before-frame \\q"}) {
     const std::string reply = sim.Control(bad);
     EXPECT_EQ(reply.rfind("ERR", 0), 0u) << bad << " -> " << reply;
   }
@@ -246,7 +251,9 @@ TEST(SimProcessLife, HelpListsEveryControlCommand) {
        {"power off", "power on", "lose-program", "board", "version", "aux", "drop-echo", "junk ",
         "junk-before-answer", "delay", "split", "silent", "received", "count", "clear", "status",
         "set-state", "rate", "step-ms", "stream-ms", "pace", "totals", "config", "program",
-        "settings", "stored", "quit", "--link", "--control", "--no-pace", "--seed", "--rate",
+        "settings", "stored", "quit", "stream", "tail", "pieces", "burst", "junk-before-frame",
+        "cut", "cells", "cells live", "tares", "magnets", "log", "--link", "--control", "--no-pace", "--seed",
+        "--rate",
         "--step-ms", "READY"}) {
     EXPECT_NE(help.find(command), std::string::npos) << command;
   }

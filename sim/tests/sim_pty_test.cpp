@@ -45,7 +45,7 @@ TEST_F(SimLine, AnswersEachCommandWithItsEchoAndExactAnswer) {
       {"-0\r", "-00\r"},
       {"-3007\r", "-3007\r"},  // echo mode 1: a lone CR as the answer
       {"-41\r", "-41\r"},
-      {"Q\r", "Q" + hashes16 + "\r"},
+      {"Q\r", "Q0012-0051234-999\r"},  // fixed readings, see below
       {"R\r", "R" + hashes16 + "\r"},
       {"R005003\r", "R005003" + hashes16 + hashes16 + hashes16 + "\r"},
       {"V2\r", "V2" + Zeros(376) + "\r"},
@@ -60,6 +60,7 @@ TEST_F(SimLine, AnswersEachCommandWithItsEchoAndExactAnswer) {
       {"Z\r", "Z"},
       {"A\r", "A0000000000\r"},
   };
+  ASSERT_EQ(sim.Control("cells 12 -5 1234 -999"), "OK");
   for (const auto& step : script) {
     EXPECT_TRUE(Fits(step.back, peer.Exchange(step.sent, step.back.size())))
         << "sent " << SimProcess::Unescape(step.sent);

@@ -1,8 +1,12 @@
 #include "ServiceCommands.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <memory>
 
 #include "Engine.h"
+#include "HandOver.h"
+#include "pv6tabtara.h"
 #include "ServiceRules.h"
 #include "pv6cu.h"
 #include "tstmagn.h"
@@ -10,6 +14,7 @@
 void cServiceCommands::Register(cCommandRegistry& registry) {
   registry.Register("TestMagneti1Click", [this] { TestMagneti1Click(); });
   registry.Register("Controllo1Click", [this] { Controllo1Click(); });
+  registry.Register("TabellaTara1Click", [this] { TabellaTara1Click(); });
 }
 
 bool cServiceCommands::UnitOn() {
@@ -65,4 +70,60 @@ void cServiceCommands::Controllo1Click() {
       },
       [dialogs] { dialogs->Information("Messaggio inviato!"); }, p_.parent);
   p_.modal->Exec(&form);
+}
+
+void cServiceCommands::ReadTares(const std::string& argument, int wait, size_t expected, QObject* progressTo,
+                                 std::function<void(size_t)> progress,
+                                 std::function<void(const rcTestTaraTazza*)> done) {
+  auto table = std::make_shared<rcTestTaraTazza>();
+  auto read = std::make_shared<bool>(false);
+  QPointer<QObject> to(progressTo);
+  p_.engine->Post(
+      "Tabella Tara",
+      [argument, wait, table, read, to, progress, expected](cEngine& e) {
+        size_t shown = 0;
+        *read = e.ReadCupTares(argument, wait, *table, [&](size_t bytes) {
+          // A step of the bar at most every tenth of the table.
+          if (!to || !progress || bytes < shown + expected / 10) return;
+          shown = bytes;
+          handover::Post(to.data(), [progress, bytes] { progress(bytes); }, Qt::QueuedConnection);
+        });
+      },
+      [table, read, done] { done(*read ? table.get() : nullptr); });
+}
+
+void cServiceCommands::TabellaTara1Click() {
+  if (!UnitOn()) return;
+  const int configured = p_.config->machine.NumTazze;
+  const auto request = service::TareRequestFor(configured);
+  if (!request) {
+    p_.dialogs->Error("Nessuna tazza nella configurazione: la tabella tara non può essere letta.");
+    return;
+  }
+  if (request->cut)
+    p_.dialogs->Information("La configurazione ha " + std::to_string(configured) +
+                            " tazze; la centralina ne tiene al più " + std::to_string(service::kMostCups) +
+                            ": la tabella mostra le prime " + std::to_string(request->cups) + ".");
+  // The answer: "R", then 16 digits a cup, then CR.
+  const size_t expected = static_cast<size_t>(request->cups) * 16 + 2;
+  auto transfer = std::make_shared<TTrasfView>(p_.parent);
+  transfer->show();
+  TTrasfView* view = transfer.get();
+  const service::TareRequest req = *request;
+  ReadTares(
+      req.argument, req.wait, expected, view, [view, expected](size_t bytes) { view->Progress(bytes, expected); },
+      [this, transfer, req, expected](const rcTestTaraTazza* table) mutable {
+        // The transfer window goes on every path; the engine already gave
+        // the line back.
+        transfer->close();
+        if (!table) return;
+        Ttabtara form(
+            req.cups,
+            [this, req, expected](std::function<void(const rcTestTaraTazza*)> done) {
+              ReadTares(req.argument, req.wait, expected, nullptr, {}, std::move(done));
+            },
+            p_.parent);
+        form.Fill(*table);
+        p_.modal->Exec(&form);
+      });
 }

@@ -40,8 +40,16 @@ class cServiceCommands {
   void TestMagneti1Click();
   // "&Controllo": the exit check.
   void Controllo1Click();
+  // "Ta&bella Tara": the table read with the transfer window up (and the
+  // status not asked meanwhile), then listed; a reading that fails closes
+  // the transfer window and lists nothing.
+  void TabellaTara1Click();
 
  private:
   bool UnitOn();
+  // The table read through the engine; `done` on the window's thread with
+  // the table, or null when it failed (the failure was told).
+  void ReadTares(const std::string& argument, int wait, size_t expected, QObject* progressTo,
+                 std::function<void(size_t bytes)> progress, std::function<void(const rcTestTaraTazza*)> done);
   Parts p_;
 };

@@ -34,6 +34,8 @@ struct CountingEvents : cEngineEvents {
   void LotReloaded(int, const rcBolla&) override {}
   void ReloadFailed(int, const std::string&) override {}
   void RunStateChanged(const RunState&) override {}
+  void ServiceRecord(const ServiceRecordFacts& f) override { records.push_back(f); }
+  std::vector<ServiceRecordFacts> records;
 };
 
 // One scripted unit on an in-memory line; the engine's link is made on it.

@@ -210,5 +210,6 @@ cRt61Line::Drained cRt61Line::Drain(cLinkClock::duration quiet, cLinkClock::dura
       last = clock_->Now();
     }
   }
+  d.cut = Stopping();
   return d;
 }

@@ -110,6 +110,7 @@ class cRt61Line {
   // been quiet for `quiet` or `longest` has passed; a stop coming ends it.
   struct Drained {
     bool quiet = false;  // the line fell quiet
+    bool cut = false;    // a stop came first
     std::size_t bytes = 0;
   };
   Drained Drain(cLinkClock::duration quiet, cLinkClock::duration longest);

@@ -157,7 +157,9 @@ cStreamStop cRT61::StopStream() {
   r.escapeSent = line_.WriteDirect(escape);
   if (!r.escapeSent) return r;
   auto drained = line_.Drain(kDrainQuiet, kDrainLongest);
-  if (!drained.quiet && line_.WriteDirect(escape)) {
+  // A unit still sending gets the escape once more; a stop coming ends the
+  // drain, and nothing follows it.
+  if (!drained.quiet && !drained.cut && line_.WriteDirect(escape)) {
     const auto again = line_.Drain(kDrainQuiet, kDrainLongest);
     drained.quiet = again.quiet;
     drained.bytes += again.bytes;

@@ -4,6 +4,7 @@
 // band and, later, a remote "status" reply read the same run state.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -90,8 +91,18 @@ class cMainPresenter : public cEngineEvents {
   void LotReloaded(int n, const rcBolla& lot) override { view_.LotReloaded(n, lot); }
   void ReloadFailed(int n, const std::string& why) override { view_.ReloadFailed(n, why); }
   void RunStateChanged(const RunState& state) override;
+  // The service readings go to the window that holds the line, if one
+  // registered; nothing of the main window shows them.
+  void ServiceRecord(const ServiceRecordFacts& facts) override {
+    if (serviceConsumer_) serviceConsumer_(facts);
+  }
+  // The service window that shows the readings from now on; empty: none.
+  void SetServiceConsumer(std::function<void(const ServiceRecordFacts&)> consumer) {
+    serviceConsumer_ = std::move(consumer);
+  }
 
  private:
+  std::function<void(const ServiceRecordFacts&)> serviceConsumer_;
   MainView& view_;
   std::string baseCaption_;
   // What the menus were last told: a tick that changes nothing says nothing.

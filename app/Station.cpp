@@ -148,6 +148,9 @@ void cStation::TotalsRead(const cTotals& totals, bool grams, int factor) {
 void cStation::ProductionAndCost(const cTotals& totals, bool costShown) {
   if (watcher_) watcher_->ProductionAndCost(totals, costShown);
 }
+void cStation::ServiceRecord(const ServiceRecordFacts& facts) {
+  if (watcher_) watcher_->ServiceRecord(facts);
+}
 void cStation::RunStateChanged(const RunState& state) {
   if (watcher_) watcher_->RunStateChanged(state);
   runControl_->StateChanged(state);

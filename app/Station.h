@@ -132,6 +132,7 @@ class cStation : private cEngineEvents {
   void LotReloaded(int n, const rcBolla& lot) override;
   void ReloadFailed(int n, const std::string& why) override;
   void RunStateChanged(const RunState& state) override;
+  void ServiceRecord(const ServiceRecordFacts& facts) override;
 
   // The staff costs as the engine needs them.
   void ApplyStaffCosts();

@@ -60,6 +60,9 @@ class TMain : public QMainWindow, public MainView {
 
   // Start-up steps of the first showing, in order.
   void FormShow();
+  // The engine's facts in the window's words; a service window registers
+  // here for the readings of the line it holds.
+  cMainPresenter& Presenter() { return presenter_; }
 
   // Commands.
   void FineClick();

@@ -117,5 +117,7 @@ std::optional<std::string> ScaleReading(const std::string& text, int factor) {
   if (!value) return std::nullopt;
   long v = *value;
   if (factor >= 1) v *= factor;
+  // The sign goes in front of the zeros: "-050", never "0-50".
+  if (v < 0) return "-" + ZeroPad(std::to_string(-v), 3);
   return ZeroPad(std::to_string(v), 4);
 }

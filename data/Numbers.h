@@ -46,6 +46,7 @@ std::optional<long> KilogramsToGrams(const std::string& text);
 std::optional<std::string> ScaleWeight(const std::string& text, int factor);
 // The other way: a reading in the unit's units as grams. Empty stays
 // empty; otherwise the text as an integer (leading blanks allowed), times
-// the factor when it is 1 or more, zero-padded to 4. No value when the text
-// is not an integer.
+// the factor when it is 1 or more, zero-padded to 4 (a negative value: its
+// sign, then the digits zero-padded to 3). No value when the text is not an
+// integer.
 std::optional<std::string> ScaleReading(const std::string& text, int factor);

@@ -34,6 +34,15 @@ Words WordsOf(const cLinkResult& r) {
     case UnitCommand::SetRotation:
       return {"Il comando di Set rotazione non è stato trasmesso correttamente",
               "Il comando di Set rotazione non ha ricevuto una risposta corretta"};
+    case UnitCommand::Stream:
+      switch (r.letter) {
+        case 'O': return {"Il comando di traccia grafica non è stato inviato correttamente", {}};
+        case 'N': return {"Il comando di controllo tazze vuote non è stato inviato correttamente", {}};
+        case 'P': return {"Il comando di calibrazione linee non è stato inviato correttamente", {}};
+        case 'S': return {{}, "Il comando S non ha ricevuto una risposta corretta"};
+        case 'T': return {{}, "Il comando T non ha ricevuto una risposta corretta"};
+        default: return {};
+      }
   }
   return {};
 }

@@ -12,6 +12,7 @@
 #include "DateTime.h"
 #include "FixedWidth.h"
 #include "HandOver.h"
+#include "Numbers.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ class cEngine::CycleWork : public cCycleWork {
   void ReloadLot(int lot) override { e_.ReloadLotFromFiles(lot); }
   int TemporaryProgram() const override { return e_.temporaryProgram_; }
   void ServiceReading(ServiceKind kind) override {
+    e_.ServiceReading(kind);
     if (e_.reader_ && e_.link_) e_.reader_(*e_.link_, kind);
   }
   void Log(const std::string& line) override { e_.Log(line); }
@@ -123,6 +125,9 @@ void cEngine::Stop() {
   if (stopped_) return;
   stopped_ = true;
   if (timer_) timer_->stop();
+  // A stream still running ends with the engine: the escape goes even
+  // when a stop is coming (no drain then: nothing follows it).
+  if (link_ && (link_->Streaming() || run_.Line.Stream())) StopLinkStream();
   // A lease still held ends with the engine.
   run_.Line.GiveBack(run_.Line.LeaseId());
   reader_ = {};
@@ -171,12 +176,141 @@ bool cEngine::ReadCupTares(const std::string& argument, int wait, rcTestTaraTazz
 }
 
 void cEngine::GiveBackLine(std::uint32_t lease) {
-  if (!run_.Line.GiveBack(lease)) return;
+  if (!run_.Line.Lease() || lease != run_.Line.LeaseId()) return;
+  if (link_ && (link_->Streaming() || run_.Line.Stream())) StopLinkStream();
+  run_.Line.GiveBack(lease);
   reader_ = {};
   // The status comes at once: the window learns how the unit is after the
   // service window held the line.
   run_.PollCounter = cPollingCycle::kStatusEveryTicks;
   Publish();
+}
+
+cEngine::StreamStartOutcome cEngine::StartStream(std::uint32_t lease, StreamKind kind, const std::string& parameter) {
+  StreamStartOutcome o;
+  if (stopped_ || !link_) {
+    o.refused = StreamRefusal::Stopped;
+  } else if (!run_.Line.Lease() || lease != run_.Line.LeaseId()) {
+    o.refused = StreamRefusal::NotHolder;
+  } else if (run_.Line.Stream() || link_->Streaming()) {
+    o.refused = StreamRefusal::AnotherRunning;
+  }
+  if (o.refused != StreamRefusal::None) return o;
+  // The stored weights wait 1.296 s for their answer, the encoder 432 ms.
+  const int timeout = kind == StreamKind::StoredWeights ? 1500 : 500;
+  o.link = link_->StartStream(kind, parameter, timeout);
+  if (o.link.Done()) {
+    run_.Line.StartStream(lease, kind);
+    latestTold_ = 0;
+  }
+  Publish();
+  return o;
+}
+
+bool cEngine::StopStream(std::uint32_t lease) {
+  if (stopped_ || !link_ || !run_.Line.Lease() || lease != run_.Line.LeaseId()) return false;
+  StopLinkStream();
+  Publish();
+  return true;
+}
+
+void cEngine::StopLinkStream() {
+  const cStreamStop stop = link_->StopStream();
+  run_.Line.StopStream();
+  const char letter = stop.kind ? rt61::LayoutOf(*stop.kind).letter : '-';
+  const StreamCounts& c = stop.counts;
+  if (c.droppedRecords > 0 || c.junkPieces > 0)
+    Log(std::string("Flusso ") + letter + ": " + std::to_string(c.frames) + " letture, " +
+        std::to_string(c.droppedRecords) + " perse, " + std::to_string(c.junkPieces) + " frammenti scartati\r\n");
+  if (!stop.escapeSent)
+    Log(std::string("Fine flusso ") + letter + ": escape non trasmesso\r\n");
+  else if (!stop.quiet && !stopComing_)
+    Log(std::string("Fine flusso ") + letter + ": la centralina trasmette ancora dopo l'escape\r\n");
+}
+
+namespace {
+// The unit's count in grams when the factor is 2 or more, as ScaleReading
+// turns it.
+int Grams(int value, int factor) { return factor >= 2 ? value * factor : value; }
+}  // namespace
+
+void cEngine::ReadCells(ServiceRecordFacts& f) {
+  const auto cells = link_->QueryCells('Q', 1500);
+  if (cells.outcome == LinkOutcome::Cancelled) return;
+  bool read = cells.Done() && cells.problem == AnswerProblem::None;
+  for (int k = 0; read && k < 4; ++k) {
+    const auto v = ParseStrictInteger(cells.value.cells[static_cast<size_t>(k)]);
+    if (!v) read = false;
+    else f.cells[static_cast<size_t>(k)] = Grams(static_cast<int>(*v), f.factor);
+  }
+  if (!read) {
+    // No box at every tick: said once, and the unit counts as off until
+    // it answers again; the readings go on by themselves.
+    if (!cellsFailed_)
+      Log(cells.Done() ? "Lettura celle: risposta non valida '" + cells.answer.substr(0, 40) + "'\r\n"
+                       : std::string("Lettura celle non riuscita: centralina spenta\r\n"));
+    cellsFailed_ = true;
+    run_.UnitOn = false;
+    return;
+  }
+  cellsFailed_ = false;
+  run_.UnitOn = true;
+  events_.ServiceRecord(f);
+}
+
+void cEngine::ServiceReading(ServiceKind kind) {
+  if (!link_) return;
+  ServiceRecordFacts f;
+  f.kind = kind;
+  f.factor = config_.settings.Xmoltiply;
+  f.scaled = f.factor >= 2;
+  switch (kind) {
+    case ServiceKind::Cells: ReadCells(f); return;
+    case ServiceKind::StoredWeights: {
+      const std::uint64_t changes = link_->StreamChanges();
+      if (!link_->NextStoredTestRecord(1) || changes == latestTold_) return;
+      latestTold_ = changes;
+      for (int line = 1; line <= 4; ++line) {
+        rcTestMemorizzato r = link_->NextStoredTestRecord(line).value_or(rcTestMemorizzato{line, 0, 0, 0});
+        r.Tara = Grams(r.Tara, f.factor);
+        r.Netto = Grams(r.Netto, f.factor);
+        f.stored[static_cast<size_t>(line - 1)] = r;
+      }
+      break;
+    }
+    case ServiceKind::Calibration: {
+      auto r = link_->NextCalibrationRecord();
+      if (!r) return;
+      r->Peso = Grams(r->Peso, f.factor);
+      f.calibration = *r;
+      break;
+    }
+    case ServiceKind::Encoder: {
+      const std::uint64_t changes = link_->StreamChanges();
+      const auto r = link_->NextEncoderRecord();
+      if (!r || changes == latestTold_) return;
+      latestTold_ = changes;
+      f.encoder = *r;
+      break;
+    }
+    case ServiceKind::EmptyCups: {
+      auto r = link_->NextEmptyCupRecord();
+      if (!r) return;
+      if (f.scaled && r->Valore.size() > 1) {
+        // The sign stays in front; the digits are scaled.
+        if (const auto scaled = ScaleReading(r->Valore.substr(1), f.factor)) r->Valore = r->Valore.substr(0, 1) + *scaled;
+      }
+      f.emptyCup = std::move(*r);
+      break;
+    }
+    case ServiceKind::Trace: {
+      auto r = link_->NextTraceRecord();
+      if (!r) return;
+      f.trace = *r;
+      break;
+    }
+  }
+  events_.ServiceRecord(f);
 }
 
 void cEngine::Tick() {

@@ -157,8 +157,31 @@ class cEngine : public QObject {
   // Refused (nullopt) while another holder has it, or once stopped.
   std::optional<std::uint32_t> TakeLine(ServiceKind kind, ServiceReader reader);
   // The line back; polling goes on at the next tick. A lease no longer
-  // held changes nothing.
+  // held changes nothing. A stream still running is stopped first.
   void GiveBackLine(std::uint32_t lease);
+
+  // Why a stream was not started.
+  enum class StreamRefusal : std::uint8_t {
+    None,            // asked of the unit: the link's outcome says how it went
+    NotHolder,       // the lease given is not the one held
+    AnotherRunning,  // one streaming mode at a time
+    Stopped,         // the engine has stopped
+  };
+  struct StreamStartOutcome {
+    StreamRefusal refused = StreamRefusal::None;
+    cStreamStart link;  // the start command (when not refused)
+    bool Started() const { return refused == StreamRefusal::None && link.Done(); }
+  };
+  // A streaming mode for the lease's holder: its start command (parameter
+  // as the window gives it; the stored weights and the encoder wait for
+  // their answer), then its records reach the holder at every tick
+  // (ServiceRecord) while the lease's reading is of the same kind. Nothing
+  // is shown: a failure is the caller's to tell (CommandReport).
+  StreamStartOutcome StartStream(std::uint32_t lease, StreamKind kind, const std::string& parameter);
+  // The stream of the lease's holder stopped: the escape goes to the unit
+  // whether or not a stream ran (a failed start too), and what the unit
+  // still sends is drained. False, nothing sent, when the lease is not held.
+  bool StopStream(std::uint32_t lease);
 
   RunState& State() { return run_; }
   cRT61* Link() { return link_.get(); }
@@ -186,6 +209,11 @@ class cEngine : public QObject {
   // Waits on the engine's thread; false when a stop cut it short.
   bool Wait(std::chrono::microseconds how_long);
   void PortMessage(const std::string& message);
+  // The tick's reading of the lease's kind, told as a fact.
+  void ServiceReading(ServiceKind kind);
+  void ReadCells(ServiceRecordFacts& facts);
+  // The link's stream stopped, its drops and a unit that kept sending logged.
+  void StopLinkStream();
   void Log(const std::string& message) { log_.Write(message); }
 
   cEngineEvents& events_;
@@ -209,6 +237,8 @@ class cEngine : public QObject {
   bool autoTotalsFailed_ = false;  // the last reading by itself failed: logged once
   std::chrono::steady_clock::time_point lastTotals_{};
   ServiceReader reader_;  // the lease holder's reading
+  bool cellsFailed_ = false;        // the last cell reading failed: logged once
+  std::uint64_t latestTold_ = 0;    // the stream's latest values last told
   bool stopped_ = false;
   // Waits and what ends them early.
   std::mutex waitMutex_;

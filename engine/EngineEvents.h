@@ -5,6 +5,7 @@
 // replies, from the same calls.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,26 @@ struct DownloadFacts {
   int progress = 0;                        // per cent of that part
   bool running = false;                    // frames are still to go
   bool interrupted = false;                // the unit stopped answering in the middle
+};
+
+// One service reading of a tick, for the holder of the line's lease: the
+// field of its kind is filled, the others stay empty. Numbers as the unit
+// gave them, except where the weight factor of the settings is 2 or more
+// (scaled): then the weights the unit counts in units of the factor are
+// given in grams, as ScaleReading turns them — the cells, the stored
+// weights' tare and net, the calibration's weight, the empty-cup value
+// (its first character, the sign, stays; the rest is scaled).
+struct ServiceRecordFacts {
+  ServiceKind kind = ServiceKind::Cells;
+  int factor = 1;       // the weight factor of the settings
+  bool scaled = false;  // factor >= 2: the weights below are in grams
+  std::array<int, 4> cells{};                 // Cells: lines 1..4
+  std::array<rcTestMemorizzato, 4> stored{};  // StoredWeights: the latest of lines 1..4 (a tare of 0 is
+                                              // none yet: the window keeps what it shows)
+  rcCalibrazioneLinee calibration{};          // Calibration
+  rcTestEncoder encoder{};                    // Encoder
+  rcCOntrolloTazzeVuote emptyCup{};           // EmptyCups
+  rcTracciaGrafica trace{};                   // Trace
 };
 
 class cEngineEvents {
@@ -59,4 +80,7 @@ class cEngineEvents {
   virtual void ReloadFailed(int n, const std::string& why) = 0;
   // A copy of the run state after every tick and every operation.
   virtual void RunStateChanged(const RunState& state) = 0;
+  // A service reading of the tick for the lease's holder: at most one a
+  // tick, only when there is something new.
+  virtual void ServiceRecord(const ServiceRecordFacts& facts) = 0;
 };

@@ -39,6 +39,7 @@ class cEngineHost::QueuedEvents : public cEngineEvents {
   }
   void LotReloaded(int n, const rcBolla& lot) override { Post([=, this] { target_.LotReloaded(n, lot); }); }
   void ReloadFailed(int n, const std::string& why) override { Post([=, this] { target_.ReloadFailed(n, why); }); }
+  void ServiceRecord(const ServiceRecordFacts& f) override { Post([=, this] { target_.ServiceRecord(f); }); }
   void RunStateChanged(const RunState& state) override {
     // The tick counter moves at every tick and means nothing to the window:
     // a state that differs only in it would wake the window ten times a
@@ -215,6 +216,42 @@ void cEngineHost::GiveBackLine(QObject* holder) {
 void cEngineHost::GiveBackLine(std::uint32_t lease) {
   if (!started_ || shutDown_) return;
   handover::Post(engine_, [e = engine_, lease] { e->GiveBackLine(lease); }, Qt::QueuedConnection);
+}
+
+void cEngineHost::StartStream(QObject* holder, StreamKind kind, const std::string& parameter,
+                              std::function<void(const cEngine::StreamStartOutcome&)> done) {
+  const auto it = leases_.find(holder);
+  if (!started_ || shutDown_ || it == leases_.end()) {
+    cEngine::StreamStartOutcome refused;
+    refused.refused = shutDown_ ? cEngine::StreamRefusal::Stopped : cEngine::StreamRefusal::NotHolder;
+    if (done) done(refused);
+    return;
+  }
+  QPointer<cEngineHost> self(this);
+  handover::Post(
+      engine_,
+      [e = engine_, lease = it->second, kind, parameter, done = std::move(done), self]() mutable {
+        const auto outcome = e->StartStream(lease, kind, parameter);
+        if (self && done)
+          handover::Post(self, [done = std::move(done), outcome] { done(outcome); }, Qt::QueuedConnection);
+      },
+      Qt::QueuedConnection);
+}
+
+void cEngineHost::StopStream(QObject* holder, std::function<void(bool stopped)> done) {
+  const auto it = leases_.find(holder);
+  if (!started_ || shutDown_ || it == leases_.end()) {
+    if (done) done(false);
+    return;
+  }
+  QPointer<cEngineHost> self(this);
+  handover::Post(
+      engine_,
+      [e = engine_, lease = it->second, done = std::move(done), self]() mutable {
+        const bool stopped = e->StopStream(lease);
+        if (self && done) handover::Post(self, [done = std::move(done), stopped] { done(stopped); }, Qt::QueuedConnection);
+      },
+      Qt::QueuedConnection);
 }
 
 void cEngineHost::RunAndWait(std::function<void(cEngine&)> fn) {

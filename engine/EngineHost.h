@@ -50,6 +50,12 @@ class cEngineHost : public QObject {
   void TakeLine(ServiceKind kind, QObject* holder, cEngine::ServiceReader reader,
                 std::function<void(bool taken)> done = {});
   void GiveBackLine(QObject* holder);
+  // A streaming mode for the holder of a lease, and its stop (the escape
+  // whether or not it ran); done runs on the window with the outcome. A
+  // holder without a lease is refused (NotHolder) without asking the engine.
+  void StartStream(QObject* holder, StreamKind kind, const std::string& parameter,
+                   std::function<void(const cEngine::StreamStartOutcome&)> done = {});
+  void StopStream(QObject* holder, std::function<void(bool stopped)> done = {});
   bool HoldsLine(QObject* holder) const { return leases_.count(holder) > 0; }
   // RequestStop, then the thread ends; boxes the engine raises meanwhile
   // are still served. Safe to call more than once.

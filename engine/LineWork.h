@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 
+#include "Rt61Codec.h"
+
 // What a download sends.
 enum class DownloadKind : std::uint8_t {
   Program,           // the program's frames
@@ -33,8 +35,7 @@ enum class ServiceKind : std::uint8_t {
   Trace,          // oscilloscope trace records
 };
 
-// The unit's streaming modes; one at a time.
-enum class StreamKind : std::uint8_t { StoredWeights, Calibration, Encoder, EmptyCups, Trace };
+// The unit's streaming modes (StreamKind) are the link's; one at a time.
 
 class cLineWork {
  public:

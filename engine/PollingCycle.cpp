@@ -26,8 +26,8 @@ void cPollingCycle::Tick() {
   // The next answer after a silence identifies the board again.
   if (!run_.UnitOn) run_.VersionKnown = false;
 
-  // Calibration factors waiting.
-  if (pendingCalibration_ && Told(link_.SendCalibration(1000, calibrationText_))) pendingCalibration_ = false;
+  // Calibration factors waiting; a stream has the line until it stops.
+  if (pendingCalibration_ && !run_.Line.Stream() && Told(link_.SendCalibration(1000, calibrationText_))) pendingCalibration_ = false;
 
   // A download sends one frame per tick and nothing else.
   if (run_.Line.Downloading()) {

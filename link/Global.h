@@ -42,46 +42,54 @@ struct rcRichiestaTotali {
   std::array<std::string, 30> extraTotals;  // the query fills 30
 };
 
-// One oscilloscope trace frame.
+// The records of the streaming modes hold numbers: a frame is accepted only
+// when every digit field is a number (Rt61Codec.h), so nothing is left to
+// convert and nothing can fail later.
+
+// One oscilloscope trace frame: the cup, the lowest and highest sample and
+// the signal of the cup as it crossed the load cell.
 struct rcTracciaGrafica {
-  std::string Tazza;
-  std::string Minimo;
-  std::string Massimo;
-  std::array<std::string, 102> campioni;
-  int sampleCount = 0;  // how many of campioni the frame filled
+  static constexpr int kSamples = 101;
+  int Tazza = 0;
+  int Minimo = 0;
+  int Massimo = 0;
+  std::array<int, kSamples> campioni{};
+  bool operator==(const rcTracciaGrafica&) const = default;
 };
 
-// One empty-cup reading.
+// One empty-cup reading: the line (1..4), the cup, and the value as the
+// unit sent it: its first character (the sign, or the unit's mark) then
+// its digits.
 struct rcCOntrolloTazzeVuote {
-  std::string line;
-  std::string NTazza;
-  std::string NTazzaCopy;
+  int line = 0;
+  int NTazza = 0;
   std::string Valore;
+  bool operator==(const rcCOntrolloTazzeVuote&) const = default;
 };
 
-// One line-calibration reading.
+// One line-calibration reading: passes made, the factor found, the weight.
 struct rcCalibrazioneLinee {
-  std::string line;
-  std::string NPass;
-  std::string Kappa;
-  std::string Peso;
+  int line = 0;
+  int NPass = 0;
+  int Kappa = 0;
+  int Peso = 0;
+  bool operator==(const rcCalibrazioneLinee&) const = default;
 };
 
-// Latest stored-weight reading of one line.
+// Latest stored-weight reading of one line (0 until its first frame).
 struct rcTestMemorizzato {
-  std::string line;
-  std::string Ntazza;
-  std::string Tara;
-  std::string Netto;
+  int line = 0;
+  int Ntazza = 0;
+  int Tara = 0;
+  int Netto = 0;
+  bool operator==(const rcTestMemorizzato&) const = default;
 };
 
-// Encoder test values: turn, value, and the last five errors, newest first.
+// Encoder test values: the turn, the value, and the last five errors,
+// newest first (Errore[0] is the last error).
 struct rcTestEncoder {
-  std::string NGiro;
-  std::string Valore;
-  std::string Errore1;
-  std::string Errore2;
-  std::string Errore3;
-  std::string Errore4;
-  std::string Errore5;
+  int NGiro = 0;
+  int Valore = 0;
+  std::array<int, 5> Errore{};
+  bool operator==(const rcTestEncoder&) const = default;
 };

@@ -1,5 +1,8 @@
 #include "Rt61Codec.h"
 
+#include <algorithm>
+#include <array>
+
 #include "FixedWidth.h"
 
 namespace rt61 {
@@ -158,5 +161,195 @@ bool cLineCutter::Next(std::string& frame) {
   frame = pending_.substr(0, end);
   pending_.erase(0, end + 1);
   open_ -= end + 1;
+  return true;
+}
+
+namespace rt61 {
+namespace {
+
+constexpr std::size_t kTraceLength = 1 + 3 * 4 + rcTracciaGrafica::kSamples * 4;
+constexpr std::size_t kEmptyCupValueMax = 8;
+
+// A digit field: leading spaces, an optional minus sign, then digits to its
+// end. Anything else (a letter, a space inside, no digit) is not a number.
+std::optional<int> Number(std::string_view field) {
+  std::size_t i = 0;
+  while (i < field.size() && field[i] == ' ') ++i;
+  bool negative = false;
+  if (i < field.size() && field[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  if (i >= field.size()) return std::nullopt;
+  int v = 0;
+  for (; i < field.size(); ++i) {
+    const char c = field[i];
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');  // at most 8 digits: no overflow
+  }
+  return negative ? -v : v;
+}
+
+// The fields of a fixed-width frame after its letter, each `width` wide.
+template <std::size_t N>
+bool Numbers(std::string_view frame, std::size_t from, const std::array<std::size_t, N>& widths,
+             std::array<int, N>& out) {
+  for (std::size_t k = 0; k < N; ++k) {
+    const auto v = Number(frame.substr(from, widths[k]));
+    if (!v) return false;
+    out[k] = *v;
+    from += widths[k];
+  }
+  return true;
+}
+
+std::optional<int> Line(char c) {
+  if (c < '1' || c > '4') return std::nullopt;
+  return c - '0';
+}
+
+bool Fits(std::string_view frame, StreamKind kind) {
+  const StreamLayout l = LayoutOf(kind);
+  return !frame.empty() && frame[0] == l.letter && frame.size() >= l.minLength && frame.size() <= l.maxLength;
+}
+
+}  // namespace
+
+StreamLayout LayoutOf(StreamKind kind) {
+  switch (kind) {
+    case StreamKind::Trace: return {'O', kTraceLength, kTraceLength};
+    case StreamKind::EmptyCups: return {'N', 7, 6 + kEmptyCupValueMax};
+    case StreamKind::Calibration: return {'P', 14, 14};
+    case StreamKind::StoredWeights: return {'S', 14, 14};
+    case StreamKind::Encoder: return {'T', 28, 28};
+  }
+  return {'?', 1, 1};
+}
+
+std::string StreamStartText(StreamKind kind, const std::string& parameter) {
+  const char letter = LayoutOf(kind).letter;
+  if (kind == StreamKind::StoredWeights || kind == StreamKind::Encoder) return std::string(1, letter) + kCR;
+  return std::string(1, letter) + parameter + kCR;
+}
+
+std::optional<rcTracciaGrafica> DecodeTraceFrame(std::string_view frame) {
+  if (!Fits(frame, StreamKind::Trace)) return std::nullopt;
+  rcTracciaGrafica r;
+  std::array<int, 3> head{};
+  if (!Numbers<3>(frame, 1, {4, 4, 4}, head)) return std::nullopt;
+  r.Tazza = head[0];
+  r.Minimo = head[1];
+  r.Massimo = head[2];
+  for (int k = 0; k < rcTracciaGrafica::kSamples; ++k) {
+    const auto v = Number(frame.substr(13 + 4 * static_cast<std::size_t>(k), 4));
+    if (!v) return std::nullopt;
+    r.campioni[static_cast<std::size_t>(k)] = *v;
+  }
+  return r;
+}
+
+std::optional<rcCOntrolloTazzeVuote> DecodeEmptyCupFrame(std::string_view frame) {
+  if (!Fits(frame, StreamKind::EmptyCups)) return std::nullopt;
+  const auto line = Line(frame[1]);
+  const auto cup = Number(frame.substr(2, 4));
+  if (!line || !cup) return std::nullopt;
+  // The value: its first character is the sign (or the unit's mark), the
+  // rest digits.
+  const std::string_view value = frame.substr(6);
+  const char lead = value[0];
+  if (lead != '+' && lead != '-' && lead != ' ' && (lead < '0' || lead > '9')) return std::nullopt;
+  for (char c : value.substr(1))
+    if (c < '0' || c > '9') return std::nullopt;
+  return rcCOntrolloTazzeVuote{*line, *cup, std::string(value)};
+}
+
+std::optional<rcCalibrazioneLinee> DecodeCalibrationFrame(std::string_view frame) {
+  if (!Fits(frame, StreamKind::Calibration)) return std::nullopt;
+  const auto line = Line(frame[1]);
+  std::array<int, 3> v{};
+  if (!line || !Numbers<3>(frame, 2, {4, 4, 4}, v)) return std::nullopt;
+  return rcCalibrazioneLinee{*line, v[0], v[1], v[2]};
+}
+
+std::optional<rcTestMemorizzato> DecodeStoredWeightFrame(std::string_view frame) {
+  if (!Fits(frame, StreamKind::StoredWeights)) return std::nullopt;
+  const auto line = Line(frame[1]);
+  std::array<int, 3> v{};
+  if (!line || !Numbers<3>(frame, 2, {4, 4, 4}, v)) return std::nullopt;
+  return rcTestMemorizzato{*line, v[0], v[1], v[2]};
+}
+
+std::optional<rcTestEncoder> DecodeEncoderFrame(std::string_view frame) {
+  if (!Fits(frame, StreamKind::Encoder)) return std::nullopt;
+  std::array<int, 7> v{};
+  if (!Numbers<7>(frame, 1, {3, 4, 4, 4, 4, 4, 4}, v)) return std::nullopt;
+  return rcTestEncoder{v[0], v[1], {v[2], v[3], v[4], v[5], v[6]}};
+}
+
+cDecoded<rcTestEncoder> DecodeEncoderStart(const std::string& answer) {
+  cDecoded<rcTestEncoder> d;
+  const std::string a = Body(answer);
+  d.problem = Problem(answer, 29);
+  if (a.find('T') == std::string::npos) d.problem = AnswerProblem::MissingLetter;
+  std::array<int, 7> v{};
+  const std::array<std::size_t, 7> widths{3, 4, 4, 4, 4, 4, 4};
+  std::size_t from = 2;  // 0-based: the turn is at characters 3-5
+  for (std::size_t k = 0; k < 7; ++k) {
+    // A field that is not a number counts as 0, as the unit's older boards
+    // leave them; the answer is then said to be short.
+    const auto n = Number(std::string_view(a).substr(std::min(from, a.size()), widths[k]));
+    if (!n && d.problem == AnswerProblem::None) d.problem = AnswerProblem::Short;
+    v[k] = n.value_or(0);
+    from += widths[k];
+  }
+  d.record = rcTestEncoder{v[0], v[1], {v[2], v[3], v[4], v[5], v[6]}};
+  return d;
+}
+
+}  // namespace rt61
+
+std::size_t cStreamCutter::Held() const {
+  std::size_t n = open_.size();
+  for (const auto& f : frames_) n += f.size();
+  return n;
+}
+
+void cStreamCutter::EndPiece() {
+  const std::size_t at = open_.rfind(layout_.letter);
+  const std::size_t length = at == std::string::npos ? 0 : open_.size() - at;
+  if (at == std::string::npos || length < layout_.minLength || length > layout_.maxLength) {
+    ++junkPieces_;
+    junkBytes_ += open_.size();
+    open_.clear();
+    return;
+  }
+  junkBytes_ += at;  // what came before the letter
+  if (frames_.size() >= kMaxFrames) {
+    frames_.pop_front();
+    ++droppedFrames_;
+  }
+  frames_.push_back(open_.substr(at));
+  open_.clear();
+}
+
+void cStreamCutter::Feed(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t end = bytes.find(rt61::kCR);
+    open_.append(bytes.substr(0, end));
+    // Nothing older than the newest maxLength bytes can be part of a frame.
+    if (open_.size() > layout_.maxLength) {
+      junkBytes_ += open_.size() - layout_.maxLength;
+      open_.erase(0, open_.size() - layout_.maxLength);
+    }
+    if (end == std::string_view::npos) return;
+    EndPiece();
+    bytes.remove_prefix(end + 1);
+  }
+}
+
+bool cStreamCutter::Next(std::string& frame) {
+  if (frames_.empty()) return false;
+  frame = std::move(frames_.front());
+  frames_.pop_front();
   return true;
 }

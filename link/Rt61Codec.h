@@ -3,6 +3,10 @@
 // carries the texts; the client (clRt61.h) hands the decoded records on.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +28,7 @@ enum class UnitCommand {
   SetRotation,  // "-0" / "-1"
   TareDelay,    // "-3"
   MagnetType,   // "-4"
+  Stream,       // a streaming mode's start ("O", "N", "P", "S", "T")
 };
 
 // What a decoder found wrong in an answer. The record holds whatever the
@@ -83,6 +88,45 @@ cDecoded<int> DecodeRotation(const std::string& answer);
 
 }  // namespace rt61
 
+// The unit's streaming modes: after its start command the unit sends frames
+// by itself until it gets the escape. One at a time.
+enum class StreamKind : std::uint8_t { StoredWeights, Calibration, Encoder, EmptyCups, Trace };
+
+// How the frames of a mode look: the start letter, then digit fields, then
+// CR. Lengths count the letter, not the CR. Only the empty-cup value has no
+// fixed width (it runs to the CR).
+struct StreamLayout {
+  char letter;
+  std::size_t minLength;
+  std::size_t maxLength;
+};
+
+namespace rt61 {
+
+inline constexpr char kEscape = 27;
+
+StreamLayout LayoutOf(StreamKind kind);
+// The start command of a mode, CR included: the trace "O", the empty cups
+// "N", the calibration "P" with the window's parameter; the stored weights
+// "S" and the encoder "T" take none.
+std::string StreamStartText(StreamKind kind, const std::string& parameter);
+
+// The decoders of the streaming frames take one frame as the cutter gives
+// it: from its letter to the character before its CR. A frame of another
+// length than its layout's, or with anything but a number in a digit field
+// (leading spaces and a minus sign are numbers), decodes to nothing: it is
+// line noise. The line of a frame must be 1 to 4.
+std::optional<rcTracciaGrafica> DecodeTraceFrame(std::string_view frame);
+std::optional<rcCOntrolloTazzeVuote> DecodeEmptyCupFrame(std::string_view frame);
+std::optional<rcCalibrazioneLinee> DecodeCalibrationFrame(std::string_view frame);
+std::optional<rcTestMemorizzato> DecodeStoredWeightFrame(std::string_view frame);
+std::optional<rcTestEncoder> DecodeEncoderFrame(std::string_view frame);
+// The answer to the encoder test's start: the turn at characters 3-5, the
+// value at 6-9, the five errors at 10-29 (the answer begins "T0").
+cDecoded<rcTestEncoder> DecodeEncoderStart(const std::string& answer);
+
+}  // namespace rt61
+
 // Cuts a stream of bytes from the unit into frames, whatever pieces the
 // line delivers them in. The streaming readings of the service windows
 // each have their own frame; a cutter keeps the bytes of a frame not yet
@@ -113,4 +157,44 @@ class cLineCutter : public cFrameCutter {
  private:
   std::string pending_;  // whole frames with their CR, then the frame still open
   size_t open_ = 0;      // where the frame still open begins in pending_
+};
+
+// Cuts the frames of one streaming mode out of what the line delivers, in
+// any pieces. A frame is the bytes before a CR from the last start letter
+// among them, when they have the layout's length; whatever comes before it
+// (the echo of the start command's CR, a frame cut short when the unit fell
+// silent, noise) and every CR-ended piece without such a frame is junk and
+// dropped. Every whole frame of a Feed is cut at once, in order. Nothing
+// grows without bound: an open piece keeps only its newest maxLength bytes
+// (nothing older can belong to a frame) and at most kMaxFrames whole frames
+// wait, the oldest dropped first.
+class cStreamCutter : public cFrameCutter {
+ public:
+  static constexpr std::size_t kMaxFrames = 256;
+  explicit cStreamCutter(StreamLayout layout) : layout_(layout) {}
+  void Feed(std::string_view bytes) override;
+  bool Next(std::string& frame) override;
+  void Reset() override {
+    open_.clear();
+    frames_.clear();
+  }
+
+  // What was thrown away so far: CR-ended pieces that held no frame, bytes
+  // before a frame's letter or beyond the open piece's bound, and whole
+  // frames dropped because nobody took them.
+  std::uint64_t JunkPieces() const { return junkPieces_; }
+  std::uint64_t JunkBytes() const { return junkBytes_; }
+  std::uint64_t DroppedFrames() const { return droppedFrames_; }
+  // Bytes held now (the open piece and the frames waiting).
+  std::size_t Held() const;
+
+ private:
+  void EndPiece();
+
+  StreamLayout layout_;
+  std::string open_;
+  std::deque<std::string> frames_;
+  std::uint64_t junkPieces_ = 0;
+  std::uint64_t junkBytes_ = 0;
+  std::uint64_t droppedFrames_ = 0;
 };

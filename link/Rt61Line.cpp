@@ -145,7 +145,7 @@ bool cRt61Line::SendText(const std::string& text, int echoMode) {
 }
 
 cTransaction cRt61Line::Send(const std::string& text, int echoMode) {
-  if (Stopping()) return Failed(LinkOutcome::NotSent);
+  if (Stopping() || readerActive_) return Failed(LinkOutcome::NotSent);
   if (SendText(text, echoMode)) return {};
   return Failed(LinkOutcome::NotSent);
 }
@@ -169,19 +169,50 @@ bool cRt61Line::CollectAnswer(int timeout, char mustContain, std::string& answer
   return false;
 }
 
-cTransaction cRt61Line::Exchange(const std::string& text, int timeout) {
-  if (Stopping() || !SendText(text, 0)) return Failed(LinkOutcome::NotSent);
+cTransaction cRt61Line::Exchange(const std::string& text, int timeout, char mustContain) {
+  if (Stopping() || readerActive_ || !SendText(text, 0)) return Failed(LinkOutcome::NotSent);
   Pause();
   cTransaction t;
-  if (!CollectAnswer(timeout, 0, t.answer)) return Failed(LinkOutcome::NoAnswer, std::move(t.answer));
+  if (!CollectAnswer(timeout, mustContain, t.answer)) return Failed(LinkOutcome::NoAnswer, std::move(t.answer));
   return t;
 }
 
 cTransaction cRt61Line::WriteAndCollect(const std::string& text, int timeout, char mustContain,
                                         const std::function<void(size_t)>& onBytes) {
+  if (readerActive_) return Failed(LinkOutcome::NotSent);
   KeepPortOpen();
   if (Stopping() || !line_->Write(text)) return Failed(LinkOutcome::NotSent);
   cTransaction t;
   if (!CollectAnswer(timeout, mustContain, t.answer, onBytes)) return Failed(LinkOutcome::NoAnswer, std::move(t.answer));
   return t;
+}
+
+bool cRt61Line::WriteDirect(const std::string& text) {
+  if (readerActive_ || PortClosed()) return false;
+  return line_->Write(text);
+}
+
+cRt61Line::Drained cRt61Line::Drain(cLinkClock::duration quiet, cLinkClock::duration longest) {
+  Drained d;
+  const auto start = clock_->Now();
+  auto last = start;
+  std::string chunk;
+  while (!Stopping() && !readerActive_ && !LineDown()) {
+    const auto now = clock_->Now();
+    if (now - last >= quiet) {
+      d.quiet = true;
+      break;
+    }
+    if (now - start >= longest) break;
+    line_->WaitReadable(MillisecondsTo(last + quiet));
+    // A real port that stayed quiet for the whole wait is not read again:
+    // its read would wait 0.6 s more on the silent line.
+    if (clock_->Now() - last >= quiet) continue;
+    if (line_->Read(chunk, cSerialLine::kMaxTransfer)) {
+      d.bytes += chunk.size();
+      last = clock_->Now();
+    }
+  }
+  d.cut = Stopping();
+  return d;
 }

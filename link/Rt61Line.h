@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -85,8 +86,9 @@ class cRt61Line {
   // Writes text with its echo checked: echo mode 0 each character, any
   // other mode the whole text at its CR. Done or NotSent (PortDown).
   cTransaction Send(const std::string& text, int echoMode);
-  // Send in echo mode 0, the pause, then the answer within timeout units.
-  cTransaction Exchange(const std::string& text, int timeout);
+  // Send in echo mode 0, the pause, then the answer within timeout units;
+  // it must contain mustContain (0: anything ended by CR).
+  cTransaction Exchange(const std::string& text, int timeout, char mustContain = 0);
   // One write without echo check, then the answer within timeout units; it
   // must contain mustContain.
   // onBytes, when given, hears the count of answer bytes after each read
@@ -95,6 +97,26 @@ class cRt61Line {
                                const std::function<void(size_t)>& onBytes = {});
   // The pause after a command.
   void Pause();
+
+  // While a streaming reader reads the line on its own thread, nothing else
+  // may touch the port: every transaction then fails at once (NotSent)
+  // without writing or reading.
+  void SetReaderActive(bool active) { readerActive_ = active; }
+  bool ReaderActive() const { return readerActive_; }
+  // The line itself, for the streaming reader.
+  cSerialLine& Line() { return *line_; }
+  // One write as it is, no echo awaited, even while a stop is coming (the
+  // escape that ends a stream must reach the unit when the supervisor
+  // stops). False when it did not go.
+  bool WriteDirect(const std::string& text);
+  // What the unit still sends is read and thrown away until the line has
+  // been quiet for `quiet` or `longest` has passed; a stop coming ends it.
+  struct Drained {
+    bool quiet = false;  // the line fell quiet
+    bool cut = false;    // a stop came first
+    std::size_t bytes = 0;
+  };
+  Drained Drain(cLinkClock::duration quiet, cLinkClock::duration longest);
 
   // A flag that ends the transaction in progress (Cancelled) when it turns
   // true: its echo wait ends within 200 ms, its answer wait with the read
@@ -129,4 +151,5 @@ class cRt61Line {
   bool portUp_ = false;      // open, and no loss reported since
   cLinkClock::time_point lastOpenTry_{};
   const std::atomic<bool>* stop_ = nullptr;
+  bool readerActive_ = false;
 };

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -166,16 +167,53 @@ void cPort::WaitReadable(int ms) {
   ::ppoll(&pfd, 1, &ts, nullptr);  // a signal ends the wait early: the caller waits again
 }
 
-bool cPort::Read(std::string& text, int count) {
+cWakeup::cWakeup() : fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+cWakeup::~cWakeup() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void cWakeup::Raise() {
+  raised_ = true;
+  if (fd_ >= 0) {
+    const std::uint64_t one = 1;
+    // The counter only grows: it stays readable, whoever polls it later.
+    while (::write(fd_, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+bool cPort::Read(std::string& text, int count) { return ReadWaking(text, count, nullptr) == LineWait::Bytes; }
+
+LineWait cPort::ReadOrWake(std::string& text, int count, const cWakeup& wake) {
+  return ReadWaking(text, count, &wake);
+}
+
+LineWait cPort::ReadWaking(std::string& text, int count, const cWakeup* wake) {
   using namespace std::chrono;
   text.clear();
   if (count > kMaxTransfer) count = kMaxTransfer;
-  if (count <= 0) return false;
+  if (count <= 0) return LineWait::Quiet;
+  if (wake && wake->Raised()) return LineWait::Woken;
+  // Without a descriptor the wake-up is looked at every 5 ms.
+  const bool wakeFd = wake && wake->Fd() >= 0;
+  const auto slice = [&](nanoseconds wait) { return wake && !wakeFd ? std::min<nanoseconds>(wait, 5ms) : wait; };
   if (handle_ < 0) {
     // A port that is not open reads as a silent line: the echo waits and
     // answer deadlines above then pace themselves instead of spinning.
-    std::this_thread::sleep_for(milliseconds(count + 1));
-    return false;
+    const auto until = steady_clock::now() + milliseconds(count + 1);
+    for (auto now = steady_clock::now(); now < until; now = steady_clock::now()) {
+      if (wakeFd) {
+        pollfd pfd{wake->Fd(), POLLIN, 0};
+        const auto wait = duration_cast<nanoseconds>(until - now);
+        const timespec ts{static_cast<time_t>(wait.count() / 1000000000), static_cast<long>(wait.count() % 1000000000)};
+        ::ppoll(&pfd, 1, &ts, nullptr);
+      } else {
+        std::this_thread::sleep_for(slice(until - now));
+      }
+      if (wake && wake->Raised()) return LineWait::Woken;
+    }
+    return LineWait::Quiet;
   }
 
   const auto start = steady_clock::now();
@@ -189,17 +227,22 @@ bool cPort::Read(std::string& text, int count) {
     if (!text.empty()) limit = std::min(limit, lastByte + milliseconds(1));
     const auto now = steady_clock::now();
     if (now >= limit) break;
-    const auto wait = duration_cast<nanoseconds>(limit - now);
+    const auto wait = slice(duration_cast<nanoseconds>(limit - now));
     timespec ts{static_cast<time_t>(wait.count() / 1000000000),
                 static_cast<long>(wait.count() % 1000000000)};
-    pollfd pfd{handle_, POLLIN, 0};
-    const int ready = ::ppoll(&pfd, 1, &ts, nullptr);
+    pollfd pfds[2] = {{handle_, POLLIN, 0}, {wakeFd ? wake->Fd() : -1, POLLIN, 0}};
+    pollfd& pfd = pfds[0];
+    const int ready = ::ppoll(pfds, wakeFd ? 2 : 1, &ts, nullptr);
     if (ready < 0) {
       if (errno == EINTR) continue;
       LoseLine(SystemFault(errno));
       break;
     }
-    if (ready == 0) break;
+    if (wake && wake->Raised()) return LineWait::Woken;
+    if (ready == 0) {
+      if (wake && !wakeFd && steady_clock::now() < limit) continue;  // only a slice went by
+      break;
+    }
     // An error or a hang-up with nothing left to read: the adapter was
     // pulled out or the far end went away. Bytes still queued are read
     // first; the read that finds the line gone says why.
@@ -223,5 +266,5 @@ bool cPort::Read(std::string& text, int count) {
     LoseLine(got < 0 ? SystemFault(errno) : kHangUp);
     break;
   }
-  return !text.empty();
+  return text.empty() ? LineWait::Quiet : LineWait::Bytes;
 }

@@ -11,6 +11,7 @@
 // lost, with the reason; the owner decides when to open it again.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -33,6 +34,35 @@ struct PortFault {
   bool operator==(const PortFault&) const = default;
 };
 
+// A wake-up another thread raises once, to end a wait on the line at once
+// (a streaming reader's read when its mode is stopped). Its descriptor, when
+// the system gave one, becomes readable when raised, so a poll() on the
+// port can wait for both.
+class cWakeup {
+ public:
+  cWakeup();
+  ~cWakeup();
+  cWakeup(const cWakeup&) = delete;
+  cWakeup& operator=(const cWakeup&) = delete;
+  // Any thread; raised for good.
+  void Raise();
+  bool Raised() const { return raised_.load(); }
+  // -1 when the system gave no descriptor: a wait then looks at Raised()
+  // every few milliseconds.
+  int Fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  std::atomic<bool> raised_{false};
+};
+
+// How a read that a wake-up can end came back.
+enum class LineWait : std::uint8_t {
+  Bytes,  // bytes came (in the text)
+  Quiet,  // nothing came in the read's time
+  Woken,  // the wake-up was raised; the text holds what came before it
+};
+
 // What the command layer needs of a serial line; the unit tests put an
 // in-memory line with a virtual clock behind it.
 class cSerialLine {
@@ -47,6 +77,14 @@ class cSerialLine {
   // an echo sleeps here instead of reading again every 2 ms. A line that
   // cannot wait returns at once (the reads then pace the wait).
   virtual void WaitReadable(int ms) { (void)ms; }
+  // Read, which a raised wake-up ends at once, also while it waits for the
+  // first byte. A line that cannot wait on the wake-up looks at it before
+  // the read (an in-memory line's reads do not block).
+  virtual LineWait ReadOrWake(std::string& text, int count, const cWakeup& wake) {
+    text.clear();
+    if (wake.Raised()) return LineWait::Woken;
+    return Read(text, count) ? LineWait::Bytes : LineWait::Quiet;
+  }
 };
 
 class cPort : public cSerialLine {
@@ -64,6 +102,7 @@ class cPort : public cSerialLine {
   bool Write(const std::string& text) override;
   bool Read(std::string& text, int count) override;
   void WaitReadable(int ms) override;
+  LineWait ReadOrWake(std::string& text, int count, const cWakeup& wake) override;
 
   bool IsOpen() const { return handle_ >= 0; }
   std::uint8_t PortNumber() const { return portNumber_; }
@@ -81,6 +120,7 @@ class cPort : public cSerialLine {
 
  private:
   bool OpenAndConfigure(PortFault& fault);
+  LineWait ReadWaking(std::string& text, int count, const cWakeup* wake);
   void CloseHandle();
   // The line failed under us: close it and keep the reason.
   void LoseLine(PortFault fault);

@@ -22,6 +22,14 @@ void Take(cReply<T>& reply, cDecoded<T>&& decoded) {
 
 }  // namespace
 
+void cRT61::Close() {
+  if (reader_) reader_->Halt();
+  reader_.reset();
+  streaming_.reset();
+  line_.SetReaderActive(false);
+  line_.Close();
+}
+
 cLinkResult cRT61::SendCommand(const std::string& text, int echoMode) {
   return Result(UnitCommand::Raw, line_.Send(text, echoMode));
 }
@@ -102,3 +110,91 @@ cLinkResult cRT61::SetMagnetType(int /*timeout*/, int type) {
   line_.Pause();
   return {UnitCommand::MagnetType};
 }
+
+cStreamStart cRT61::StartStream(StreamKind kind, const std::string& parameter, int timeout) {
+  cStreamStart r;
+  r.command = UnitCommand::Stream;
+  r.kind = kind;
+  r.letter = rt61::LayoutOf(kind).letter;
+  if (streaming_) {
+    // One mode at a time: nothing is written while another runs.
+    r.outcome = r.step = LinkOutcome::NotSent;
+    return r;
+  }
+  const std::string text = rt61::StreamStartText(kind, parameter);
+  cTransaction t;
+  switch (kind) {
+    case StreamKind::StoredWeights: t = line_.Exchange(text, timeout); break;
+    case StreamKind::Encoder: t = line_.Exchange(text, timeout, 'T'); break;
+    default: t = line_.Send(text, 0); break;
+  }
+  r.outcome = t.outcome;
+  r.step = t.step;
+  r.answer = std::move(t.answer);
+  if (!t.Done()) return r;
+  if (kind == StreamKind::Encoder) {
+    auto start = rt61::DecodeEncoderStart(r.answer);
+    r.encoderStart = start.record;
+    r.problem = start.problem;
+  }
+  reader_ = std::make_unique<cStreamReader>(line_.Line(), kind);
+  streaming_ = kind;
+  line_.SetReaderActive(true);
+  if (streamThreads_) reader_->Start();
+  return r;
+}
+
+cStreamStop cRT61::StopStream() {
+  cStreamStop r;
+  if (reader_) {
+    reader_->Halt();
+    r.kind = streaming_;
+    r.counts = reader_->Counts();
+    reader_.reset();
+  }
+  streaming_.reset();
+  line_.SetReaderActive(false);
+  const std::string escape(1, rt61::kEscape);
+  r.escapeSent = line_.WriteDirect(escape);
+  if (!r.escapeSent) return r;
+  auto drained = line_.Drain(kDrainQuiet, kDrainLongest);
+  // A unit still sending gets the escape once more; a stop coming ends the
+  // drain, and nothing follows it.
+  if (!drained.quiet && !drained.cut && line_.WriteDirect(escape)) {
+    const auto again = line_.Drain(kDrainQuiet, kDrainLongest);
+    drained.quiet = again.quiet;
+    drained.bytes += again.bytes;
+  }
+  r.quiet = drained.quiet;
+  r.drainedBytes = drained.bytes;
+  return r;
+}
+
+std::optional<rcTracciaGrafica> cRT61::NextTraceRecord() {
+  if (!reader_ || reader_->Kind() != StreamKind::Trace) return std::nullopt;
+  return reader_->NextTrace();
+}
+
+std::optional<rcCOntrolloTazzeVuote> cRT61::NextEmptyCupRecord() {
+  if (!reader_ || reader_->Kind() != StreamKind::EmptyCups) return std::nullopt;
+  return reader_->NextEmptyCup();
+}
+
+std::optional<rcCalibrazioneLinee> cRT61::NextCalibrationRecord() {
+  if (!reader_ || reader_->Kind() != StreamKind::Calibration) return std::nullopt;
+  return reader_->NextCalibration();
+}
+
+std::optional<rcTestMemorizzato> cRT61::NextStoredTestRecord(int line) {
+  if (!reader_ || reader_->Kind() != StreamKind::StoredWeights) return std::nullopt;
+  return reader_->StoredWeight(line);
+}
+
+std::optional<rcTestEncoder> cRT61::NextEncoderRecord() {
+  if (!reader_ || reader_->Kind() != StreamKind::Encoder) return std::nullopt;
+  return reader_->Encoder();
+}
+
+std::uint64_t cRT61::StreamChanges() { return reader_ ? reader_->LatestChanges() : 0; }
+
+StreamCounts cRT61::StreamCounters() { return reader_ ? reader_->Counts() : StreamCounts{}; }

@@ -8,12 +8,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "Global.h"
 #include "LinkClock.h"
 #include "Rt61Codec.h"
 #include "Rt61Line.h"
+#include "Rt61Stream.h"
 #include "clPort.h"
 
 // The outcome of one command of the unit, and which command it was.
@@ -33,6 +36,25 @@ struct cReply : cLinkResult {
   T value{};
   AnswerProblem problem = AnswerProblem::None;
   std::string answer;
+};
+
+// The start of a streaming mode: the command's outcome (a mode already
+// running refuses it: NotSent, nothing written); the encoder test's start
+// answer as read.
+struct cStreamStart : cLinkResult {
+  StreamKind kind = StreamKind::Trace;
+  rcTestEncoder encoderStart;
+  AnswerProblem problem = AnswerProblem::None;
+  std::string answer;
+};
+
+// The stop of a streaming mode.
+struct cStreamStop {
+  std::optional<StreamKind> kind;  // the mode whose reader ran; none: no reader
+  bool escapeSent = false;         // the escape went to the port
+  bool quiet = false;              // then the unit fell quiet (else it kept sending)
+  std::size_t drainedBytes = 0;    // what it still sent, thrown away
+  StreamCounts counts;             // what the reader decoded and dropped
 };
 
 class cRT61 {
@@ -60,7 +82,8 @@ class cRT61 {
     line_.Create(portNumber, baudRate, std::move(device));
   }
   bool Open() { return line_.Open(); }
-  void Close() { line_.Close(); }
+  // A reader still running is halted first: it never reads a closed port.
+  void Close();
   // The port's events, problem and device (Rt61Line.h).
   std::function<void(const PortEvent&)>& OnPortEvent = line_.OnPortEvent;
   PortFault PortProblem() const { return line_.PortProblem(); }
@@ -101,7 +124,43 @@ class cRT61 {
   cLinkResult SetTareDelay(int timeout, int delay);
   cLinkResult SetMagnetType(int timeout, int type);
 
+  // The streaming modes, one at a time. Start sends the mode's start text
+  // (Rt61Codec.h; the stored weights and the encoder wait for their answer
+  // within timeout units) and, when it went, a reader takes the line: no
+  // other command goes to the unit until Stop (they fail as NotSent).
+  cStreamStart StartStream(StreamKind kind, const std::string& parameter, int timeout);
+  // The reader halted (at once, whatever it was waiting for), then the
+  // escape sent, whether or not a mode ran, then what the unit still sends
+  // is read and thrown away until the line is quiet for kDrainQuiet, so
+  // that no frame reaches the next command's answer. A unit that keeps
+  // sending gets the escape once more.
+  cStreamStop StopStream();
+  std::optional<StreamKind> Streaming() const { return streaming_; }
+  // The records: none when the mode asked for is not the one running or
+  // nothing new came. The oldest queued record first.
+  std::optional<rcTracciaGrafica> NextTraceRecord();
+  std::optional<rcCOntrolloTazzeVuote> NextEmptyCupRecord();
+  std::optional<rcCalibrazioneLinee> NextCalibrationRecord();
+  // The latest values of line 1..4, and of the encoder.
+  std::optional<rcTestMemorizzato> NextStoredTestRecord(int line);
+  std::optional<rcTestEncoder> NextEncoderRecord();
+  // Frames that changed the latest values since the mode started.
+  std::uint64_t StreamChanges();
+  StreamCounts StreamCounters();
+
+  static constexpr auto kDrainQuiet = std::chrono::milliseconds(250);
+  static constexpr auto kDrainLongest = std::chrono::milliseconds(1500);
+
+  // Tests on an in-memory line: the reader gets no thread; PumpStream runs
+  // one of its reads on the caller's thread.
+  void SetStreamThreads(bool threads) { streamThreads_ = threads; }
+  LineWait PumpStream() { return reader_ ? reader_->Pump() : LineWait::Quiet; }
+  cStreamReader* Reader() { return reader_.get(); }
+
  private:
   std::string version_;
   bool hasVersion_ = false;
+  std::unique_ptr<cStreamReader> reader_;
+  std::optional<StreamKind> streaming_;
+  bool streamThreads_ = true;
 };

@@ -15,6 +15,7 @@
 
 #include "clPort.h"
 #include "FakeLine.h"
+#include "Rt61Stream.h"
 #include "clRt61.h"
 
 using namespace std::chrono;
@@ -477,4 +478,47 @@ TEST_F(PortTest, AnEchoWaitSleepsOnTheLineAndWakesForTheEcho) {
   unit.join();
   EXPECT_LT(took, milliseconds(1728)) << "both echoes taken before one wait ran out";
   EXPECT_LT(line.reads, 20);
+}
+
+// A streaming reader on a silent line is in the middle of a 0.13 s read
+// when its mode stops: the halt wakes it there instead of waiting the read
+// out. It says how it ended: woken in its read, not at the next turn of
+// its loop.
+TEST_F(PortTest, AHaltWakesAReaderBlockedOnASilentLine) {
+  Pty pty;
+  cPort port;
+  port.Create(1, 19200, pty.slave);
+  ASSERT_TRUE(port.Open());
+  for (int round = 0; round < 5; ++round) {
+    cStreamReader reader(port, StreamKind::Trace);
+    reader.Start();
+    while (reader.ReadsBegun() == 0) std::this_thread::yield();
+    reader.Halt();
+    EXPECT_EQ(reader.HowEnded(), cStreamReader::Ended::Woken) << "round " << round;
+  }
+  // A reader that never started is not waited for.
+  cStreamReader never(port, StreamKind::EmptyCups);
+  never.Halt();
+  EXPECT_EQ(never.HowEnded(), cStreamReader::Ended::NotStarted);
+}
+
+// The reader on a real line: a burst of frames in one write is decoded
+// whole, without waiting for more bytes.
+TEST_F(PortTest, AReaderDecodesEveryFrameOfABurstOnARealLine) {
+  Pty pty;
+  cPort port;
+  port.Create(1, 19200, pty.slave);
+  ASSERT_TRUE(port.Open());
+  cStreamReader reader(port, StreamKind::Calibration);
+  reader.Start();
+  pty.Send("junk\rP1000100020003\rP2000400050006\rP3000700080009\r");
+  std::vector<rcCalibrazioneLinee> got;
+  while (got.size() < 3) {
+    if (auto r = reader.NextCalibration()) got.push_back(*r);
+    else std::this_thread::yield();
+  }
+  reader.Halt();
+  EXPECT_EQ(got[0], (rcCalibrazioneLinee{1, 1, 2, 3}));
+  EXPECT_EQ(got[2], (rcCalibrazioneLinee{3, 7, 8, 9}));
+  EXPECT_EQ(reader.Counts().junkPieces, 1u);
 }

@@ -35,6 +35,8 @@ struct CountingEvents : cEngineEvents {
   void LotReloaded(int, const rcBolla&) override {}
   void ReloadFailed(int, const std::string&) override {}
   void RunStateChanged(const RunState&) override {}
+  void ServiceRecord(const ServiceRecordFacts& f) override { records.push_back(f); }
+  std::vector<ServiceRecordFacts> records;
 };
 
 // One scripted unit on an in-memory line; the engine's link is made on it.
@@ -212,4 +214,103 @@ TEST(EngineHostLease, GivenBackWhenTheHolderGoes) {
   ASSERT_TRUE(wait([&] { return thirdTaken.has_value(); }));
   EXPECT_TRUE(*thirdTaken);
   host.Shutdown();
+}
+
+namespace {
+
+// The engine's unit streaming on the in-memory line: the reader gets no
+// thread (the test pumps it), the escape is echoed and counted.
+struct StreamRig : EngineRig {
+  int escapes = 0;
+  explicit StreamRig(int factor) : EngineRig(nullptr) {
+    engine->Link()->SetStreamThreads(false);
+    cConfiguration c = engine->Config();
+    c.settings.Xmoltiply = factor;
+    engine->SetConfiguration(c);
+    auto scripted = u.line.onByte;
+    u.line.onByte = [this, scripted](char c) {
+      if (c != rt61::kEscape) return scripted(c);
+      ++escapes;
+      u.line.Feed(std::string(1, c));
+    };
+  }
+  void Pump() {
+    while (u.line.Pending() > 0) engine->Link()->PumpStream();
+  }
+};
+
+}  // namespace
+
+// One streaming mode at a time, for the lease's holder only; its records
+// reach the holder one a tick as facts, the weight in grams with a factor;
+// giving the lease back stops the stream with the escape and polling
+// comes back.
+TEST(EngineStreams, OneModeAtATimeForTheHolderAndStoppedWithTheLease) {
+  StreamRig r(5);
+  using Refusal = cEngine::StreamRefusal;
+  EXPECT_EQ(r.engine->StartStream(1, StreamKind::Calibration, "500").refused, Refusal::NotHolder);
+  EXPECT_TRUE(r.u.unit.lines.empty()) << "nothing asked of the unit without the lease";
+
+  const auto lease = r.engine->TakeLine(ServiceKind::Calibration, {});
+  ASSERT_TRUE(lease);
+  EXPECT_EQ(r.engine->StartStream(*lease + 1, StreamKind::Calibration, "500").refused, Refusal::NotHolder);
+  const auto started = r.engine->StartStream(*lease, StreamKind::Calibration, "500");
+  ASSERT_TRUE(started.Started());
+  EXPECT_EQ(r.u.unit.lines.back(), "P500");
+  EXPECT_EQ(r.engine->StartStream(*lease, StreamKind::Trace, "1").refused, Refusal::AnotherRunning);
+  EXPECT_EQ(r.u.unit.lines.back(), "P500") << "the second mode was not sent";
+
+  r.u.line.Feed("P1000109870100\rP2000209870200\rP3000309870300\r");
+  r.Pump();
+  r.engine->Tick();
+  ASSERT_EQ(r.events.records.size(), 1u) << "one record a tick";
+  const ServiceRecordFacts& first = r.events.records[0];
+  EXPECT_EQ(first.kind, ServiceKind::Calibration);
+  EXPECT_TRUE(first.scaled);
+  EXPECT_EQ(first.calibration, (rcCalibrazioneLinee{1, 1, 987, 500})) << "the weight 100 in units of 5 g";
+  for (int i = 0; i < 5; ++i) r.engine->Tick();
+  ASSERT_EQ(r.events.records.size(), 3u) << "nothing new, nothing told";
+  EXPECT_EQ(r.events.records[2].calibration.line, 3);
+
+  r.u.line.written.clear();
+  r.engine->GiveBackLine(*lease);
+  EXPECT_EQ(r.escapes, 1);
+  EXPECT_FALSE(r.engine->State().Line.Stream().has_value());
+  EXPECT_FALSE(r.engine->Link()->Streaming().has_value());
+  r.engine->Tick();
+  EXPECT_EQ(r.Count('A'), 1) << "polling again";
+}
+
+// A stream still running when the engine stops gets its escape, also when
+// the stop cut every wait short.
+TEST(EngineStreams, TheEngineStoppingStopsAStreamStillRunning) {
+  StreamRig r(1);
+  const auto lease = r.engine->TakeLine(ServiceKind::Trace, {});
+  ASSERT_TRUE(lease);
+  ASSERT_TRUE(r.engine->StartStream(*lease, StreamKind::Trace, "1050").Started());
+  r.engine->InterruptWaits();
+  r.engine->Stop();
+  EXPECT_EQ(r.escapes, 1);
+  EXPECT_FALSE(r.engine->Link()->Streaming().has_value());
+}
+
+// Cells that the unit does not give are said once in the log, not at every
+// tick; the unit counts as off; the readings come back when it answers,
+// a negative cell with its sign in front.
+TEST(EngineStreams, AFailedCellReadingIsLoggedOnceAndTheReadingsResume) {
+  StreamRig r(2);
+  const auto lease = r.engine->TakeLine(ServiceKind::Cells, {});
+  ASSERT_TRUE(lease);
+  for (int i = 0; i < 4; ++i) r.engine->Tick();
+  EXPECT_TRUE(r.events.records.empty());
+  EXPECT_FALSE(r.engine->State().UnitOn);
+  const std::string log = r.dir.Read("pv6.log");
+  EXPECT_NE(log.find("Lettura celle"), std::string::npos);
+  EXPECT_EQ(log.find("Lettura celle"), log.rfind("Lettura celle")) << "one line, not one a tick:\n" << log;
+
+  r.u.unit.answers["Q"] = "-050012300450067\r";
+  r.engine->Tick();
+  ASSERT_EQ(r.events.records.size(), 1u);
+  EXPECT_EQ(r.events.records[0].cells, (std::array<int, 4>{-100, 246, 90, 134}));
+  EXPECT_TRUE(r.engine->State().UnitOn);
 }

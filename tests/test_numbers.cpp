@@ -98,6 +98,11 @@ TEST(Numbers, ScaleReadingBackToGrams) {
       {"", 10, std::string()},     {"5", 0, "0005"},          {" 12", 10, "0120"},
       {"999", 10, "9990"},         {"12a", 10, std::nullopt}, {"1 2", 1, std::nullopt},
       {"12 ", 1, std::nullopt},    {"   0", 2, "0000"},
+      // A cell below its zero: the sign first, then the digits, four
+      // characters in all as the unit sends them.
+      {"-50", 1, "-050"},          {"-5", 10, "-050"},        {" -12", 2, "-024"},
+      {"-999", 10, "-9990"},       {"-0", 1, "0000"},         {"-", 1, std::nullopt},
+      {"--5", 1, std::nullopt},
   };
   for (const auto& k : cases) EXPECT_EQ(ScaleReading(k.text, k.factor), k.expected) << k.text;
 }

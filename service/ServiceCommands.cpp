@@ -1,7 +1,8 @@
 #include "ServiceCommands.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 
 #include "Engine.h"
@@ -117,13 +118,18 @@ void cServiceCommands::TabellaTara1Click() {
         // the line back.
         transfer->close();
         if (!table) return;
-        Ttabtara form(
-            req.cups,
-            [this, req, expected](std::function<void(const rcTestTaraTazza*)> done) {
-              ReadTares(req.argument, req.wait, expected, nullptr, {}, std::move(done));
-            },
-            p_.parent);
-        form.Fill(*table);
-        p_.modal->Exec(&form);
+        // The table shows once the reading has ended for the window too (no
+        // busy text and wait cursor while it is open).
+        auto copy = std::make_shared<rcTestTaraTazza>(*table);
+        QTimer::singleShot(0, p_.parent ? static_cast<QObject*>(p_.parent) : qApp, [this, req, expected, copy] {
+          Ttabtara form(
+              req.cups,
+              [this, req, expected](std::function<void(const rcTestTaraTazza*)> done) {
+                ReadTares(req.argument, req.wait, expected, nullptr, {}, std::move(done));
+              },
+              p_.parent);
+          form.Fill(*copy);
+          p_.modal->Exec(&form);
+        });
       });
 }

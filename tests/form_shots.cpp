@@ -27,6 +27,7 @@
 #include "pv6slprg.h"
 #include "pv6cu.h"
 #include "tstmagn.h"
+#include "pv6tabtara.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -62,6 +63,23 @@ int main(int argc, char** argv) {
       {"informazioni",
        [&] { return std::make_unique<TAboutBox>("PV6 Calibratrice", "1.0", "copyright", "commenti"); }},
       {"aiuto", [&] { return std::make_unique<THelpWindow>(); }},
+      {"tabellatara",
+       [&] {
+         auto form = std::make_unique<Ttabtara>(100, Ttabtara::Refresh());
+         rcTestTaraTazza table;
+         for (int line = 1; line <= 4; ++line)
+           for (int cup = 1; cup <= 100; ++cup)
+             table.tare[static_cast<size_t>(rcTestTaraTazza::Index(line, cup))] =
+                 QString("%1").arg(180 + (cup * 7 + line * 3) % 40, 4, 10, QChar('0')).toStdString();
+         form->Fill(table);
+         return form;
+       }},
+      {"trasferimento",
+       [&] {
+         auto view = std::make_unique<TTrasfView>();
+         view->Progress(900, 1602);
+         return view;
+       }},
       {"magneti", [&] { return std::make_unique<TTestMagneti>(TTestMagneti::Send()); }},
       {"controllo",
        [&] {

@@ -6,6 +6,7 @@
 #include "ServiceCommands.h"
 #include "pv6cu.h"
 #include "pv6mf.h"
+#include "pv6tabtara.h"
 #include "tstmagn.h"
 
 namespace {
@@ -136,4 +137,72 @@ TEST_F(ServiceAgainstSim, UnitOffOpensNoServiceWindow) {
   EXPECT_EQ(dialogs.Texts(ScriptedDialogs::Kind::Error),
             (std::vector<std::string>{"La centralina è spenta, accenderla per favore!",
                                       "La centralina è spenta, accenderla per favore!"}));
+}
+
+namespace {
+// The transfer window, when one is on screen.
+TTrasfView* TransferWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* t = qobject_cast<TTrasfView*>(w); t && t->isVisible()) return t;
+  return nullptr;
+}
+}  // namespace
+
+// The table of 100 cups: "R" with 001100, one row per cup numbered 1 to
+// 100 with the four lines' tares; "Rinfresca" reads it again, "Giu" moves
+// ten rows.
+TEST_F(ServiceAgainstSim, TareTableListsEveryCupOfEveryLine) {
+  Start({"--no-pace", "--step-ms", "50"});
+  ASSERT_TRUE(RunUntil([&] { return main->State().UnitOn; }, 10000));
+  ScriptedModal modal;
+  main->SetModalSeam(&modal);
+  modal.Push([&](QDialog* d) -> int {
+    auto* form = static_cast<Ttabtara*>(d);
+    EXPECT_EQ(TransferWindow(), nullptr) << "the transfer window goes before the table shows";
+    EXPECT_EQ(form->StringGrid1->rowCount(), 100);
+    EXPECT_EQ(form->StringGrid1->item(0, 0)->text(), "1");
+    EXPECT_EQ(form->StringGrid1->item(99, 0)->text(), "100");
+    for (int line = 1; line <= 4; ++line) {
+      const QTableWidgetItem* tare = form->StringGrid1->item(99, line);
+      EXPECT_TRUE(tare && tare->text().size() == 4) << "line " << line;
+    }
+    EXPECT_EQ(main->Engine().Pending(), 0) << "nothing runs while the table is open";
+    sim.Clear();
+    form->Button1Click();
+    EXPECT_TRUE(Settle());
+    EXPECT_TRUE(form->Button1->isEnabled());
+    EXPECT_NE(sim.Received().find("R001100\r"), std::string::npos);
+    form->BitBtn3Click();
+    EXPECT_EQ(form->FirstShown(), 10);
+    form->BitBtn2Click();
+    EXPECT_EQ(form->FirstShown(), 0);
+    return static_cast<int>(QDialog::Rejected);
+  });
+  sim.Clear();
+  main->Station().Commands().Run("TabellaTara1Click");
+  EXPECT_NE(TransferWindow(), nullptr) << "shown while the table comes";
+  ASSERT_TRUE(RunUntil([&] { return modal.Shown() == 1; }, 20000));
+  ASSERT_TRUE(Settle());
+  EXPECT_NE(sim.Received().find("R001100\r"), std::string::npos);
+  EXPECT_TRUE(dialogs.Texts(ScriptedDialogs::Kind::Error).empty());
+}
+
+// A unit that does not answer the table: the failure is told, the transfer
+// window goes, no table shows and the status is polled again.
+TEST_F(ServiceAgainstSim, ATareTableThatNeverComesFreesTheWindowAndTheLine) {
+  Start({"--no-pace", "--step-ms", "50"});
+  ASSERT_TRUE(RunUntil([&] { return main->State().UnitOn; }, 10000));
+  ScriptedModal modal;
+  main->SetModalSeam(&modal);
+  dialogs.Clear();
+  Reply("silent on");
+  main->Station().Commands().Run("TabellaTara1Click");
+  ASSERT_TRUE(RunUntil([&] { return !dialogs.Texts(ScriptedDialogs::Kind::Error).empty(); }, 30000));
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(modal.Shown(), 0);
+  EXPECT_EQ(TransferWindow(), nullptr);
+  EXPECT_TRUE(main->State().Line.Polls());
+  Reply("silent off");
+  sim.Clear();
+  ASSERT_TRUE(RunUntil([&] { return sim.Received().find("A\r") != std::string::npos; }, 5000));
 }

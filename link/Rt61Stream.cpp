@@ -111,7 +111,7 @@ void cStreamReader::Run() {
 
 LineWait cStreamReader::Pump() {
   std::string chunk;
-  const LineWait got = line_.ReadOrWake(chunk, kReadBytes, wake_);
+  const LineWait got = line_.ReadGathered(chunk, kReadBytes, wake_, kGatherMs);
   if (!chunk.empty()) {
     std::lock_guard<std::mutex> lock(mutex_);
     decoder_.Feed(chunk);

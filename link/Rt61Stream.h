@@ -99,6 +99,10 @@ class cStreamReader {
   // 67 ms, so the records come in small batches and a busy line costs a
   // wake-up fifteen times a second.
   static constexpr int kReadBytes = 128;
+  // How long a read lets the stream gather: 20 ms is 38 bytes at 19200
+  // baud, a few frames, and a frame reaches its queue at most this late
+  // (the window takes one record a tick, every 100 ms).
+  static constexpr int kGatherMs = 20;
 
   enum class Ended : std::uint8_t {
     NotStarted,  // Start was never called

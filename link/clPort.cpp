@@ -189,6 +189,54 @@ LineWait cPort::ReadOrWake(std::string& text, int count, const cWakeup& wake) {
   return ReadWaking(text, count, &wake);
 }
 
+LineWait cPort::ReadGathered(std::string& text, int count, const cWakeup& wake, int gatherMs) {
+  text.clear();
+  if (count > kMaxTransfer) count = kMaxTransfer;
+  if (count <= 0) return LineWait::Quiet;
+  if (wake.Raised()) return LineWait::Woken;
+  if (handle_ < 0 || wake.Fd() < 0) return ReadWaking(text, count, &wake);
+  pollfd pfds[2] = {{handle_, POLLIN, 0}, {wake.Fd(), POLLIN, 0}};
+  const timespec first{0, 600000000L};
+  int ready;
+  do {
+    ready = ::ppoll(pfds, 2, &first, nullptr);
+  } while (ready < 0 && errno == EINTR);
+  if (wake.Raised()) return LineWait::Woken;
+  if (ready == 0) return LineWait::Quiet;
+  if (ready < 0) {
+    LoseLine(SystemFault(errno));
+    return LineWait::Quiet;
+  }
+  if (pfds[0].revents & POLLNVAL) {
+    LoseLine(SystemFault(EBADF));
+    return LineWait::Quiet;
+  }
+  if (!(pfds[0].revents & POLLIN)) {
+    LoseLine(kHangUp);
+    return LineWait::Quiet;
+  }
+  // The stream gathers; only the wake-up ends this wait.
+  if (gatherMs > 0) {
+    pollfd woken{wake.Fd(), POLLIN, 0};
+    const timespec gather{static_cast<time_t>(gatherMs / 1000), static_cast<long>(gatherMs % 1000) * 1000000L};
+    ::ppoll(&woken, 1, &gather, nullptr);
+    if (wake.Raised()) return LineWait::Woken;
+  }
+  char buffer[kMaxTransfer];
+  ssize_t got;
+  do {
+    got = ::read(handle_, buffer, static_cast<size_t>(count));
+  } while (got < 0 && errno == EINTR);
+  if (got > 0) {
+    text.assign(buffer, static_cast<size_t>(got));
+    return LineWait::Bytes;
+  }
+  // Readable and then nothing to read: the far end hung up.
+  if (got == 0) LoseLine(kHangUp);
+  else if (errno != EAGAIN && LineGone(errno)) LoseLine(SystemFault(errno));
+  return LineWait::Quiet;
+}
+
 LineWait cPort::ReadWaking(std::string& text, int count, const cWakeup* wake) {
   using namespace std::chrono;
   text.clear();

@@ -85,6 +85,15 @@ class cSerialLine {
     if (wake.Raised()) return LineWait::Woken;
     return Read(text, count) ? LineWait::Bytes : LineWait::Quiet;
   }
+  // The stream reader's read: waits (at most about 0.6 s) for a first byte,
+  // lets gatherMs of the stream come in, then takes what is there (at most
+  // count bytes) in one read. A stream at line speed wakes the reader some
+  // 1000/gatherMs times a second instead of once a byte. A raised wake-up
+  // ends either wait at once. A line that cannot wait reads as ReadOrWake.
+  virtual LineWait ReadGathered(std::string& text, int count, const cWakeup& wake, int gatherMs) {
+    (void)gatherMs;
+    return ReadOrWake(text, count, wake);
+  }
 };
 
 class cPort : public cSerialLine {
@@ -103,6 +112,7 @@ class cPort : public cSerialLine {
   bool Read(std::string& text, int count) override;
   void WaitReadable(int ms) override;
   LineWait ReadOrWake(std::string& text, int count, const cWakeup& wake) override;
+  LineWait ReadGathered(std::string& text, int count, const cWakeup& wake, int gatherMs) override;
 
   bool IsOpen() const { return handle_ >= 0; }
   std::uint8_t PortNumber() const { return portNumber_; }

@@ -1,0 +1,90 @@
+// The supervisor while a streaming mode runs at full line speed: the main
+// window offscreen against pv6sim, the line taken by a lease for the
+// empty-cup check (its frames come for every cup of every line, the
+// busiest stream), the chain at its fastest. Prints the CPU the whole
+// program takes, the window's event-loop lag, the records the window got,
+// and the time from the stop asked to the stream stopped (reader halted,
+// escape sent, the line drained until quiet).
+//
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_stream [seconds, default 60]
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <vector>
+
+#include "MainPresenter.h"
+#include "WindowBench.h"
+
+int main(int argc, char** argv) {
+  const int seconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 60;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir dir;
+  ::setenv("XDG_RUNTIME_DIR", qPrintable(dir.path()), 1);
+  QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+  pv6sim::SimProcess sim;
+  ScriptedDialogs dialogs;
+  auto main = windowbench::MainAgainstSim(sim, dialogs, dir.path().toStdString());
+  if (!main) return 1;
+  main->show();
+  if (!windowbench::PumpUntil([&] { return main->State().UnitOn && main->State().UnitState >= 3; }, 30000)) {
+    std::fprintf(stderr, "the unit was not found\n");
+    return 1;
+  }
+  sim.Control("rate 999");  // the fastest chain: the stream is limited by the line
+
+  long records = 0;
+  main->Presenter().SetServiceConsumer([&](const ServiceRecordFacts&) { ++records; });
+  QObject holder;
+  bool taken = false, started = false;
+  main->Engine().TakeLine(ServiceKind::EmptyCups, &holder, {}, [&](bool ok) { taken = ok; });
+  windowbench::PumpUntil([&] { return taken; }, 5000);
+  main->Engine().StartStream(&holder, StreamKind::EmptyCups, "010",
+                             [&](const cEngine::StreamStartOutcome& o) { started = o.Started(); });
+  if (!windowbench::PumpUntil([&] { return started; }, 5000)) {
+    std::fprintf(stderr, "the stream did not start\n");
+    return 1;
+  }
+  windowbench::Pump(1000);  // the stream at its pace before measuring
+
+  // A 10 ms probe on the window's thread: how late it fires.
+  std::vector<double> lag;
+  QElapsedTimer since;
+  QTimer probe;
+  probe.setInterval(10);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (since.isValid()) lag.push_back(std::max(0.0, since.nsecsElapsed() / 1e6 - 10.0));
+    since.restart();
+  });
+  const long recordsBefore = records;
+  const double cpuBefore = windowbench::ProcessCpuSeconds();
+  probe.start();
+  windowbench::Pump(seconds * 1000);
+  probe.stop();
+  const double cpu = (windowbench::ProcessCpuSeconds() - cpuBefore) / seconds * 100.0;
+  std::sort(lag.begin(), lag.end());
+  const auto at = [&](double q) { return lag.empty() ? 0.0 : lag[static_cast<size_t>(q * (lag.size() - 1))]; };
+
+  QElapsedTimer stopping;
+  bool stopped = false;
+  stopping.start();
+  main->Engine().StopStream(&holder, [&](bool) { stopped = true; });
+  windowbench::PumpUntil([&] { return stopped; }, 10000);
+  const double stopMs = stopping.nsecsElapsed() / 1e6;
+
+  std::printf("empty-cup stream for %d s at the fastest chain\n", seconds);
+  std::printf("  records to the window  %ld (%.1f a second; the window shows one a tick)\n", records - recordsBefore,
+              static_cast<double>(records - recordsBefore) / seconds);
+  std::printf("  CPU of the whole program  %.2f %% of a core (target at most 2 %%)\n", cpu);
+  std::printf("  window lag  p50 %.2f ms  p99 %.2f ms  max %.2f ms (target under 100 ms)\n", at(0.5), at(0.99),
+              lag.empty() ? 0.0 : lag.back());
+  std::printf("  stop asked to stream stopped (reader halted, escape, line drained quiet)  %.1f ms\n", stopMs);
+  main->Engine().GiveBackLine(&holder);
+  main->close();
+  main.reset();
+  sim.Stop();
+  return 0;
+}

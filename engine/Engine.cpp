@@ -128,6 +128,14 @@ void cEngine::Stop() {
   // A stream still running ends with the engine: the escape goes even
   // when a stop is coming (no drain then: nothing follows it).
   if (link_ && (link_->Streaming() || run_.Line.Stream())) StopLinkStream();
+  // A magnet left on by the magnet test goes off with the engine, even when
+  // the window had no time to say so: this one command is not cut short by
+  // the stop (a unit that answers takes it in a few milliseconds).
+  if (magnetsOn_ && link_ && run_.UnitOn) {
+    link_->StopWith(nullptr);
+    if (link_->SendLetterCommand('U', "000").Done()) magnetsOn_ = false;
+    else Log("Magneti: spegnimento (U000) non confermato alla chiusura\r\n");
+  }
   // A lease still held ends with the engine.
   run_.Line.GiveBack(run_.Line.LeaseId());
   reader_ = {};
@@ -165,6 +173,9 @@ bool cEngine::SendOperatorCommand(char letter, const std::string& parameter, int
     result = link_->SendLetterCommand(letter, parameter);
     if (result.Done() || result.outcome == LinkOutcome::Cancelled) break;
   }
+  // What the magnets are left as, for the stop: on after a test command
+  // the unit took, off once "all off" went through.
+  if (letter == 'U' && result.Done()) magnetsOn_ = parameter != "000";
   return ReportCommand(dialogs_, result);
 }
 

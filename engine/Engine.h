@@ -240,6 +240,7 @@ class cEngine : public QObject {
   bool cellsFailed_ = false;        // the last cell reading failed: logged once
   std::uint64_t latestTold_ = 0;    // the stream's latest values last told
   bool stopped_ = false;
+  bool magnetsOn_ = false;  // a magnet test command the unit took, not yet switched off
   // Waits and what ends them early.
   std::mutex waitMutex_;
   std::condition_variable waitWake_;

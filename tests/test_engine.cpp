@@ -314,3 +314,20 @@ TEST(EngineStreams, AFailedCellReadingIsLoggedOnceAndTheReadingsResume) {
   EXPECT_EQ(r.events.records[0].cells, (std::array<int, 4>{-100, 246, 90, 134}));
   EXPECT_TRUE(r.engine->State().UnitOn);
 }
+
+// A magnet left on by the magnet test goes off with the engine, also when a
+// stop is already coming; one switched off already is not sent again.
+TEST(EngineMagnets, AMagnetLeftOnGoesOffWhenTheEngineStops) {
+  for (const bool switchedOff : {false, true}) {
+    ScriptedDialogs dialogs;
+    EngineRig r(&dialogs);
+    ASSERT_TRUE(r.engine->SendOperatorCommand('U', "212"));
+    if (switchedOff) {
+      ASSERT_TRUE(r.engine->SendOperatorCommand('U', "000"));
+    }
+    r.u.line.written.clear();
+    r.engine->InterruptWaits();
+    r.engine->Stop();
+    EXPECT_EQ(r.u.line.written, switchedOff ? "" : "U000\r") << switchedOff;
+  }
+}

@@ -74,6 +74,17 @@ struct ServiceTestsAgainstSim : MainAgainstSim {
   bool PollingResumed() {
     return RunUntil([&] { return Count(Lines(sim.Received()), "A") > 0; }, 10000);
   }
+  // The close stopped the stream and gave the line back: an escape, and
+  // after it the status asked again.
+  bool StoppedThenPolled() {
+    return RunUntil(
+        [&] {
+          const auto lines = Lines(sim.Received());
+          const auto escape = std::find(lines.begin(), lines.end(), "\x1b");
+          return escape != lines.end() && std::find(escape, lines.end(), "A") != lines.end();
+        },
+        10000);
+  }
   // While a window holds the line the status is not asked: n readings of
   // `reading` go by with no "A" among them.
   void NoStatusWhile(const std::string& reading, int n = 3) {
@@ -187,10 +198,8 @@ TEST_F(ServiceTestsAgainstSim, StoredWeightsAskTheTaresThenStreamAndStopAtTheClo
   ASSERT_TRUE(RunUntil([&] { return modal.Shown() == 1 && main->Engine().Pending() == 0; }, 20000));
   EXPECT_EQ(taresShown, Texts4({"  11", "  22", " -33", "  44"}));
   EXPECT_TRUE(live);
-  const auto atClose = Lines(sim.Received());
-  ASSERT_FALSE(atClose.empty());
-  EXPECT_EQ(atClose.front(), "\x1b") << "the escape first at the close";
-  EXPECT_TRUE(PollingResumed());
+  ASSERT_TRUE(StoppedThenPolled()) << sim.Received();
+  EXPECT_EQ(Lines(sim.Received()).front(), "\x1b") << "the escape first at the close";
   EXPECT_TRUE(Errors().empty());
   EXPECT_EQ(Reply("stream"), "OK -");
 }
@@ -202,6 +211,7 @@ TEST_F(ServiceTestsAgainstSim, StoredWeightsSendRThenSThenTheEscape) {
   modal.Push([&](QDialog*) { return static_cast<int>(QDialog::Rejected); });
   Run("Memorizzato1Click");
   ASSERT_TRUE(RunUntil([&] { return modal.Shown() == 1 && main->Engine().Pending() == 0; }, 20000));
+  ASSERT_TRUE(StoppedThenPolled()) << sim.Received();
   const auto sent = Without(Lines(sim.Received()), "A");
   ASSERT_GE(sent.size(), 3u) << sim.Received();
   EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 3), (std::vector<std::string>{"R", "S", "\x1b"}));
@@ -247,10 +257,8 @@ TEST_F(ServiceTestsAgainstSim, EncoderStreamsTheSevenValuesAndStopsAtTheClose) {
   EXPECT_EQ(opened, QStringList({"", ""}));
   ASSERT_EQ(live.size(), 7);
   for (const QString& v : live) EXPECT_EQ(v.size(), 4) << v.toStdString();
-  const auto atClose = Lines(sim.Received());
-  ASSERT_FALSE(atClose.empty());
-  EXPECT_EQ(atClose.front(), "\x1b");
-  EXPECT_TRUE(PollingResumed());
+  ASSERT_TRUE(StoppedThenPolled()) << sim.Received();
+  EXPECT_EQ(Lines(sim.Received()).front(), "\x1b") << "the escape first at the close";
   EXPECT_TRUE(Errors().empty());
 }
 
@@ -312,10 +320,8 @@ TEST_P(EmptyCupsAgainstSim, SendTheLimitShowTheCupsAndStopAtTheClose) {
   EXPECT_TRUE(runningAfter);
   EXPECT_TRUE(live);
   EXPECT_EQ(restart, (std::vector<std::string>{"\x1b", c.sent}));
-  const auto atClose = Lines(sim.Received());
-  ASSERT_FALSE(atClose.empty());
-  EXPECT_EQ(atClose.front(), "\x1b");
-  EXPECT_TRUE(PollingResumed());
+  ASSERT_TRUE(StoppedThenPolled()) << sim.Received();
+  EXPECT_EQ(Lines(sim.Received()).front(), "\x1b") << "the escape first at the close";
   EXPECT_EQ(LogCount("iniz controllo tazze\r\n"), 1);
   EXPECT_EQ(LogCount("fine controllo tazze\r\n"), 1);
   EXPECT_TRUE(Errors().empty());

@@ -174,7 +174,9 @@ void cServiceTests::ControlloTazze1Click() {
   });
   OperatorDialogs* dialogs = p_.dialogs;
   engine->TakeLine(ServiceKind::EmptyCups, &form, {}, [shown, dialogs](bool taken) {
-    if (taken || !shown) return;
+    if (!shown) return;
+    shown->SetLineReady(taken);
+    if (taken) return;
     dialogs->Error(kLineBusy);
     shown->reject();
   });

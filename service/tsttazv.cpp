@@ -41,7 +41,8 @@ TTestTazzeVuote::TTestTazzeVuote(int factor, Start start, QWidget* parent)
   BitBtn1 = servicelook::NewKey(this, "BitBtn1", "Chiudi");
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
   Stato = servicelook::NewState(this);
-  servicelook::SetState(Stato, "Fermo: scegliere il limite e premere Inizio", false);
+  Button1->setEnabled(false);
+  servicelook::SetState(Stato, "Collegamento con la centralina...", false);
 
   auto* limit = new QHBoxLayout;
   limit->addWidget(servicelook::NewLabel(this, "Limite +/-"));
@@ -62,6 +63,12 @@ TTestTazzeVuote::TTestTazzeVuote(int factor, Start start, QWidget* parent)
   buttons->addStretch(1);
   buttons->addWidget(BitBtn1);
   layout->addLayout(buttons);
+}
+
+void TTestTazzeVuote::SetLineReady(bool ready) {
+  Button1->setEnabled(ready);
+  if (ready) servicelook::SetState(Stato, "Fermo: scegliere il limite e premere Inizio", false);
+  else servicelook::SetState(Stato, "La centralina è impegnata da un altro test", true);
 }
 
 void TTestTazzeVuote::ShowEmptyCup(const rcCOntrolloTazzeVuote& record) {

@@ -29,6 +29,8 @@ class TTestTazzeVuote : public QDialog {
   void ShowEmptyCup(const rcCOntrolloTazzeVuote& record);
   void Button1Click();  // "Inizio"
   bool Running() const { return running_; }
+  // The line is the window's (or not): "Inizio" waits for it.
+  void SetLineReady(bool ready);
   // The window closes: no reading is shown from now on.
   void Stop() { running_ = false; }
 

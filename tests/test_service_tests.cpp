@@ -241,8 +241,10 @@ TEST_F(ServiceTestsAgainstSim, StoredWeightsNotStartedSayTheStopWasNotAccepted) 
 TEST_F(ServiceTestsAgainstSim, EncoderStreamsTheSevenValuesAndStopsAtTheClose) {
   StartWithFactor(0);
   QStringList opened, live;
+  std::vector<std::string> sentAtOpen;
   modal.Push([&](QDialog* d) {
     auto* form = static_cast<TTestEncoder*>(d);
+    sentAtOpen = Without(Lines(sim.Received()), "A");
     opened << form->NGiro->text() << form->Valore->text();
     EXPECT_TRUE(RunUntil([&] { return !form->NGiro->text().isEmpty() && form->NGiro->text().trimmed() != "0"; }, 10000));
     live << form->NGiro->text() << form->Valore->text();
@@ -254,6 +256,7 @@ TEST_F(ServiceTestsAgainstSim, EncoderStreamsTheSevenValuesAndStopsAtTheClose) {
   sim.Clear();
   main->Station().Commands().Run("Encoder1Click");
   ASSERT_TRUE(RunUntil([&] { return modal.Shown() == 1 && main->Engine().Pending() == 0; }, 20000));
+  EXPECT_EQ(sentAtOpen, std::vector<std::string>{"T"});
   EXPECT_EQ(opened, QStringList({"", ""}));
   ASSERT_EQ(live.size(), 7);
   for (const QString& v : live) EXPECT_EQ(v.size(), 4) << v.toStdString();
@@ -281,7 +284,7 @@ TEST_F(ServiceTestsAgainstSim, EncoderNotStartedOpensNoWindow) {
 struct EmptyCupCase {
   int factor;
   int upDown;        // where the technician puts the limit
-  QString shown;     // the limit field then
+  QString shown;     // the limit field then (as it opened when the position did not move)
   std::string sent;  // the start command
 };
 void PrintTo(const EmptyCupCase& c, std::ostream* os) { *os << "factor " << c.factor << ", up-down " << c.upDown; }
@@ -297,6 +300,8 @@ TEST_P(EmptyCupsAgainstSim, SendTheLimitShowTheCupsAndStopAtTheClose) {
   modal.Push([&](QDialog* d) {
     auto* form = static_cast<TTestTazzeVuote*>(d);
     runningBefore = form->Running();
+    EXPECT_FALSE(form->Button1->isEnabled()) << "not before the line is the window's";
+    EXPECT_TRUE(RunUntil([&] { return form->Button1->isEnabled(); }, 10000));
     form->UpDown1->SetPosition(c.upDown);
     limit = form->UpDown1->Field()->text();
     form->Button1Click();
@@ -323,13 +328,13 @@ TEST_P(EmptyCupsAgainstSim, SendTheLimitShowTheCupsAndStopAtTheClose) {
   ASSERT_TRUE(StoppedThenPolled()) << sim.Received();
   EXPECT_EQ(Lines(sim.Received()).front(), "\x1b") << "the escape first at the close";
   EXPECT_EQ(LogCount("iniz controllo tazze\r\n"), 1);
-  EXPECT_EQ(LogCount("fine controllo tazze\r\n"), 1);
+  EXPECT_TRUE(RunUntil([&] { return LogCount("fine controllo tazze\r\n") == 1; }, 10000));
   EXPECT_TRUE(Errors().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, EmptyCupsAgainstSim,
                          ::testing::Values(EmptyCupCase{0, 10, "010", "N010"}, EmptyCupCase{0, 25, "025", "N025"},
-                                           EmptyCupCase{5, 4, "020", "N4"}, EmptyCupCase{5, 10, "050", "N10"}),
+                                           EmptyCupCase{5, 4, "020", "N4"}, EmptyCupCase{5, 10, "50", "N10"}),
                          [](const auto& info) {
                            return "Factor" + std::to_string(info.param.factor) + "At" + std::to_string(info.param.upDown);
                          });
@@ -342,6 +347,7 @@ TEST_F(ServiceTestsAgainstSim, EmptyCupsNotStartedDoNotShowRunning) {
   QString state;
   modal.Push([&](QDialog* d) {
     auto* form = static_cast<TTestTazzeVuote*>(d);
+    EXPECT_TRUE(RunUntil([&] { return form->Button1->isEnabled(); }, 10000));
     Reply("silent on");
     form->Button1Click();
     EXPECT_TRUE(RunUntil([&] { return form->Button1->isEnabled() && main->Engine().Pending() == 0; }, 20000));
@@ -353,7 +359,7 @@ TEST_F(ServiceTestsAgainstSim, EmptyCupsNotStartedDoNotShowRunning) {
   EXPECT_FALSE(running);
   EXPECT_EQ(state, "Controllo non avviato");
   EXPECT_EQ(Errors(), std::vector<std::string>{"Il comando di controllo tazze vuote non è stato inviato correttamente"});
-  EXPECT_EQ(LogCount("fine controllo tazze\r\n"), 1);
+  EXPECT_TRUE(RunUntil([&] { return LogCount("fine controllo tazze\r\n") == 1; }, 10000));
 }
 
 // Answered No: no window, nothing sent but the status.

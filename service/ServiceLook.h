@@ -49,11 +49,17 @@ inline QLabel* NewState(QWidget* parent) {
   state->setObjectName("Stato");
   state->setFont(formlook::Font(20));
   state->setWordWrap(true);
+  state->setMinimumHeight(formlook::Px(40));
   return state;
 }
+// On white, so that the colour reads on the teal window; the line keeps
+// its place when there is nothing to say.
 inline void SetState(QLabel* state, const QString& text, bool fault) {
   state->setText(text);
-  state->setStyleSheet(fault ? "color: #b00000;" : "color: #006000;");
+  state->setStyleSheet(text.isEmpty() ? QString()
+                                      : QString("background: white; padding: %1px; color: %2;")
+                                            .arg(formlook::Px(6))
+                                            .arg(fault ? "#b00000" : "#005a00"));
 }
 
 }  // namespace servicelook

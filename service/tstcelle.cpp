@@ -34,7 +34,8 @@ TTestCelle::TTestCelle(QWidget* parent) : QDialog(parent) {
   relative->setObjectName("relative");
   relative->setFont(formlook::Font(20));
   relative->setMinimumHeight(formlook::Px(56));
-  relative->setStyleSheet(QString("QCheckBox::indicator { width: %1px; height: %1px; }").arg(formlook::Px(32)));
+  relative->setStyleSheet(
+      QString("QCheckBox { color: white; } QCheckBox::indicator { width: %1px; height: %1px; }").arg(formlook::Px(32)));
   connect(relative, &QCheckBox::toggled, this, [this] { Refresh(); });
   Button1 = servicelook::NewKey(this, "Button1", "Tara Stat.");
   connect(Button1, &QPushButton::clicked, this, &TTestCelle::Button1Click);

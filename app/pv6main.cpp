@@ -38,6 +38,7 @@
 #include "SampleProgram.h"
 #include "pv6np.h"
 #include "ServiceCommands.h"
+#include "ServiceTests.h"
 #include "pv6slprg.h"
 #include "pv6pprog.h"
 
@@ -122,6 +123,21 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
     parts.weightRange = [this](int cls) { return Frame11->PesoCal(cls)->text(); };
     serviceCommands_ = std::make_unique<cServiceCommands>(std::move(parts));
     serviceCommands_->Register(r);
+  });
+  // Service: the cells, the stored weights, the encoder and the empty cups.
+  module([this](cCommandRegistry& r, cStation& station) {
+    cServiceTests::Parts parts;
+    parts.engine = &station.Engine();
+    parts.dialogs = &dialogs_;
+    parts.modal = &forwardModal_;
+    parts.log = &station.Log();
+    parts.config = &station.Config();
+    parts.readings = [this](std::function<void(const ServiceRecordFacts&)> consumer) {
+      Presenter().SetServiceConsumer(std::move(consumer));
+    };
+    parts.parent = this;
+    serviceTests_ = std::make_unique<cServiceTests>(std::move(parts));
+    serviceTests_->Register(r);
   });
   // The settings: company heading, staff costs and program parameters.
   module([this](cCommandRegistry& r, cStation&) {

@@ -44,6 +44,7 @@ class TListaProgrammi;
 class cProgramCommands;
 class cReportCommands;
 class cServiceCommands;
+class cServiceTests;
 class cReportOutput;
 class TImpCosti;
 class THelpWindow;
@@ -215,6 +216,7 @@ class TMain : public QMainWindow, public MainView {
   std::unique_ptr<cReportOutput> reportOutput_;
   std::unique_ptr<cReportCommands> reportCommands_;
   std::unique_ptr<cServiceCommands> serviceCommands_;
+  std::unique_ptr<cServiceTests> serviceTests_;
   TImpAzienda* impAzienda_ = nullptr;
   TImpCosti* impCosti_ = nullptr;
   TAboutBox* aboutBox_ = nullptr;

@@ -220,12 +220,29 @@ cEngine::StreamStartOutcome cEngine::StartStream(std::uint32_t lease, StreamKind
 
 bool cEngine::StopStream(std::uint32_t lease) {
   if (stopped_ || !link_ || !run_.Line.Lease() || lease != run_.Line.LeaseId()) return false;
-  StopLinkStream();
+  const cStreamStop stop = StopLinkStream();
   Publish();
-  return true;
+  return stop.kind.has_value() && stop.escapeSent;
 }
 
-void cEngine::StopLinkStream() {
+std::optional<std::array<int, 4>> cEngine::ReadCellTares() {
+  if (stopped_ || !link_) return std::nullopt;
+  const cOperatorHold hold(run_.Line);
+  const auto reply = link_->QueryCells('R', 1500);
+  if (!ReportCommand(dialogs_, reply)) return std::nullopt;
+  std::array<int, 4> tares{};
+  for (size_t k = 0; k < 4; ++k) {
+    const auto v = ParseStrictInteger(reply.value.cells[k]);
+    if (!v) {
+      dialogs_.Error("Tara delle celle non valida: '" + reply.answer.substr(0, 40) + "'");
+      return std::nullopt;
+    }
+    tares[k] = static_cast<int>(*v);
+  }
+  return tares;
+}
+
+cStreamStop cEngine::StopLinkStream() {
   const cStreamStop stop = link_->StopStream();
   run_.Line.StopStream();
   const char letter = stop.kind ? rt61::LayoutOf(*stop.kind).letter : '-';
@@ -237,6 +254,7 @@ void cEngine::StopLinkStream() {
     Log(std::string("Fine flusso ") + letter + ": escape non trasmesso\r\n");
   else if (!stop.quiet && !stopComing_)
     Log(std::string("Fine flusso ") + letter + ": la centralina trasmette ancora dopo l'escape\r\n");
+  return stop;
 }
 
 namespace {

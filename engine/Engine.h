@@ -180,8 +180,11 @@ class cEngine : public QObject {
   StreamStartOutcome StartStream(std::uint32_t lease, StreamKind kind, const std::string& parameter);
   // The stream of the lease's holder stopped: the escape goes to the unit
   // whether or not a stream ran (a failed start too), and what the unit
-  // still sends is drained. False, nothing sent, when the lease is not held.
+  // still sends is drained. True when the stop is confirmed: a stream ran
+  // and the escape went. False, nothing sent, when the lease is not held.
   bool StopStream(std::uint32_t lease);
+  // The cells' tares ("R"), as the unit counts them; a failure told.
+  std::optional<std::array<int, 4>> ReadCellTares();
 
   RunState& State() { return run_; }
   cRT61* Link() { return link_.get(); }
@@ -213,7 +216,7 @@ class cEngine : public QObject {
   void ServiceReading(ServiceKind kind);
   void ReadCells(ServiceRecordFacts& facts);
   // The link's stream stopped, its drops and a unit that kept sending logged.
-  void StopLinkStream();
+  cStreamStop StopLinkStream();
   void Log(const std::string& message) { log_.Write(message); }
 
   cEngineEvents& events_;

@@ -26,6 +26,10 @@
 #include "pv6pprog.h"
 #include "pv6slprg.h"
 #include "pv6cu.h"
+#include "tstcelle.h"
+#include "tstencoder.h"
+#include "tstmem.h"
+#include "tsttazv.h"
 #include "tstmagn.h"
 #include "pv6tabtara.h"
 
@@ -81,6 +85,38 @@ int main(int argc, char** argv) {
          return view;
        }},
       {"magneti", [&] { return std::make_unique<TTestMagneti>(TTestMagneti::Send()); }},
+      {"celle",
+       [&] {
+         auto form = std::make_unique<TTestCelle>();
+         form->ShowReadings({12, -50, 1300, 7}, false);
+         return form;
+       }},
+      {"memorizzato",
+       [&] {
+         auto form = std::make_unique<TTestMem>();
+         form->ShowTares({131, 128, 140, 0}, 0);
+         form->ShowStored({rcTestMemorizzato{1, 17, 131, 212}, {2, 18, 128, 97}, {3, 18, 140, 1004}, {4, 0, 0, 0}},
+                          false);
+         return form;
+       }},
+      {"encoder",
+       [&] {
+         auto form = std::make_unique<TTestEncoder>();
+         form->ShowEncoder(rcTestEncoder{412, 1023, {3, 1, 0, 0, 0}});
+         return form;
+       }},
+      {"tazzevuote",
+       [&] {
+         auto form = std::make_unique<TTestTazzeVuote>(
+             0, [](const std::string&, bool, std::function<void(bool)> done) { done(true); });
+         form->SetLineReady(true);
+         form->Button1Click();
+         form->ShowEmptyCup({1, 57, "+003"});
+         form->ShowEmptyCup({2, 58, "-002"});
+         form->ShowEmptyCup({3, 41, "+043"});
+         form->ShowEmptyCup({4, 59, "+000"});
+         return form;
+       }},
       {"controllo",
        [&] {
          std::array<bool, 31> used{};

@@ -1,0 +1,52 @@
+// The service tests the window's menus run: "Controllo CE&LLE",
+// "&Memorizzato", "&Encoder" and "Co&ntrollo Tazze". Each needs the unit:
+// with the unit off the operator is told so and nothing opens. While a
+// test's window is open it holds the line's lease: the status is not
+// asked and the engine's readings of that test reach the window; when it
+// closes, whatever closed it, its stream is stopped and the lease given
+// back, so the status is asked again at once.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "CommandRegistry.h"
+#include "EngineHost.h"
+#include "EventLog.h"
+#include "ModalSeam.h"
+#include "OperatorDialogs.h"
+#include "pv6arc.h"
+
+class cServiceTests {
+ public:
+  // Where the engine's service readings go: one consumer at a time, none
+  // when given an empty function.
+  using ConsumerSeat = std::function<void(std::function<void(const ServiceRecordFacts&)>)>;
+  struct Parts {
+    cEngineHost* engine = nullptr;
+    OperatorDialogs* dialogs = nullptr;
+    ModalSeam* modal = nullptr;
+    cEventLog* log = nullptr;
+    const cConfiguration* config = nullptr;
+    ConsumerSeat readings;
+    QWidget* parent = nullptr;
+  };
+
+  explicit cServiceTests(Parts parts) : p_(std::move(parts)) {}
+
+  void Register(cCommandRegistry& registry);
+  void ControlloCELLE1Click();
+  void Memorizzato1Click();
+  void Encoder1Click();
+  void ControlloTazze1Click();
+
+  static constexpr const char* kStoredStopRefused = "Termine Memorizzato non accettato!";
+  static constexpr const char* kLineBusy = "La centralina è impegnata da un altro test: riprovare più tardi.";
+
+ private:
+  bool UnitOn();
+  int Factor() const { return p_.config->settings.Xmoltiply; }
+  // Tells why a stream did not start.
+  void TellStart(const cEngine::StreamStartOutcome& outcome);
+  Parts p_;
+};

@@ -85,7 +85,12 @@ void cEngine::Start() {
   // A port that cannot be opened or that is lost is said once in the log
   // and on standard error, with the device and the reason; the link tries
   // it again every 5 s by itself.
-  link_->OnPortEvent = [this](const PortEvent& event) { PortMessage(PortEventText(event)); };
+  link_->OnPortEvent = [this](const PortEvent& event) {
+    PortMessage(PortEventText(event));
+    // A magnet left on when the port went: switched off as soon as the
+    // port is back.
+    if (event.kind == PortEvent::Kind::Reopened && magnetsOn_) magnetsOffDue_ = true;
+  };
   // A stop cuts the exchange in progress short: it never waits out a
   // silent unit's echo attempts.
   link_->StopWith(&stopComing_);
@@ -344,6 +349,10 @@ void cEngine::ServiceReading(ServiceKind kind) {
 
 void cEngine::Tick() {
   if (!cycle_ || stopped_) return;
+  if (magnetsOffDue_ && link_->SendLetterCommand('U', "000").Done()) {
+    magnetsOffDue_ = magnetsOn_ = false;
+    Log("Magneti spenti al ritorno della porta\r\n");
+  }
   cycle_->Tick();
   run_.PortProblem = link_->PortProblem();
   run_.PortDevice = run_.PortProblem.Any() ? link_->PortDevice() : std::string();

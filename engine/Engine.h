@@ -244,6 +244,7 @@ class cEngine : public QObject {
   std::uint64_t latestTold_ = 0;    // the stream's latest values last told
   bool stopped_ = false;
   bool magnetsOn_ = false;  // a magnet test command the unit took, not yet switched off
+  bool magnetsOffDue_ = false;  // the port came back with a magnet on: "U000" at the next tick
   // Waits and what ends them early.
   std::mutex waitMutex_;
   std::condition_variable waitWake_;

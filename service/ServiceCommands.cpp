@@ -44,12 +44,24 @@ void cServiceCommands::TestMagneti1Click() {
       },
       p_.parent);
   p_.modal->Exec(&form);
+  SwitchMagnetsOff();
+}
+
+void cServiceCommands::SwitchMagnetsOff() {
   // Whatever closed the window, every magnet goes off; a refusal is tried
-  // again, and told when the unit still does not take it.
-  cEventLog* log = p_.log;
-  engine->Post(
-      "Test Magneti", [](cEngine& e) { e.SendOperatorCommand('U', service::kMagnetsOff, 3); },
-      [log] { log->Write("fine test magneti\r\n"); });
+  // again (its failure told), and the operator is asked to try once more
+  // for as long as the unit does not confirm it.
+  auto off = std::make_shared<bool>(false);
+  p_.engine->Post(
+      "Test Magneti", [off](cEngine& e) { *off = e.SendOperatorCommand('U', service::kMagnetsOff, 3); },
+      [this, off] {
+        if (*off) {
+          p_.log->Write("fine test magneti\r\n");
+          return;
+        }
+        if (p_.dialogs->Confirm(kMagnetsMayBeOn)) SwitchMagnetsOff();
+        else p_.log->Write("fine test magneti: spegnimento non confermato\r\n");
+      });
 }
 
 void cServiceCommands::Controllo1Click() {

@@ -38,6 +38,9 @@ class cServiceCommands {
   // "&Test Magneti": the warning, then the form; every magnet is switched
   // off when it closes, whatever closed it.
   void TestMagneti1Click();
+  static constexpr const char* kMagnetsMayBeOn =
+      "La centralina non ha confermato lo spegnimento dei magneti: un'uscita può essere ancora eccitata. "
+      "Riprovare?";
   // "&Controllo": the exit check.
   void Controllo1Click();
   // "Ta&bella Tara": the table read with the transfer window up (and the
@@ -47,6 +50,8 @@ class cServiceCommands {
 
  private:
   bool UnitOn();
+  // "U000" until the unit confirms it or the operator gives up.
+  void SwitchMagnetsOff();
   // The table read through the engine; `done` on the window's thread with
   // the table, or null when it failed (the failure was told).
   void ReadTares(const std::string& argument, int wait, size_t expected, QObject* progressTo,

@@ -206,3 +206,30 @@ TEST_F(ServiceAgainstSim, ATareTableThatNeverComesFreesTheWindowAndTheLine) {
   sim.Clear();
   ASSERT_TRUE(RunUntil([&] { return sim.Received().find("A\r") != std::string::npos; }, 5000));
 }
+
+// A unit that does not confirm the magnets' switching off at the close:
+// tried again, told, and the operator asked whether to try once more.
+TEST_F(ServiceAgainstSim, MagnetsNotConfirmedOffAreToldAndOfferedAgain) {
+  Start();
+  ASSERT_TRUE(RunUntil([&] { return main->State().UnitOn; }, 10000));
+  ScriptedModal modal;
+  main->SetModalSeam(&modal);
+  dialogs.SetConfirmAnswer(true);
+  modal.Push([&](QDialog* d) -> int {
+    auto* form = static_cast<TTestMagneti*>(d);
+    form->UpDown2->SetPosition(4);
+    form->Button2Click();
+    EXPECT_TRUE(Settle());
+    Reply("silent on");             // the unit stops answering with a magnet on
+    dialogs.SetConfirmAnswer(false);  // and the operator gives up at the question
+    return QDialog::Rejected;
+  });
+  main->Station().Commands().Run("TestMagneti1Click");
+  ASSERT_TRUE(RunUntil([&] { return LogCount("fine test magneti: spegnimento non confermato\r\n") == 1; }, 60000));
+  const auto asked = dialogs.Texts(ScriptedDialogs::Kind::Confirmation);
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), std::string(cServiceCommands::kMagnetsMayBeOn)), 1);
+  const auto errors = dialogs.Texts(ScriptedDialogs::Kind::Error);
+  EXPECT_NE(std::find(errors.begin(), errors.end(), "Il comando U non è andato a buon fine"), errors.end());
+  EXPECT_EQ(LogCount("fine test magneti\r\n"), 0);
+  Reply("silent off");
+}

@@ -74,6 +74,8 @@ int main(int argc, char** argv) {
   main->Engine().StopStream(&holder, [&](bool) { stopped = true; });
   windowbench::PumpUntil([&] { return stopped; }, 10000);
   const double stopMs = stopping.nsecsElapsed() / 1e6;
+  cStreamStop how;
+  main->Engine().RunAndWait([&](cEngine& e) { how = e.LastStreamStop(); });
 
   std::printf("empty-cup stream for %d s at the fastest chain\n", seconds);
   std::printf("  records to the window  %ld (%.1f a second; the window shows one a tick)\n", records - recordsBefore,
@@ -81,7 +83,9 @@ int main(int argc, char** argv) {
   std::printf("  CPU of the whole program  %.2f %% of a core (target at most 2 %%)\n", cpu);
   std::printf("  window lag  p50 %.2f ms  p99 %.2f ms  max %.2f ms (target under 100 ms)\n", at(0.5), at(0.99),
               lag.empty() ? 0.0 : lag.back());
-  std::printf("  stop asked to stream stopped (reader halted, escape, line drained quiet)  %.1f ms\n", stopMs);
+  std::printf("  stop: the reader gone %.2f ms after the stop reached the link (target 50 ms; the escape goes after it),\n"
+              "        escape and the line drained until quiet %.1f ms (%zu bytes thrown away), from the window's ask %.1f ms\n",
+              how.readerGone.count() / 1000.0, how.escapeAndDrain.count() / 1000.0, how.drainedBytes, stopMs);
   main->Engine().GiveBackLine(&holder);
   main->close();
   main.reset();

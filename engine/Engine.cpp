@@ -249,6 +249,7 @@ std::optional<std::array<int, 4>> cEngine::ReadCellTares() {
 
 cStreamStop cEngine::StopLinkStream() {
   const cStreamStop stop = link_->StopStream();
+  lastStreamStop_ = stop;
   run_.Line.StopStream();
   const char letter = stop.kind ? rt61::LayoutOf(*stop.kind).letter : '-';
   const StreamCounts& c = stop.counts;

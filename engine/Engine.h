@@ -187,6 +187,8 @@ class cEngine : public QObject {
   std::optional<std::array<int, 4>> ReadCellTares();
 
   RunState& State() { return run_; }
+  // How the last stream ended (the benchmark's figures).
+  const cStreamStop& LastStreamStop() const { return lastStreamStop_; }
   cRT61* Link() { return link_.get(); }
   cPollingCycle* Cycle() { return cycle_.get(); }
   cTransfer* Transfer() { return transfer_.get(); }
@@ -243,6 +245,7 @@ class cEngine : public QObject {
   bool cellsFailed_ = false;        // the last cell reading failed: logged once
   std::uint64_t latestTold_ = 0;    // the stream's latest values last told
   bool stopped_ = false;
+  cStreamStop lastStreamStop_;
   bool magnetsOn_ = false;  // a magnet test command the unit took, not yet switched off
   bool magnetsOffDue_ = false;  // the port came back with a magnet on: "U000" at the next tick
   // Waits and what ends them early.

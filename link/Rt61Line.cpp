@@ -204,7 +204,9 @@ cRt61Line::Drained cRt61Line::Drain(cLinkClock::duration quiet, cLinkClock::dura
       break;
     }
     if (now - start >= longest) break;
-    line_->WaitReadable(MillisecondsTo(last + quiet));
+    // One millisecond past the quiet mark: the whole milliseconds of the
+    // wait are cut down, and a read of a quiet line would wait 0.6 s.
+    line_->WaitReadable(MillisecondsTo(last + quiet) + 1);
     // A real port that stayed quiet for the whole wait is not read again:
     // its read would wait 0.6 s more on the silent line.
     if (clock_->Now() - last >= quiet) continue;

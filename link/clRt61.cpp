@@ -145,7 +145,11 @@ cStreamStart cRT61::StartStream(StreamKind kind, const std::string& parameter, i
 }
 
 cStreamStop cRT61::StopStream() {
+  using std::chrono::duration_cast;
+  using std::chrono::microseconds;
+  using std::chrono::steady_clock;
   cStreamStop r;
+  const auto asked = steady_clock::now();
   if (reader_) {
     reader_->Halt();
     r.kind = streaming_;
@@ -154,6 +158,8 @@ cStreamStop cRT61::StopStream() {
   }
   streaming_.reset();
   line_.SetReaderActive(false);
+  const auto gone = steady_clock::now();
+  r.readerGone = duration_cast<microseconds>(gone - asked);
   const std::string escape(1, rt61::kEscape);
   r.escapeSent = line_.WriteDirect(escape);
   if (!r.escapeSent) return r;
@@ -167,6 +173,7 @@ cStreamStop cRT61::StopStream() {
   }
   r.quiet = drained.quiet;
   r.drainedBytes = drained.bytes;
+  r.escapeAndDrain = duration_cast<microseconds>(steady_clock::now() - gone);
   return r;
 }
 

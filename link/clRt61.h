@@ -6,6 +6,7 @@
 // made by itself). One thread, one operation at a time.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,6 +56,10 @@ struct cStreamStop {
   bool quiet = false;              // then the unit fell quiet (else it kept sending)
   std::size_t drainedBytes = 0;    // what it still sent, thrown away
   StreamCounts counts;             // what the reader decoded and dropped
+  // From the stop asked to the reader gone (woken in its read and joined),
+  // and from then to the escape written and the line drained.
+  std::chrono::microseconds readerGone{0};
+  std::chrono::microseconds escapeAndDrain{0};
 };
 
 class cRT61 {

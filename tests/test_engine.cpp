@@ -298,21 +298,31 @@ TEST(EngineStreams, TheEngineStoppingStopsAStreamStillRunning) {
 // tick; the unit counts as off; the readings come back when it answers,
 // a negative cell with its sign in front.
 TEST(EngineStreams, AFailedCellReadingIsLoggedOnceAndTheReadingsResume) {
-  StreamRig r(2);
-  const auto lease = r.engine->TakeLine(ServiceKind::Cells, {});
-  ASSERT_TRUE(lease);
-  for (int i = 0; i < 4; ++i) r.engine->Tick();
-  EXPECT_TRUE(r.events.records.empty());
-  EXPECT_FALSE(r.engine->State().UnitOn);
-  const std::string log = r.dir.Read("pv6.log");
-  EXPECT_NE(log.find("Lettura celle"), std::string::npos);
-  EXPECT_EQ(log.find("Lettura celle"), log.rfind("Lettura celle")) << "one line, not one a tick:\n" << log;
+  // No answer at all, an answer with three values, one with letters in a
+  // value: each is one log line, no box, and the readings come back with
+  // the first good answer.
+  const struct {
+    const char* name;
+    const char* answer;  // "" for none
+  } failures[] = {{"no answer", ""}, {"three values", "Q005001200045\r"}, {"letters", "Q00AB012300450067\r"}};
+  for (const auto& f : failures) {
+    StreamRig r(2);
+    if (*f.answer) r.u.unit.answers["Q"] = f.answer;
+    const auto lease = r.engine->TakeLine(ServiceKind::Cells, {});
+    ASSERT_TRUE(lease) << f.name;
+    for (int i = 0; i < 4; ++i) r.engine->Tick();
+    EXPECT_TRUE(r.events.records.empty()) << f.name;
+    if (!*f.answer) EXPECT_FALSE(r.engine->State().UnitOn) << "a unit that does not answer is shown as off";
+    const std::string log = r.dir.Read("pv6.log");
+    EXPECT_NE(log.find("Lettura celle"), std::string::npos) << f.name;
+    EXPECT_EQ(log.find("Lettura celle"), log.rfind("Lettura celle")) << f.name << ": one line, not one a tick:\n" << log;
 
-  r.u.unit.answers["Q"] = "-050012300450067\r";
-  r.engine->Tick();
-  ASSERT_EQ(r.events.records.size(), 1u);
-  EXPECT_EQ(r.events.records[0].cells, (std::array<int, 4>{-100, 246, 90, 134}));
-  EXPECT_TRUE(r.engine->State().UnitOn);
+    r.u.unit.answers["Q"] = "-050012300450067\r";
+    r.engine->Tick();
+    ASSERT_EQ(r.events.records.size(), 1u) << f.name;
+    EXPECT_EQ(r.events.records[0].cells, (std::array<int, 4>{-100, 246, 90, 134})) << f.name;
+    EXPECT_TRUE(r.engine->State().UnitOn) << f.name;
+  }
 }
 
 // A magnet left on by the magnet test goes off with the engine, also when a

@@ -312,7 +312,9 @@ TEST(EngineStreams, AFailedCellReadingIsLoggedOnceAndTheReadingsResume) {
     ASSERT_TRUE(lease) << f.name;
     for (int i = 0; i < 4; ++i) r.engine->Tick();
     EXPECT_TRUE(r.events.records.empty()) << f.name;
-    if (!*f.answer) EXPECT_FALSE(r.engine->State().UnitOn) << "a unit that does not answer is shown as off";
+    if (!*f.answer) {
+      EXPECT_FALSE(r.engine->State().UnitOn) << "a unit that does not answer is shown as off";
+    }
     const std::string log = r.dir.Read("pv6.log");
     EXPECT_NE(log.find("Lettura celle"), std::string::npos) << f.name;
     EXPECT_EQ(log.find("Lettura celle"), log.rfind("Lettura celle")) << f.name << ": one line, not one a tick:\n" << log;

@@ -75,4 +75,14 @@ std::array<bool, 31> UsedExits(const rcProgramma& program) {
   return used;
 }
 
+int ShiftedSample(int point, int shift) {
+  int j = (point + shift - 1) % 100;
+  if (j <= 0) j += 100;
+  return j;
+}
+
+std::string cTraceCoverage::Text() const {
+  return FixRight(std::to_string(count_), 4) + " / " + FixRight(std::to_string(cups_), 4);
+}
+
 }  // namespace service

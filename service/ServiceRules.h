@@ -79,4 +79,30 @@ std::array<bool, 31> UsedExits(const rcProgramma& program);
 // ("   0"): the window keeps the tare it shows.
 inline bool KeepsShownTare(const std::string& tare) { return tare == "   0"; }
 
+// The oscilloscope: the sample drawn at point i (1..100) with the phase
+// shifted by d, 1..100: i + d - 1 taken round the 100 samples, so that every
+// sample is drawn once whatever the shift (0 is sample 100, never sample 1
+// twice).
+int ShiftedSample(int point, int shift);
+
+// The cups traced since the line was chosen, sized for every cup the
+// configuration allows: "nnnn / NNNN".
+class cTraceCoverage {
+ public:
+  explicit cTraceCoverage(int cups) : cups_(cups < 0 ? 0 : cups), seen_(static_cast<size_t>(cups_) + 1, false) {}
+  // A trace of cup c; a cup outside 1..cups counts for nothing.
+  void Saw(int cup) {
+    if (cup < 1 || cup > cups_ || seen_[static_cast<size_t>(cup)]) return;
+    seen_[static_cast<size_t>(cup)] = true;
+    ++count_;
+  }
+  int Seen() const { return count_; }
+  std::string Text() const;
+
+ private:
+  int cups_;
+  std::vector<bool> seen_;
+  int count_ = 0;
+};
+
 }  // namespace service

@@ -138,3 +138,28 @@ TEST(ExitCheck, UsedExitsOfTheProgram) {
     EXPECT_EQ(used[static_cast<size_t>(exit)], expected) << exit;
   }
 }
+
+// Every sample is drawn once whatever the shift: the sample of point i is
+// i + d - 1 taken round the hundred.
+TEST(Oscilloscope, EachSampleOnceWhateverTheShift) {
+  const struct {
+    int point, shift, sample;
+  } cases[] = {{1, 1, 1},   {100, 1, 100}, {1, 0, 100}, {2, 0, 1},  {100, 0, 99},
+               {1, -5, 95}, {6, -5, 100},  {7, -5, 1},  {1, 50, 50}, {60, 50, 9}, {1, 199, 99}};
+  for (const auto& c : cases) EXPECT_EQ(ShiftedSample(c.point, c.shift), c.sample) << c.point << " " << c.shift;
+  for (int shift = -120; shift <= 120; ++shift) {
+    std::vector<int> drawn(101, 0);
+    for (int point = 1; point <= 100; ++point) ++drawn[static_cast<size_t>(ShiftedSample(point, shift))];
+    for (int sample = 1; sample <= 100; ++sample) ASSERT_EQ(drawn[static_cast<size_t>(sample)], 1) << shift;
+  }
+}
+
+TEST(Oscilloscope, CoverageOfTheCupsSeen) {
+  cTraceCoverage line(100);
+  for (int cup : {1, 2, 2, 5}) line.Saw(cup);
+  EXPECT_EQ(line.Text(), "   3 /  100");
+  cTraceCoverage big(512);  // beyond the 500 the old counters held
+  for (int cup : {501, 512, 513, 0, -1}) big.Saw(cup);
+  EXPECT_EQ(big.Seen(), 2);
+  EXPECT_EQ(big.Text(), "   2 /  512");
+}

@@ -81,6 +81,23 @@ int ShiftedSample(int point, int shift) {
   return j;
 }
 
+TraceCurves CurvesOf(const std::array<int, 100>& samples, int shift, int windowStart, int windowEnd) {
+  TraceCurves c;
+  for (int i = 1; i <= 100; ++i) {
+    const int value = samples[static_cast<size_t>(ShiftedSample(i, shift) - 1)];
+    if (windowStart <= i && i <= windowEnd) c.inside[static_cast<size_t>(i)] = value;
+    if (i <= windowStart || i >= windowEnd) c.outside[static_cast<size_t>(i)] = value;
+  }
+  c.inside[0] = c.inside[1];
+  c.outside[0] = c.outside[1];
+  return c;
+}
+
+std::pair<int, int> ZoomAxis(int minimum, int maximum) {
+  if (minimum >= maximum) return kWholeAxis;
+  return {minimum, maximum + (maximum - minimum) * 20 / 100};
+}
+
 std::string cTraceCoverage::Text() const {
   return FixRight(std::to_string(count_), 4) + " / " + FixRight(std::to_string(cups_), 4);
 }

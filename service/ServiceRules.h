@@ -85,6 +85,22 @@ inline bool KeepsShownTare(const std::string& tare) { return tare == "   0"; }
 // twice).
 int ShiftedSample(int point, int shift);
 
+// The two curves of a trace, points 0..100: `inside` holds sample j at the
+// points of the line's weighing window (start <= i <= end), `outside` at
+// the others and at the window's two edges (so the curves join); elsewhere
+// each holds 0. Point 0 repeats point 1. samples: the trace's first 100.
+struct TraceCurves {
+  std::array<int, 101> inside{};
+  std::array<int, 101> outside{};
+};
+TraceCurves CurvesOf(const std::array<int, 100>& samples, int shift, int windowStart, int windowEnd);
+
+// The value axis of "Zoom": from the trace's minimum to its maximum plus a
+// fifth of the span; the whole scale (0 to 1024) when the minimum is not
+// below the maximum.
+std::pair<int, int> ZoomAxis(int minimum, int maximum);
+inline constexpr std::pair<int, int> kWholeAxis{0, 1024};
+
 // The cups traced since the line was chosen, sized for every cup the
 // configuration allows: "nnnn / NNNN".
 class cTraceCoverage {

@@ -163,3 +163,30 @@ TEST(Oscilloscope, CoverageOfTheCupsSeen) {
   EXPECT_EQ(big.Seen(), 2);
   EXPECT_EQ(big.Text(), "   2 /  512");
 }
+
+// Window 20 to 60: points 20 to 60 in the inside curve, 1 to 20 and 60 to
+// 100 in the outside one (the edges in both); the shift moves the samples,
+// not the window.
+TEST(Oscilloscope, CurvesInsideAndOutsideTheWindow) {
+  std::array<int, 100> samples{};
+  for (int k = 0; k < 100; ++k) samples[static_cast<size_t>(k)] = 1000 + k + 1;  // sample n is 1000 + n
+  const TraceCurves c = CurvesOf(samples, 1, 20, 60);
+  for (int i = 1; i <= 100; ++i) {
+    const bool in = i >= 20 && i <= 60, out = i <= 20 || i >= 60;
+    EXPECT_EQ(c.inside[static_cast<size_t>(i)], in ? 1000 + i : 0) << i;
+    EXPECT_EQ(c.outside[static_cast<size_t>(i)], out ? 1000 + i : 0) << i;
+  }
+  EXPECT_EQ(c.inside[0], c.inside[1]);
+  EXPECT_EQ(c.outside[0], c.outside[1]);
+  const TraceCurves moved = CurvesOf(samples, 5, 20, 60);  // phase up by 5
+  EXPECT_EQ(moved.outside[1], 1005);
+  EXPECT_EQ(moved.outside[96], 1100);
+  EXPECT_EQ(moved.outside[97], 1001);
+}
+
+TEST(Oscilloscope, ZoomAndItsFallBack) {
+  EXPECT_EQ(ZoomAxis(200, 700), (std::pair<int, int>{200, 800}));
+  EXPECT_EQ(ZoomAxis(0, 1023), (std::pair<int, int>{0, 1227}));
+  EXPECT_EQ(ZoomAxis(700, 700), kWholeAxis);  // no span: the whole scale
+  EXPECT_EQ(ZoomAxis(800, 200), kWholeAxis);  // reversed
+}

@@ -2,13 +2,30 @@
 // from a step away while the machine runs, keys a finger can hit.
 #pragma once
 
+#include <QBoxLayout>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
+#include <initializer_list>
 
 #include "FormLook.h"
 
 namespace servicelook {
+
+// A service window's frame: its caption inside the window (a kiosk shows no
+// title bar), the content, then the keys on the right of a row.
+inline void Arrange(QDialog* form, QLayout* content, std::initializer_list<QPushButton*> keys) {
+  auto* layout = new QVBoxLayout(form);
+  QLabel* title = formlook::NewTitle(form, 22, true);
+  title->setText(form->windowTitle());
+  layout->addWidget(title);
+  layout->addLayout(content);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  for (QPushButton* key : keys) row->addWidget(key);
+  layout->addLayout(row);
+}
 
 // A live value: large digits on white, in a fixed-width face so that the
 // figures do not jump as they change.

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "FormLook.h"
+#include "ServiceLook.h"
 #include "ServiceRules.h"
 
 namespace {
@@ -69,16 +70,7 @@ TContrCal::TContrCal(int exits, std::array<bool, 31> usedExits, WeightRange weig
   grid->addWidget(caption("Numero Pezzi :"), 3, 0);
   grid->addWidget(UpDown1, 3, 1);
 
-  auto* layout = new QVBoxLayout(this);
-  QLabel* title = formlook::NewTitle(this, 22, true);
-  title->setText(windowTitle());
-  layout->addWidget(title);
-  layout->addLayout(grid);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(Button1);
-  buttons->addWidget(BitBtn1);
-  layout->addLayout(buttons);
+  servicelook::Arrange(this, grid, {Button1, BitBtn1});
 
   Peso->setText(weightRange_ ? weightRange_(1) : QString());
   ColourExit();

@@ -36,16 +36,7 @@ TTestEncoder::TTestEncoder(QWidget* parent) : QDialog(parent) {
   BitBtn1 = servicelook::NewKey(this, "BitBtn1", "Chiudi");
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
 
-  auto* layout = new QVBoxLayout(this);
-  // The caption inside the form: a kiosk shows no title bar.
-  QLabel* title = formlook::NewTitle(this, 22, true);
-  title->setText(windowTitle());
-  layout->addWidget(title);
-  layout->addLayout(grid);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(BitBtn1);
-  layout->addLayout(buttons);
+  servicelook::Arrange(this, grid, {BitBtn1});
 }
 
 void TTestEncoder::ShowEncoder(const rcTestEncoder& values) {

@@ -41,16 +41,7 @@ TTestMem::TTestMem(QWidget* parent) : QDialog(parent) {
   BitBtn1 = servicelook::NewKey(this, "BitBtn1", "Chiudi");
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
 
-  auto* layout = new QVBoxLayout(this);
-  // The caption inside the form: a kiosk shows no title bar.
-  QLabel* title = formlook::NewTitle(this, 22, true);
-  title->setText(windowTitle());
-  layout->addWidget(title);
-  layout->addLayout(grid);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(BitBtn1);
-  layout->addLayout(buttons);
+  servicelook::Arrange(this, grid, {BitBtn1});
 }
 
 void TTestMem::ShowTares(const std::array<int, 4>& tares, int factor) {

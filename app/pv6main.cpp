@@ -110,9 +110,10 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
   module([this](cCommandRegistry& r, cStation&) {
     cReportCommands::Register(r, [this]() -> cReportCommands& { return *ReportCommands(); });
   });
-  // Service: the magnets and the exit check.
+  // Service: the magnets, the exit check and the tare table; the cells,
+  // the stored weights, the encoder and the empty cups.
   module([this](cCommandRegistry& r, cStation& station) {
-    cServiceCommands::Parts parts;
+    cServiceParts parts;
     parts.engine = &station.Engine();
     parts.dialogs = &dialogs_;
     parts.modal = &forwardModal_;
@@ -121,21 +122,11 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
     parts.programs = &station.Programs();
     parts.parent = this;
     parts.weightRange = [this](int cls) { return Frame11->PesoCal(cls)->text(); };
-    serviceCommands_ = std::make_unique<cServiceCommands>(std::move(parts));
-    serviceCommands_->Register(r);
-  });
-  // Service: the cells, the stored weights, the encoder and the empty cups.
-  module([this](cCommandRegistry& r, cStation& station) {
-    cServiceTests::Parts parts;
-    parts.engine = &station.Engine();
-    parts.dialogs = &dialogs_;
-    parts.modal = &forwardModal_;
-    parts.log = &station.Log();
-    parts.config = &station.Config();
     parts.readings = [this](std::function<void(const ServiceRecordFacts&)> consumer) {
       Presenter().SetServiceConsumer(std::move(consumer));
     };
-    parts.parent = this;
+    serviceCommands_ = std::make_unique<cServiceCommands>(parts);
+    serviceCommands_->Register(r);
     serviceTests_ = std::make_unique<cServiceTests>(std::move(parts));
     serviceTests_->Register(r);
   });

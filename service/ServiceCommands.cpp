@@ -18,16 +18,10 @@ void cServiceCommands::Register(cCommandRegistry& registry) {
   registry.Register("TabellaTara1Click", [this] { TabellaTara1Click(); });
 }
 
-bool cServiceCommands::UnitOn() {
-  if (p_.engine->State().UnitOn) return true;
-  p_.dialogs->Error(cEngine::kUnitOff);
-  return false;
-}
-
 void cServiceCommands::TestMagneti1Click() {
   p_.log->Write("iniz test magneti\r\n");
   if (!p_.dialogs->Confirm("Verificare che la macchina sia vuota, premere Yes per eseguire il Test.")) return;
-  if (!UnitOn()) return;
+  if (!p_.UnitAnswers()) return;
   cEngineHost* engine = p_.engine;
   TTestMagneti form(
       [engine](std::vector<std::string> parameters, std::function<void(size_t)> done) {
@@ -65,7 +59,7 @@ void cServiceCommands::SwitchMagnetsOff() {
 }
 
 void cServiceCommands::Controllo1Click() {
-  if (!UnitOn()) return;
+  if (!p_.UnitAnswers()) return;
   std::array<bool, 31> used{};
   const int program = p_.engine->State().CurrentProgram;
   std::string error;
@@ -106,7 +100,7 @@ void cServiceCommands::ReadTares(const std::string& argument, int wait, size_t e
 }
 
 void cServiceCommands::TabellaTara1Click() {
-  if (!UnitOn()) return;
+  if (!p_.UnitAnswers()) return;
   const int configured = p_.config->machine.NumTazze;
   const auto request = service::TareRequestFor(configured);
   if (!request) {

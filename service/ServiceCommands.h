@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "CommandRegistry.h"
+#include "ServiceParts.h"
 #include "EngineHost.h"
 #include "EventLog.h"
 #include "ModalSeam.h"
@@ -20,17 +21,7 @@ class TContrCal;
 
 class cServiceCommands {
  public:
-  struct Parts {
-    cEngineHost* engine = nullptr;
-    OperatorDialogs* dialogs = nullptr;
-    ModalSeam* modal = nullptr;
-    cEventLog* log = nullptr;
-    const cConfiguration* config = nullptr;
-    cProgramStore* programs = nullptr;
-    QWidget* parent = nullptr;
-    // The weight range of class 1..12 as the exits frame shows it.
-    std::function<QString(int cls)> weightRange;
-  };
+  using Parts = cServiceParts;
 
   explicit cServiceCommands(Parts parts) : p_(std::move(parts)) {}
 
@@ -49,7 +40,6 @@ class cServiceCommands {
   void TabellaTara1Click();
 
  private:
-  bool UnitOn();
   // "U000" until the unit confirms it or the operator gives up.
   void SwitchMagnetsOff();
   // The table read through the engine; `done` on the window's thread with

@@ -26,12 +26,6 @@ void cServiceTests::Register(cCommandRegistry& registry) {
   registry.Register("ControlloTazze1Click", [this] { ControlloTazze1Click(); });
 }
 
-bool cServiceTests::UnitOn() {
-  if (p_.engine->State().UnitOn) return true;
-  p_.dialogs->Error(cEngine::kUnitOff);
-  return false;
-}
-
 void cServiceTests::TellStart(const cEngine::StreamStartOutcome& outcome) {
   switch (outcome.refused) {
     case cEngine::StreamRefusal::None: ReportCommand(*p_.dialogs, outcome.link); return;
@@ -42,7 +36,7 @@ void cServiceTests::TellStart(const cEngine::StreamStartOutcome& outcome) {
 }
 
 void cServiceTests::ControlloCELLE1Click() {
-  if (!UnitOn()) return;
+  if (!p_.UnitAnswers()) return;
   TTestCelle form(p_.parent);
   QPointer<TTestCelle> shown(&form);
   p_.readings([shown](const ServiceRecordFacts& f) {
@@ -68,7 +62,7 @@ void cServiceTests::ControlloCELLE1Click() {
 }
 
 void cServiceTests::Memorizzato1Click() {
-  if (!UnitOn()) return;
+  if (!p_.UnitAnswers()) return;
   // The window is the lease's holder from before it is shown: it lives
   // until the last step of the test let it go.
   auto form = std::make_shared<TTestMem>(p_.parent);
@@ -110,7 +104,7 @@ void cServiceTests::Memorizzato1Click() {
 }
 
 void cServiceTests::Encoder1Click() {
-  if (!UnitOn()) return;
+  if (!p_.UnitAnswers()) return;
   auto form = std::make_shared<TTestEncoder>(p_.parent);
   p_.engine->TakeLine(ServiceKind::Encoder, form.get(), {}, [this, form](bool taken) {
     if (!taken) {
@@ -143,7 +137,7 @@ void cServiceTests::Encoder1Click() {
 void cServiceTests::ControlloTazze1Click() {
   p_.log->Write("iniz controllo tazze\r\n");
   if (!p_.dialogs->Confirm("Verificare che la macchina sia vuota, premere Yes per eseguire il test.")) return;
-  if (!UnitOn()) return;
+  if (!p_.UnitAnswers()) return;
   cEngineHost* engine = p_.engine;
   // The window, once built: the start is handed to it before it exists.
   auto window = std::make_shared<QPointer<TTestTazzeVuote>>();

@@ -13,24 +13,14 @@
 #include "CommandRegistry.h"
 #include "EngineHost.h"
 #include "EventLog.h"
+#include "ServiceParts.h"
 #include "ModalSeam.h"
 #include "OperatorDialogs.h"
 #include "pv6arc.h"
 
 class cServiceTests {
  public:
-  // Where the engine's service readings go: one consumer at a time, none
-  // when given an empty function.
-  using ConsumerSeat = std::function<void(std::function<void(const ServiceRecordFacts&)>)>;
-  struct Parts {
-    cEngineHost* engine = nullptr;
-    OperatorDialogs* dialogs = nullptr;
-    ModalSeam* modal = nullptr;
-    cEventLog* log = nullptr;
-    const cConfiguration* config = nullptr;
-    ConsumerSeat readings;
-    QWidget* parent = nullptr;
-  };
+  using Parts = cServiceParts;
 
   explicit cServiceTests(Parts parts) : p_(std::move(parts)) {}
 
@@ -44,7 +34,6 @@ class cServiceTests {
   static constexpr const char* kLineBusy = "La centralina è impegnata da un altro test: riprovare più tardi.";
 
  private:
-  bool UnitOn();
   int Factor() const { return p_.config->settings.Xmoltiply; }
   // Tells why a stream did not start.
   void TellStart(const cEngine::StreamStartOutcome& outcome);

@@ -41,14 +41,8 @@ TContrCal::TContrCal(int exits, std::array<bool, 31> usedExits, WeightRange weig
   Peso->setAlignment(Qt::AlignCenter);
   Peso->setMinimumHeight(formlook::Px(56));
 
-  Button1 = new QPushButton("Inizia", this);
-  Button1->setObjectName("Button1");
-  BitBtn1 = new QPushButton("Chiudi", this);
-  BitBtn1->setObjectName("BitBtn1");
-  for (QPushButton* b : {Button1, BitBtn1}) {
-    b->setFont(formlook::Font(20));
-    b->setMinimumSize(formlook::Px(150), formlook::Px(56));
-  }
+  Button1 = servicelook::NewKey(this, "Button1", "Inizia");
+  BitBtn1 = servicelook::NewKey(this, "BitBtn1", "Chiudi");
   connect(Button1, &QPushButton::clicked, this, &TContrCal::Button1Click);
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
   connect(UpDown_Cal, &TUpDown::Changed, this,

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "FormLook.h"
+#include "ServiceLook.h"
 
 namespace {
 
@@ -24,10 +25,7 @@ TTestMagneti::TTestMagneti(Send send, QWidget* parent) : QDialog(parent), send_(
     box->setFont(formlook::Font(20));
     upDown = new TUpDown(upDownName, 1, 30, 1, TwoDigits, box);
     upDown->Field()->setObjectName(fieldName);
-    start = new QPushButton("Inizio", box);
-    start->setObjectName(startName);
-    start->setFont(formlook::Font(20));
-    start->setMinimumSize(formlook::Px(150), formlook::Px(56));
+    start = servicelook::NewKey(box, startName, "Inizio");
     auto* label = new QLabel("Uscita N.", box);
     label->setFont(formlook::Font(20));
     auto* row = new QHBoxLayout(box);
@@ -42,23 +40,13 @@ TTestMagneti::TTestMagneti(Send send, QWidget* parent) : QDialog(parent), send_(
   connect(Button1, &QPushButton::clicked, this, &TTestMagneti::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TTestMagneti::Button2Click);
 
-  BitBtn1 = new QPushButton("Chiudi", this);
-  BitBtn1->setObjectName("BitBtn1");
-  BitBtn1->setFont(formlook::Font(20));
-  BitBtn1->setMinimumSize(formlook::Px(150), formlook::Px(56));
+  BitBtn1 = servicelook::NewKey(this, "BitBtn1", "Chiudi");
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
 
-  auto* layout = new QVBoxLayout(this);
-  // The caption inside the form: a kiosk shows no title bar.
-  QLabel* title = formlook::NewTitle(this, 22, true);
-  title->setText(windowTitle());
-  layout->addWidget(title);
-  layout->addWidget(dynamic);
-  layout->addWidget(fixed);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(BitBtn1);
-  layout->addLayout(buttons);
+  auto* groups = new QVBoxLayout;
+  groups->addWidget(dynamic);
+  groups->addWidget(fixed);
+  servicelook::Arrange(this, groups, {BitBtn1});
 }
 
 void TTestMagneti::Button1Click() { Start(service::MagnetMode::Dynamic, UpDown1->Position()); }

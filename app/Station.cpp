@@ -1,6 +1,7 @@
 #include "Station.h"
 
 #include <QStandardPaths>
+#include <memory>
 
 #include "Numbers.h"
 #include "Totals.h"
@@ -83,6 +84,15 @@ bool cStation::Resume(const Told& told) {
 
 void cStation::ConfigurationChanged() {
   engine_->Post(QString(), [copy = config_](cEngine& e) { e.SetConfiguration(copy); });
+}
+
+void cStation::Reconfigure(bool reset, std::function<void(bool configured)> done) {
+  auto configured = std::make_shared<bool>(false);
+  engine_->Post(
+      QString(), [copy = config_, reset, configured](cEngine& e) { *configured = e.Reconfigure(copy, reset); },
+      [configured, done = std::move(done)] {
+        if (done) done(*configured);
+      });
 }
 
 bool cStation::SetStaffCosts(const StaffCosts& costs, std::string& error) {

@@ -88,6 +88,10 @@ class cStation : private cEngineEvents {
   bool Resume(const Told& told);
   // The settings changed: the engine takes a copy.
   void ConfigurationChanged();
+  // The configuration as it stands goes to the engine and to the unit at
+  // once, after what the engine is doing (cEngine::Reconfigure); done, on
+  // the window's thread, says whether the unit took it.
+  void Reconfigure(bool reset, std::function<void(bool configured)> done = {});
   // Staff costs: kept, written to "q52.cst" (false with error when that
   // failed) and handed to the engine.
   bool SetStaffCosts(const StaffCosts& costs, std::string& error);

@@ -444,6 +444,18 @@ void cEngine::SetStaffCosts(double costPerMinute, std::int32_t armedLotCost) {
 
 void cEngine::SetConfiguration(const cConfiguration& config) { config_ = config; }
 
+bool cEngine::Reconfigure(const cConfiguration& config, bool reset) {
+  config_ = config;
+  if (reset) run_.ResetPending = true;
+  run_.InitBoard = true;
+  if (stopped_ || !cycle_ || !run_.UnitOn || run_.Line.Stream() || run_.Line.Downloading()) return false;
+  const cOperatorHold hold(run_.Line);
+  const bool configured = cycle_->Initialise();
+  // Not taken: the next status answer tries again.
+  if (!configured) run_.InitBoard = true;
+  return configured;
+}
+
 bool cEngine::BuildFrames(int n) {
   std::string error;
   // The unit and the lot records carry the program number in two digits.

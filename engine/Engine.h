@@ -134,6 +134,14 @@ class cEngine : public QObject {
   void ShowTotals();
   // The settings and machine configuration changed: the engine's copy.
   void SetConfiguration(const cConfiguration& config);
+  // A configuration the unit must work with now (a phase stored by the
+  // oscilloscope, the installation saved, a remote change, a restore): the
+  // engine takes it and, when the unit answers and nothing streams or
+  // downloads on the line, configures the unit at once (tare delay, magnet
+  // type, "C" and the configuration string, rotation, and "Z" when reset).
+  // Otherwise, or when "C" does not go through, the next status answer
+  // does it. True when the unit took the new configuration.
+  bool Reconfigure(const cConfiguration& config, bool reset);
   // The staff costs: cost per minute and the switch of the cost display.
   void SetStaffCosts(double costPerMinute, std::int32_t armedLotCost);
   // The program of the lot in progress at the last stop ("pv6.tmp").

@@ -147,11 +147,11 @@ void cPollingCycle::HandleStatus() {
   if (state == '0' || run_.InitBoard) Initialise();
 }
 
-void cPollingCycle::Initialise() {
+bool cPollingCycle::Initialise() {
   qCDebug(lcCycle) << "configuring the unit, board type" << run_.BoardType;
   if (run_.BoardType > 0) link_.SetTareDelay(500, config_.settings.DelayTara);
   if (run_.BoardType > 1) link_.SetMagnetType(500, config_.settings.TreStep == 1 ? 1 : 0);
-  Told(link_.SendLetterCommand('C', config_.StringaConfig));
+  const bool configured = Told(link_.SendLetterCommand('C', config_.StringaConfig));
   run_.InitBoard = false;
   if (link_.HasVersion()) Told(link_.SetRotation(500, config_.settings.RotationDirection));
   if (run_.ResetPending) {
@@ -160,6 +160,7 @@ void cPollingCycle::Initialise() {
   }
   work_.ShowTotals();
   work_.Log("init PV7 board\r\n");
+  return configured;
 }
 
 void cPollingCycle::ShowProgramName(int program) {

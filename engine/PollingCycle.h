@@ -65,10 +65,15 @@ class cPollingCycle {
   }
   bool CalibrationPending() const { return pendingCalibration_; }
 
+  // The unit configured from the configuration as it is now: tare delay,
+  // magnet type, "C" + the configuration string, rotation, and "Z" when a
+  // reset is pending. True when "C" went through; otherwise the next
+  // status answer tries again.
+  bool Initialise();
+
  private:
   void HandleStatus();
   void Identify();
-  void Initialise();
   void ReportOnce(const std::string& what, const std::string& message);
   // A command of the unit, its failure told to the operator; true when done.
   bool Told(const cLinkResult& result);

@@ -343,3 +343,66 @@ TEST(EngineMagnets, AMagnetLeftOnGoesOffWhenTheEngineStops) {
     EXPECT_EQ(r.u.line.written, switchedOff ? "" : "U000\r") << switchedOff;
   }
 }
+
+// A configuration the unit must work with now: taken at once when the unit
+// answers and the line is free, "Z" only for a reset; left for the next
+// status answer when the unit is off, a stream runs, or "C" does not go.
+TEST(EngineReconfigure, TheUnitTakesTheNewConfigurationAtOnceOrAtTheNextStatus) {
+  struct Case {
+    const char* name;
+    bool unitOn;
+    bool streaming;
+    bool dropC;
+    bool reset;
+    bool configured;         // what Reconfigure returns
+    const char* lastLine;    // the unit's last line after the call ("" none)
+  };
+  const Case cases[] = {
+      {"unit answering, line free", true, false, false, false, true, "C"},
+      {"with a reset", true, false, false, true, true, "Z"},
+      {"unit off", false, false, false, true, false, ""},
+      {"a trace streaming", true, true, false, false, false, ""},
+      {"C not taken", true, false, true, false, false, ""},
+  };
+  for (const Case& c : cases) {
+    StreamRig r(1);
+    std::optional<std::uint32_t> lease;
+    if (c.streaming) {
+      lease = r.engine->TakeLine(ServiceKind::Trace, {});
+      ASSERT_TRUE(lease && r.engine->StartStream(*lease, StreamKind::Trace, "1300").Started()) << c.name;
+    }
+    if (c.dropC) r.u.unit.dropEchoIf = [](char ch) { return ch == 'C'; };
+    r.engine->State().UnitOn = c.unitOn;
+    cConfiguration next = r.engine->Config();
+    next.machine.FaseZero = 42;
+    next.StringaConfig = "CONFIG-42";
+    r.u.unit.lines.clear();
+
+    EXPECT_EQ(r.engine->Reconfigure(next, c.reset), c.configured) << c.name;
+    EXPECT_EQ(r.engine->Config().machine.FaseZero, 42) << c.name << ": the engine works with it from now";
+    const std::vector<std::string>& lines = r.u.unit.lines;
+    const std::string last = lines.empty() ? "" : lines.back();
+    if (c.configured) {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), "CCONFIG-42"), lines.end()) << c.name;
+      EXPECT_EQ(last.substr(0, 1), c.lastLine) << c.name;
+      EXPECT_FALSE(r.engine->State().InitBoard) << c.name;
+      EXPECT_FALSE(r.engine->State().ResetPending) << c.name;
+      continue;
+    }
+    if (!c.dropC) {
+      EXPECT_EQ(last, c.lastLine) << c.name << ": nothing sent";
+    }
+    EXPECT_TRUE(r.engine->State().InitBoard) << c.name << ": the next status answer configures the unit";
+    EXPECT_EQ(r.engine->State().ResetPending, c.reset) << c.name;
+    if (lease) r.engine->GiveBackLine(*lease);
+
+    // The next status answer does it.
+    r.u.unit.dropEchoIf = {};
+    r.engine->State().UnitOn = true;
+    r.u.unit.lines.clear();
+    for (int t = 0; t < 13; ++t) r.engine->Tick();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "CCONFIG-42"), lines.end()) << c.name;
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "Z") != lines.end(), c.reset) << c.name;
+    EXPECT_FALSE(r.engine->State().InitBoard) << c.name;
+  }
+}

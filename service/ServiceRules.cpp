@@ -1,5 +1,6 @@
 #include "ServiceRules.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "FixedWidth.h"
@@ -91,6 +92,26 @@ TraceCurves CurvesOf(const std::array<int, 100>& samples, int shift, int windowS
   c.inside[0] = c.inside[1];
   c.outside[0] = c.outside[1];
   return c;
+}
+
+TraceRuns RunsOf(const TraceCurves& curves, int windowStart, int windowEnd) {
+  TraceRuns runs;
+  auto run = [](const std::array<int, 101>& curve, int from, int to, std::vector<std::pair<int, int>>& points) {
+    from = std::max(from, 1);
+    to = std::min(to, 100);
+    if (from > to) return;
+    if (from == 1) points.emplace_back(0, curve[0]);
+    for (int i = from; i <= to; ++i) points.emplace_back(i, curve[static_cast<size_t>(i)]);
+  };
+  run(curves.outside, 1, windowStart, runs.before);
+  if (windowStart <= windowEnd) run(curves.inside, windowStart, windowEnd, runs.inside);
+  run(curves.outside, windowEnd, 100, runs.after);
+  return runs;
+}
+
+std::optional<std::string> TraceTrigger(int line, int threshold) {
+  if (line < 1 || line > 4 || threshold < 100 || threshold > 1000) return std::nullopt;
+  return std::to_string(line) + std::to_string(threshold);
 }
 
 std::pair<int, int> ZoomAxis(int minimum, int maximum) {

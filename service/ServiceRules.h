@@ -95,6 +95,22 @@ struct TraceCurves {
 };
 TraceCurves CurvesOf(const std::array<int, 100>& samples, int shift, int windowStart, int windowEnd);
 
+// The curves as the chart draws them: runs of (point, value) in the
+// outside colour before the window (points 1..start), in the inside colour
+// over it (start..end) and in the outside colour after it (end..100), so
+// that no line is drawn down to zero between them; the runs share their
+// edge points and the run that starts at point 1 also holds point 0. A run
+// the window leaves empty has no points (a reversed window: no inside).
+struct TraceRuns {
+  std::vector<std::pair<int, int>> before, inside, after;
+};
+TraceRuns RunsOf(const TraceCurves& curves, int windowStart, int windowEnd);
+
+// What "Cattura" sends after "O": the line (1..4) and the threshold
+// (100..1000, three digits at least: "2300", "41000"); nothing when either
+// is outside its range.
+std::optional<std::string> TraceTrigger(int line, int threshold);
+
 // The value axis of "Zoom": from the trace's minimum to its maximum plus a
 // fifth of the span; the whole scale (0 to 1024) when the minimum is not
 // below the maximum.

@@ -190,3 +190,48 @@ TEST(Oscilloscope, ZoomAndItsFallBack) {
   EXPECT_EQ(ZoomAxis(700, 700), kWholeAxis);  // no span: the whole scale
   EXPECT_EQ(ZoomAxis(800, 200), kWholeAxis);  // reversed
 }
+
+// The runs the chart draws: the window's edges in both colours, point 0
+// with the run of point 1, nothing inside a reversed window, and a window
+// past the last point leaving no run after it.
+TEST(Oscilloscope, RunsOfTheChart) {
+  std::array<int, 100> samples{};
+  for (int k = 0; k < 100; ++k) samples[static_cast<size_t>(k)] = 1000 + k + 1;
+  struct Span {
+    int first, last;  // points, or -1 -1 for no run
+  };
+  auto span = [](const std::vector<std::pair<int, int>>& run) {
+    return run.empty() ? Span{-1, -1} : Span{run.front().first, run.back().first};
+  };
+  const struct {
+    int start, end;
+    Span before, inside, after;
+  } cases[] = {
+      {20, 60, {0, 20}, {20, 60}, {60, 100}},
+      {1, 100, {0, 1}, {0, 100}, {100, 100}},
+      {60, 20, {0, 60}, {-1, -1}, {20, 100}},   // reversed: all outside
+      {0, 120, {-1, -1}, {0, 100}, {-1, -1}},    // wider than the trace
+      {50, 50, {0, 50}, {50, 50}, {50, 100}},
+  };
+  for (const auto& c : cases) {
+    const TraceRuns runs = RunsOf(CurvesOf(samples, 1, c.start, c.end), c.start, c.end);
+    const Span got[] = {span(runs.before), span(runs.inside), span(runs.after)};
+    const Span want[] = {c.before, c.inside, c.after};
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(got[k].first, want[k].first) << c.start << "-" << c.end << " run " << k;
+      EXPECT_EQ(got[k].last, want[k].last) << c.start << "-" << c.end << " run " << k;
+    }
+    // Every point carries its sample, whichever run holds it.
+    for (const auto* run : {&runs.before, &runs.inside, &runs.after})
+      for (auto [point, value] : *run) EXPECT_EQ(value, 1000 + (point == 0 ? 1 : point)) << point;
+  }
+}
+
+TEST(Oscilloscope, TriggerFromTheValidatedLineAndThreshold) {
+  const struct {
+    int line, threshold;
+    std::optional<std::string> trigger;
+  } cases[] = {{2, 300, "2300"}, {1, 100, "1100"}, {4, 1000, "41000"}, {0, 300, {}},
+               {5, 300, {}},     {1, 99, {}},      {1, 1001, {}}};
+  for (const auto& c : cases) EXPECT_EQ(TraceTrigger(c.line, c.threshold), c.trigger) << c.line << " " << c.threshold;
+}

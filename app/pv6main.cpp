@@ -121,6 +121,19 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
     parts.config = &station.Config();
     parts.programs = &station.Programs();
     parts.parent = this;
+    parts.folder = station.Folder();
+    parts.changeMachine = [&station](const std::function<void(rcConfigMacchina&)>& change, std::string& error,
+                                     std::function<void(bool)> done) {
+      cConfiguration& config = station.Config();
+      const rcConfigMacchina before = config.machine;
+      change(config.machine);
+      if (!config.WriteMachineConfiguration(error)) {
+        config.machine = before;
+        return false;
+      }
+      station.Reconfigure(true, std::move(done));
+      return true;
+    };
     parts.weightRange = [this](int cls) { return Frame11->PesoCal(cls)->text(); };
     parts.readings = [this](std::function<void(const ServiceRecordFacts&)> consumer) {
       Presenter().SetServiceConsumer(std::move(consumer));

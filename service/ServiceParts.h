@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <string>
 
 #include "Engine.h"
 #include "EngineHost.h"
@@ -21,6 +22,15 @@ struct cServiceParts {
   const cConfiguration* config = nullptr;
   cProgramStore* programs = nullptr;
   QWidget* parent = nullptr;
+  std::string folder;  // the station's data folder
+  // The machine configuration changed by a service window: `change` is
+  // applied, the file written, then the unit configured with it (and
+  // reset) before `done` runs on the window's thread with whether the unit
+  // took it. False, with the reason, when the file could not be written:
+  // then nothing changed and nothing is sent.
+  std::function<bool(const std::function<void(rcConfigMacchina&)>& change, std::string& error,
+                     std::function<void(bool configured)> done)>
+      changeMachine;
   // The weight range of class 1..12 as the exits frame shows it.
   std::function<QString(int cls)> weightRange;
   // Where the engine's service readings go: one consumer at a time, none

@@ -9,6 +9,7 @@
 #include "tstcelle.h"
 #include "tstencoder.h"
 #include "tstmem.h"
+#include "tstosc.h"
 #include "tsttazv.h"
 
 namespace {
@@ -24,6 +25,7 @@ void cServiceTests::Register(cCommandRegistry& registry) {
   registry.Register("Memorizzato1Click", [this] { Memorizzato1Click(); });
   registry.Register("Encoder1Click", [this] { Encoder1Click(); });
   registry.Register("ControlloTazze1Click", [this] { ControlloTazze1Click(); });
+  registry.Register("Oscilloscopio1Click", [this] { Oscilloscopio1Click(); });
 }
 
 void cServiceTests::TellStart(const cEngine::StreamStartOutcome& outcome) {
@@ -180,4 +182,59 @@ void cServiceTests::ControlloTazze1Click() {
   cEventLog* log = p_.log;
   engine->StopStream(&form, [log](bool) { log->Write("fine controllo tazze\r\n"); });
   engine->GiveBackLine(&form);
+}
+
+void cServiceTests::Oscilloscopio1Click() {
+  if (!p_.dialogs->Confirm(kOscilloscopeWarning)) return;
+  if (!p_.UnitAnswers()) return;
+  ShowOscilloscope();
+}
+
+void cServiceTests::ShowOscilloscope() {
+  const rcConfigMacchina& machine = p_.config->machine;
+  TTestOscilloscopio::Setup setup;
+  setup.windowStart = machine.Ini;
+  setup.windowEnd = machine.Fin;
+  setup.phase = machine.FaseZero;
+  setup.cups = machine.NumTazze;
+  setup.folder = p_.folder;
+  cEngineHost* engine = p_.engine;
+  // The window's handle for the functions below, set once it exists.
+  auto holder = std::make_shared<QPointer<QObject>>();
+  auto start = [this, engine, holder](const std::string& trigger, std::function<void(bool)> done) {
+    engine->StartStream(holder->data(), StreamKind::Trace, trigger,
+                        [this, done](const cEngine::StreamStartOutcome& outcome) {
+      if (!outcome.Started()) TellStart(outcome);
+      done(outcome.Started());
+    });
+  };
+  auto stop = [engine, holder](std::function<void(bool)> done) { engine->StopStream(holder->data(), done); };
+  TTestOscilloscopio form(setup, *p_.dialogs, start, stop, p_.parent);
+  *holder = &form;
+  QPointer<TTestOscilloscopio> shown(&form);
+  p_.readings([shown](const ServiceRecordFacts& f) {
+    if (shown && f.kind == ServiceKind::Trace) shown->ShowTrace(f.trace);
+  });
+  OperatorDialogs* dialogs = p_.dialogs;
+  engine->TakeLine(ServiceKind::Trace, &form, {}, [shown, dialogs](bool taken) {
+    if (!shown) return;
+    if (taken) {
+      shown->SetLineReady();
+      return;
+    }
+    dialogs->Error(kLineBusy);
+    shown->reject();
+  });
+  const int result = p_.modal->Exec(&form);
+  p_.readings({});
+  engine->GiveBackLine(&form);
+  if (result != QDialog::Accepted) return;
+
+  // "Aggiorna": the phase tried becomes the unit's; the window opens again
+  // once the unit works with it, so that what it shows is the new phase.
+  const int phase = form.CurrentPhase();
+  std::string error;
+  const bool written = p_.changeMachine([phase](rcConfigMacchina& m) { m.FaseZero = phase; }, error,
+                                        [this](bool) { ShowOscilloscope(); });
+  if (!written) p_.dialogs->Error(error);
 }

@@ -29,13 +29,19 @@ class cServiceTests {
   void Memorizzato1Click();
   void Encoder1Click();
   void ControlloTazze1Click();
+  void Oscilloscopio1Click();
 
   static constexpr const char* kStoredStopRefused = "Termine Memorizzato non accettato!";
+  static constexpr const char* kOscilloscopeWarning =
+      "Attenzione! nel quadro che segue è possibile alterare il funzionamento della macchina, si vuole proseguire?";
   static constexpr const char* kLineBusy = "La centralina è impegnata da un altro test: riprovare più tardi.";
 
  private:
   int Factor() const { return p_.config->settings.Xmoltiply; }
   // Tells why a stream did not start.
   void TellStart(const cEngine::StreamStartOutcome& outcome);
+  // One showing of the oscilloscope; after "Aggiorna" the phase is stored
+  // and sent, then the next showing opens.
+  void ShowOscilloscope();
   Parts p_;
 };

@@ -8,6 +8,7 @@
 #include "tstcelle.h"
 #include "tstencoder.h"
 #include "tstmem.h"
+#include "tstosc.h"
 #include "tsttazv.h"
 
 namespace {
@@ -384,4 +385,170 @@ TEST_F(ServiceTestsAgainstSim, UnitOffOpensNoTestWindow) {
     EXPECT_EQ(Without(Lines(sim.Received()), "A"), std::vector<std::string>{}) << handler;
   }
   EXPECT_EQ(modal.Shown(), 0);
+}
+
+namespace {
+
+// The records of a trace file read on their own terms: "T=" and the cup,
+// CR LF, 100 figures of four digits separated by commas, CR LF. Empty
+// when any byte is out of place.
+struct FileTrace {
+  int cup = 0;
+  std::vector<int> samples;
+};
+std::vector<FileTrace> ReadTraceFile(const std::string& bytes, std::string& fault) {
+  std::vector<FileTrace> traces;
+  size_t at = 0;
+  auto digits = [&](size_t n) -> std::optional<int> {
+    if (at + n > bytes.size()) return std::nullopt;
+    for (size_t k = 0; k < n; ++k)
+      if (!std::isdigit(static_cast<unsigned char>(bytes[at + k]))) return std::nullopt;
+    const int v = std::stoi(bytes.substr(at, n));
+    at += n;
+    return v;
+  };
+  auto take = [&](const std::string& text) {
+    if (bytes.compare(at, text.size(), text) != 0) return false;
+    at += text.size();
+    return true;
+  };
+  while (at < bytes.size()) {
+    FileTrace t;
+    const auto cup = take("T=") ? digits(4) : std::nullopt;
+    if (!cup || !take("\r\n")) {
+      fault = "record head at byte " + std::to_string(at);
+      return {};
+    }
+    t.cup = *cup;
+    for (int k = 0; k < 100; ++k) {
+      const auto v = (k == 0 || take(",")) ? digits(4) : std::nullopt;
+      if (!v) {
+        fault = "sample " + std::to_string(k + 1) + " at byte " + std::to_string(at);
+        return {};
+      }
+      t.samples.push_back(*v);
+    }
+    if (!take("\r\n")) {
+      fault = "record end at byte " + std::to_string(at);
+      return {};
+    }
+    traces.push_back(std::move(t));
+  }
+  return traces;
+}
+
+// Where the pulse of a trace sits: the middle of the samples above half
+// its height (the simulated pulse is flat-topped and symmetric).
+double PulseCentre(const std::vector<int>& samples) {
+  const auto [lo, hi] = std::minmax_element(samples.begin(), samples.end());
+  const int half = (*lo + *hi) / 2;
+  std::vector<int> above;
+  for (size_t k = 0; k < samples.size(); ++k)
+    if (samples[k] > half) above.push_back(static_cast<int>(k) + 1);
+  return above.empty() ? 0 : (above.front() + above.back()) / 2.0;
+}
+
+// The value drawn at a point, whichever run holds it.
+std::optional<int> DrawnAt(const service::TraceRuns& runs, int point) {
+  for (const auto* run : {&runs.before, &runs.inside, &runs.after})
+    for (auto [p, v] : *run)
+      if (p == point) return v;
+  return std::nullopt;
+}
+
+}  // namespace
+
+// The oscilloscope on line 2: "O2300" at "Cattura", the line fixed while
+// tracing, every trace drawn and saved whole in "ondal2.osc", the phase
+// moved on the up-down redrawn at once, the escape at "Ferma"; "Aggiorna"
+// sends the new phase ("C" with it, then "Z") before the window opens
+// again, where the pulse comes where the redraw showed it, and "Salva su
+// File" starts unticked again.
+TEST_F(ServiceTestsAgainstSim, OscilloscopeTracesSavesAndStoresTheNewPhase) {
+  StartWithFactor(0);
+  std::vector<std::string> atCapture;
+  bool lineFixed = false;
+  int drawn = 0;
+  std::optional<int> shiftedMatches;
+  double firstCentre = 0;
+  std::string coverage;
+  modal.Push([&](QDialog* d) {
+    auto* form = static_cast<TTestOscilloscopio*>(d);
+    EXPECT_FALSE(form->saveflag->isChecked());
+    form->UpDown1->SetPosition(2);
+    form->saveflag->setChecked(true);
+    EXPECT_TRUE(RunUntil([&] { return form->Capture->isEnabled(); }, 10000)) << "the line is the window's";
+    sim.Clear();
+    form->CaptureClick();
+    EXPECT_TRUE(RunUntil([&] { return form->Running(); }, 10000));
+    atCapture = Lines(sim.Received());
+    lineFixed = !form->UpDown1->isEnabled() && form->Capture->text() == "Ferma";
+    EXPECT_TRUE(RunUntil([&] { return form->TracesDrawn() >= 5; }, 20000));
+    NoStatusWhile("O2300", 0);
+    // The phase up by 5: point i now shows what point i + 5 showed.
+    const service::TraceRuns before = form->Drawn();
+    form->CaptureClick();  // "Ferma": the picture stays as it is
+    EXPECT_TRUE(RunUntil([&] { return Count(Lines(sim.Received()), "\x1b") >= 1; }, 10000));
+    drawn = form->TracesDrawn();
+    coverage = form->copertura->text().toStdString();
+    form->UpDown3->SetPosition(form->UpDown3->Position() + 5);
+    int matches = 0;
+    for (int i = 1; i + 5 <= 100; ++i) matches += DrawnAt(form->Drawn(), i) == DrawnAt(before, i + 5);
+    shiftedMatches = matches;
+    const std::string bytes = dir.Read("ondal2.osc");
+    std::string fault;
+    const auto traces = ReadTraceFile(bytes, fault);
+    EXPECT_EQ(fault, "");
+    if (!traces.empty()) firstCentre = PulseCentre(traces.back().samples);
+    EXPECT_EQ(static_cast<int>(traces.size()), drawn) << "every trace drawn is in the file, whole";
+    if (!traces.empty()) {
+      EXPECT_EQ(form->Tazza->text().trimmed().toInt(), traces.back().cup);
+    }
+    sim.Clear();
+    form->Update->click();
+    return form->result();
+  });
+  bool reopenedUnticked = false;
+  int reopenedPhase = -1;
+  std::string configAtReopen;
+  double movedCentre = 0;
+  modal.Push([&](QDialog* d) {
+    auto* form = static_cast<TTestOscilloscopio*>(d);
+    reopenedUnticked = !form->saveflag->isChecked();
+    reopenedPhase = form->CurrentPhase();
+    configAtReopen = Reply("config");
+    const auto sent = Lines(sim.Received());
+    const auto c = std::find_if(sent.begin(), sent.end(), [](const std::string& l) { return !l.empty() && l[0] == 'C'; });
+    EXPECT_NE(c, sent.end()) << "the configuration went before the window opened again";
+    EXPECT_NE(std::find(c, sent.end(), "Z"), sent.end()) << "and the unit was reset with it";
+    form->UpDown1->SetPosition(2);
+    form->saveflag->setChecked(true);
+    EXPECT_TRUE(RunUntil([&] { return form->Capture->isEnabled(); }, 10000));
+    form->CaptureClick();
+    EXPECT_TRUE(RunUntil([&] { return form->TracesDrawn() >= 3; }, 20000));
+    form->BitBtn1->click();  // "Chiudi" stops the trace
+    std::string fault;
+    const auto traces = ReadTraceFile(dir.Read("ondal2.osc"), fault);
+    EXPECT_EQ(fault, "");
+    if (!traces.empty()) movedCentre = PulseCentre(traces.back().samples);
+    return form->result();
+  });
+  Run("Oscilloscopio1Click");
+  EXPECT_EQ(modal.Shown(), 2);
+  EXPECT_EQ(dialogs.Texts(ScriptedDialogs::Kind::Confirmation).front(), cServiceTests::kOscilloscopeWarning);
+  ASSERT_FALSE(Without(atCapture, "A").empty());
+  EXPECT_EQ(Without(atCapture, "A").back(), "O2300");
+  EXPECT_TRUE(lineFixed);
+  EXPECT_GE(drawn, 5);
+  EXPECT_EQ(shiftedMatches, 95);
+  EXPECT_EQ(coverage.substr(4), " /  100");
+  EXPECT_TRUE(reopenedUnticked);
+  EXPECT_EQ(reopenedPhase, 5);
+  EXPECT_EQ(main->Station().Config().machine.FaseZero, 5);
+  EXPECT_NE(dir.Read("q52.cfg").find("05"), std::string::npos);
+  EXPECT_EQ(configAtReopen.substr(3 + 6, 2), "05") << configAtReopen;
+  EXPECT_NEAR(firstCentre, 51, 1.5) << "phase 0: the pulse on sample 51";
+  EXPECT_NEAR(movedCentre, 46, 1.5) << "phase 5: five samples earlier";
+  EXPECT_TRUE(StoppedThenPolled());
+  EXPECT_TRUE(Errors().empty()) << Errors().front();
 }

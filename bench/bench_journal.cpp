@@ -9,15 +9,16 @@
 // Writes the log in a fresh folder (under the system's temporary folder
 // unless one is given) and times each step a few times with the file in
 // the page cache; prints the medians.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "Journal.h"
@@ -46,7 +47,10 @@ void WriteLog(const std::string& path, long lines) {
     std::exit(1);
   }
   const char* texts[] = {
-      "start PV6", "Stop PV6", "Reload program", "init PV7 board",
+      "start PV6",
+      "Stop PV6",
+      "Reload program",
+      "init PV7 board",
       "Porta COM1 non aperta: /dev/ttyS0: No such file or directory",
       "Configurazione (pannello): Delay tara 12 -> 14; Tipo magneti 0 -> 1; Numero linee 2 -> 3",
       "Il comando Lettura totali non ha ricevuto una risposta corretta dalla centralina",
@@ -55,8 +59,10 @@ void WriteLog(const std::string& path, long lines) {
   for (long i = 0; i < lines; ++i) {
     const long day = 1 + (i / 20000) % 28, month = 1 + (i / 20000 / 28) % 12;
     const long second = i % 86400;
-    const int n = std::snprintf(record, sizeof record, "%02ld/%02ld/2026 %02ld:%02ld:%02ld | %s (evento %ld della stazione di prova)\r\n", day, month,
-                                second / 3600, second / 60 % 60, second % 60, texts[i % 7], i);
+    const int n =
+        std::snprintf(record, sizeof record,
+                      "%02ld/%02ld/2026 %02ld:%02ld:%02ld | %s (evento %ld della stazione di prova)\r\n", day,
+                      month, second / 3600, second / 60 % 60, second % 60, texts[i % 7], i);
     std::fwrite(record, 1, static_cast<size_t>(n), f);
   }
   std::fclose(f);
@@ -123,9 +129,10 @@ int main(int argc, char** argv) {
     }));
   }
   std::printf("reading the file whole, nothing else:        %8.1f ms\n", Median(whole));
-  std::printf("first screen (open, last block, %zu lines):   %8.1f ms   target 300 ms\n", shown, Median(first));
-  std::printf("text filter over the whole log (%zu found): %8.1f ms   target 1000 ms   %.1fx reading\n", matched,
-              Median(filter), Median(filter) / Median(whole));
+  std::printf("first screen (open, last block, %zu lines):   %8.1f ms   target 300 ms\n", shown,
+              Median(first));
+  std::printf("text filter over the whole log (%zu found): %8.1f ms   target 1000 ms   %.1fx reading\n",
+              matched, Median(filter), Median(filter) / Median(whole));
   std::printf("day range over the whole log (%zu found):   %8.1f ms\n", listed, Median(all));
   if (made) std::filesystem::remove_all(folder);
   return 0;

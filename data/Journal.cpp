@@ -1,12 +1,13 @@
 #include "Journal.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -23,11 +24,16 @@ constexpr std::array<unsigned char, 256> kFold = [] {
 
 void FoldInto(std::string_view text, std::string& out) {
   out.resize(text.size());
-  for (size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char>(kFold[static_cast<unsigned char>(text[i])]);
+  for (size_t i = 0; i < text.size(); ++i)
+    out[i] = static_cast<char>(kFold[static_cast<unsigned char>(text[i])]);
 }
 
-bool Digit(char c) { return c >= '0' && c <= '9'; }
-int Two(std::string_view s, size_t at) { return (s[at] - '0') * 10 + (s[at + 1] - '0'); }
+bool Digit(char c) {
+  return c >= '0' && c <= '9';
+}
+int Two(std::string_view s, size_t at) {
+  return (s[at] - '0') * 10 + (s[at + 1] - '0');
+}
 
 }  // namespace
 
@@ -117,8 +123,8 @@ void cJournalReader::Emit(std::uint64_t offset, std::string_view bytes, const cJ
   }
 }
 
-void cJournalReader::Cut(std::string_view data, std::uint64_t offset, bool atStart, const cJournalFilter& filter,
-                         std::vector<JournalLine>& out) {
+void cJournalReader::Cut(std::string_view data, std::uint64_t offset, bool atStart,
+                         const cJournalFilter& filter, std::vector<JournalLine>& out) {
   // The end of the line being cut, and whether it is the line's own end
   // (where its CR goes) or a piece of it was given out already.
   size_t end = data.size();
@@ -152,7 +158,8 @@ void cJournalReader::Cut(std::string_view data, std::uint64_t offset, bool atSta
   pendingHasEnd_ = hasEnd;
 }
 
-bool cJournalReader::ScanBack(const cJournalFilter& filter, std::size_t budget, std::vector<JournalLine>& out) {
+bool cJournalReader::ScanBack(const cJournalFilter& filter, std::size_t budget,
+                              std::vector<JournalLine>& out) {
   if (fd_ < 0) return false;
   std::size_t done = 0;
   while (back_ > 0 && done < budget) {
@@ -181,7 +188,8 @@ bool cJournalReader::ScanBack(const cJournalFilter& filter, std::size_t budget, 
   return back_ > 0;
 }
 
-cJournalReader::Growth cJournalReader::Follow(const cJournalFilter& filter, std::vector<JournalLine>& newestFirst,
+cJournalReader::Growth cJournalReader::Follow(const cJournalFilter& filter,
+                                              std::vector<JournalLine>& newestFirst,
                                               std::uint64_t& dropFrom) {
   struct stat st {};
   if (::stat(path_.c_str(), &st) != 0) return fd_ < 0 ? Growth::None : Growth::Replaced;

@@ -102,11 +102,11 @@ class cJournalReader {
   std::size_t blockSize_;
   int fd_ = -1;
   std::uint64_t device_ = 0, inode_ = 0;
-  std::uint64_t end_ = 0;    // the log's size at the last look
-  std::uint64_t back_ = 0;   // lines before this offset are still to be read
-  std::uint64_t tail_ = 0;   // where the last line starts (after the last line end)
+  std::uint64_t end_ = 0;   // the log's size at the last look
+  std::uint64_t back_ = 0;  // lines before this offset are still to be read
+  std::uint64_t tail_ = 0;  // where the last line starts (after the last line end)
   bool tailKnown_ = false;
-  std::string pending_;      // the start of a line (its end is at back_ + size) whose beginning is before back_
+  std::string pending_;  // the start of a line (its end is at back_ + size) whose beginning is before back_
   bool pendingHasEnd_ = true;  // pending_ still holds the line's end (no piece of it given out)
   std::string block_;
 };

@@ -1,9 +1,10 @@
 #include "JournalCsv.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "AtomicFile.h"
 
@@ -11,11 +12,14 @@ namespace journalcsv {
 
 namespace {
 
-bool Digit(char c) { return c >= '0' && c <= '9'; }
+bool Digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // "hh:mm:ss | " right after the date and its blank.
 bool HasTime(std::string_view line) {
-  if (line.size() < 22 || line[10] != ' ' || line[13] != ':' || line[16] != ':' || line.substr(19, 3) != " | ")
+  if (line.size() < 22 || line[10] != ' ' || line[13] != ':' || line[16] != ':' ||
+      line.substr(19, 3) != " | ")
     return false;
   for (size_t i : {11, 12, 14, 15, 17, 18})
     if (!Digit(line[i])) return false;
@@ -43,7 +47,10 @@ void PutValue(std::string& out, std::string_view latin1) {
 
 }  // namespace
 
-std::string Header() { return "\xEF\xBB\xBF" "Data;Ora;Evento\r\n"; }
+std::string Header() {
+  return "\xEF\xBB\xBF"
+         "Data;Ora;Evento\r\n";
+}
 
 std::string Row(std::string_view line) {
   std::string row;

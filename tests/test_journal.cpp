@@ -96,14 +96,15 @@ TEST(Journal, EveryKindOfLogReadsNewestFirstWhateverTheBlockSize) {
   TempDir dir;
   for (const auto& c : cases) {
     dir.Write("pv6.log", c.log);
-    for (const size_t block : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{100}, size_t{4097},
-                               cJournalReader::kBlock}) {
+    for (const size_t block :
+         {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{100}, size_t{4097}, cJournalReader::kBlock}) {
       for (const size_t budget : {size_t{1}, size_t{1} << 30}) {
         cJournalReader reader(dir / "pv6.log", block);
         std::string error;
         ASSERT_TRUE(reader.Open(error)) << error;
         const std::vector<JournalLine> lines = ReadAll(reader, budget);
-        EXPECT_EQ(Texts(reader, lines), Expected(c.log)) << c.name << ", block " << block << ", budget " << budget;
+        EXPECT_EQ(Texts(reader, lines), Expected(c.log))
+            << c.name << ", block " << block << ", budget " << budget;
         for (const JournalLine& line : lines) EXPECT_LE(line.size, cJournalReader::kMaxLine) << c.name;
       }
     }
@@ -163,7 +164,11 @@ TEST(Journal, FilterByDayRangeAndText) {
     std::string text;
     std::vector<std::string> events;  // what follows " | ", or the whole line; newest first
   } cases[] = {
-      {0, 0, "", {"start PV6", "Stop PV6", "junk without a date", "Citt\xE0: \xC0NCONA", "Reset da operatore", "start PV6"}},
+      {0,
+       0,
+       "",
+       {"start PV6", "Stop PV6", "junk without a date", "Citt\xE0: \xC0NCONA", "Reset da operatore",
+        "start PV6"}},
       {20260301, 20260301, "", {"Citt\xE0: \xC0NCONA", "Reset da operatore"}},
       {20260301, 0, "", {"start PV6", "Stop PV6", "Citt\xE0: \xC0NCONA", "Reset da operatore"}},
       {0, 20260228, "", {"start PV6"}},
@@ -191,9 +196,15 @@ TEST(Journal, DayOfARecord) {
     const char* line;
     int day;
   } cases[] = {
-      {"01/03/2026 10:20:30 | x", 20260301}, {"31/12/1999", 19991231}, {"00/03/2026 x", 0},
-      {"32/03/2026 x", 0},                   {"01/13/2026 x", 0},       {"1/03/2026 xx", 0},
-      {"01-03-2026 x", 0},                   {"01/03/20", 0},           {"", 0},
+      {"01/03/2026 10:20:30 | x", 20260301},
+      {"31/12/1999", 19991231},
+      {"00/03/2026 x", 0},
+      {"32/03/2026 x", 0},
+      {"01/13/2026 x", 0},
+      {"1/03/2026 xx", 0},
+      {"01-03-2026 x", 0},
+      {"01/03/20", 0},
+      {"", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(JournalDay(c.line), c.day) << c.line;
 }
@@ -254,7 +265,8 @@ TEST(Journal, FollowsALogThatGrows) {
   std::filesystem::rename(dir / "other", path);
   EXPECT_EQ(follow(), cJournalReader::Growth::Replaced);
   ASSERT_TRUE(reader.Open(error));
-  EXPECT_EQ(Texts(reader, ReadAll(reader, 1 << 20)), (std::vector<std::string>{"09/09/2026 10:20:30 | nuovo"}));
+  EXPECT_EQ(Texts(reader, ReadAll(reader, 1 << 20)),
+            (std::vector<std::string>{"09/09/2026 10:20:30 | nuovo"}));
   // A log made after the journal opened on none.
   std::filesystem::remove(path);
   ASSERT_TRUE(reader.Open(error));
@@ -301,9 +313,12 @@ TEST(JournalCsv, ExportReadsBackAsTheListedLines) {
   for (size_t i = 3; i < csv.size(); ++i) {
     const char c = csv[i];
     if (quoted) {
-      if (c == '"' && i + 1 < csv.size() && csv[i + 1] == '"') row.back() += '"', ++i;
-      else if (c == '"') quoted = false;
-      else row.back() += c;
+      if (c == '"' && i + 1 < csv.size() && csv[i + 1] == '"')
+        row.back() += '"', ++i;
+      else if (c == '"')
+        quoted = false;
+      else
+        row.back() += c;
     } else if (c == '"') {
       quoted = true;
     } else if (c == ';') {

@@ -375,10 +375,12 @@ TModDati* TMain::ModDati() {
 }
 
 cLotCommands* TMain::LotCommands() {
-  if (!lotCommands_)
+  if (!lotCommands_) {
     lotCommands_ = std::make_unique<cLotCommands>(station_->Lots(), Programs(), *ListaProgrammi(), *NewBolla(),
                                                   dialogs_, forwardModal_,
                                                   [this] { return Config().machine.TotaliGrammi == 1; });
+    lotCommands_->WriteLog = [this](const std::string& message) { WriteEventLog(message); };
+  }
   return lotCommands_.get();
 }
 

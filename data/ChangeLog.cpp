@@ -11,7 +11,9 @@ namespace {
 // hh:mm:ss | " and the line end.
 constexpr size_t kMessage = cEventLog::kMaxRecord - 22 - 2;
 
-size_t Bytes(const std::string& utf8) { return Utf8ToLatin1(utf8).size(); }
+size_t Bytes(const std::string& utf8) {
+  return Utf8ToLatin1(utf8).size();
+}
 
 // text cut to at most bytes (Latin-1), "..." at its end when cut.
 std::string Cut(const std::string& utf8, size_t bytes) {

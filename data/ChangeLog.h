@@ -28,9 +28,13 @@ std::vector<FieldChange> ChangedFields(const std::vector<std::pair<std::string, 
                                        const std::vector<std::pair<std::string, std::string>>& after);
 
 namespace changesource {
-inline std::string Panel() { return "pannello"; }
+inline std::string Panel() {
+  return "pannello";
+}
 // peer: the client's address as the server sees it ("192.168.1.20:50312").
-inline std::string Remote(const std::string& peer) { return "remoto " + peer; }
+inline std::string Remote(const std::string& peer) {
+  return "remoto " + peer;
+}
 }  // namespace changesource
 
 // The log messages (UTF-8, each ending in CR LF) for a change of what

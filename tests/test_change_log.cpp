@@ -21,15 +21,18 @@ TEST(ChangeLog, FieldsThatChanged) {
   };
   for (const auto& c : cases) {
     std::vector<std::string> got;
-    for (const FieldChange& f : ChangedFields(c.before, c.after)) got.push_back(f.name + " " + f.before + " " + f.after);
+    for (const FieldChange& f : ChangedFields(c.before, c.after))
+      got.push_back(f.name + " " + f.before + " " + f.after);
     EXPECT_EQ(got, c.changed);
   }
 }
 
 TEST(ChangeLog, OneRecordForASmallChange) {
-  EXPECT_EQ(ChangeMessages("Costi", changesource::Panel(), {{"Operai", "5", "6"}, {"Costo orario", "18000", "19500"}}),
+  EXPECT_EQ(ChangeMessages("Costi", changesource::Panel(),
+                           {{"Operai", "5", "6"}, {"Costo orario", "18000", "19500"}}),
             std::vector<std::string>{"Costi (pannello): Operai 5 -> 6; Costo orario 18000 -> 19500\r\n"});
-  EXPECT_EQ(ChangeMessages("Configurazione", changesource::Remote("192.168.1.20:50312"), {{"delay tara", "", "12"}}),
+  EXPECT_EQ(ChangeMessages("Configurazione", changesource::Remote("192.168.1.20:50312"),
+                           {{"delay tara", "", "12"}}),
             std::vector<std::string>{"Configurazione (remoto 192.168.1.20:50312): delay tara  -> 12\r\n"});
   EXPECT_TRUE(ChangeMessages("Costi", changesource::Panel(), {}).empty());
   EXPECT_EQ(DeedMessage("Programma 3 ESEMPIO", "cancellato", changesource::Panel()),
@@ -46,11 +49,13 @@ TEST(ChangeLog, ManyOrLongFieldsGoOnWholeRecords) {
       {"forty fields",
        [] {
          std::vector<FieldChange> f;
-         for (int i = 0; i < 40; ++i) f.push_back({"Classe " + std::to_string(i), std::to_string(i * 10), "nuovo"});
+         for (int i = 0; i < 40; ++i)
+           f.push_back({"Classe " + std::to_string(i), std::to_string(i * 10), "nuovo"});
          return f;
        }()},
       {"a value of 1000 bytes", {{"Note", std::string(1000, 'n'), "breve"}, {"Codice", "1", "2"}}},
-      {"accented letters count one byte each", {{"Nome", std::string(150, 'a'), "Città àèìòù " + std::string(80, 'z')}}},
+      {"accented letters count one byte each",
+       {{"Nome", std::string(150, 'a'), "Città àèìòù " + std::string(80, 'z')}}},
       {"a long name", {{std::string(300, 'N'), "1", "2"}}},
   };
   for (const auto& c : cases) {
@@ -61,7 +66,9 @@ TEST(ChangeLog, ManyOrLongFieldsGoOnWholeRecords) {
       const std::string record = cEventLog::Record(0, messages[i]);
       EXPECT_LE(record.size(), cEventLog::kMaxRecord) << c.name;
       EXPECT_EQ(record.substr(record.size() - 2), "\r\n") << c.name << ": " << record;
-      EXPECT_EQ(messages[i].rfind(i == 0 ? "Programma 12 ESEMPIO (pannello): " : "Programma 12 ESEMPIO (segue): ", 0), 0u)
+      EXPECT_EQ(messages[i].rfind(
+                    i == 0 ? "Programma 12 ESEMPIO (pannello): " : "Programma 12 ESEMPIO (segue): ", 0),
+                0u)
           << messages[i];
       all += Utf8ToLatin1(messages[i]);
     }

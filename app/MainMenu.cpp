@@ -374,6 +374,7 @@ void TMainMenu::BuildMainMenu() {
   AddCommand(s, "Costi2", "C&osti", "Costi2Click");
   AddCommand(s, "SalvasuFloppy1", "&Salva su Floppy", "SalvasuFloppy1Click");
   AddCommand(s, "RipristinadaFloppy1", "&Ripristina da Floppy", "RipristinadaFloppy1Click");
+  AddCommand(m, "GiornaleEventi1", "&Giornale eventi", "GiornaleEventi1Click");
 
   m = topMenu("&Aiuto", "MainAiuto", "Aiuto1Menu");
   AddCommand(m, "Aiuto1", "&Aiuto", "Aiuto1Click");
@@ -511,6 +512,7 @@ void TMainMenu::BuildToolBar() {
   a = AddEntry(m, "Installazione2", "&Installazione");
   connect(a, &QAction::triggered, this,
           [this, installazione] { PopUpAtStoredPoint(installazione); });
+  AddCommand(m, "GiornaleEventi2", "&Giornale eventi", "GiornaleEventi1Click");
   connect(m, &QMenu::aboutToShow, this, &TMainMenu::StorePopupPoint);
   b = AddButton(row, "ToolServizio", "Menu Servizio", "Servizio");
   b->setMenu(m);

@@ -1,5 +1,7 @@
 #include "Station.h"
 
+#include "ChangeLog.h"
+
 #include <QStandardPaths>
 #include <memory>
 
@@ -95,10 +97,24 @@ void cStation::Reconfigure(bool reset, std::function<void(bool configured)> done
       });
 }
 
-bool cStation::SetStaffCosts(const StaffCosts& costs, std::string& error) {
+namespace {
+std::vector<std::pair<std::string, std::string>> CostFields(const StaffCosts& costs) {
+  std::vector<std::pair<std::string, std::string>> fields;
+  for (size_t k = 0; k < costs.NPers.size(); ++k) {
+    fields.emplace_back("Persone " + std::to_string(k + 1), costs.NPers[k]);
+    fields.emplace_back("Costo " + std::to_string(k + 1), costs.CostoL[k]);
+  }
+  return fields;
+}
+}  // namespace
+
+bool cStation::SetStaffCosts(const StaffCosts& costs, std::string& error, const std::string& source) {
+  const std::vector<FieldChange> changed = ChangedFields(CostFields(staffCosts_), CostFields(costs));
   staffCosts_ = costs;
   ApplyStaffCosts();
-  return WriteStaffCosts(File(datafiles::kStaffCosts), staffCosts_, error);
+  if (!WriteStaffCosts(File(datafiles::kStaffCosts), staffCosts_, error)) return false;
+  for (const std::string& message : ChangeMessages("Costi", source, changed)) log_.Write(message);
+  return true;
 }
 
 bool cStation::SetHeading(const CompanyHeading& heading, std::string& error) {

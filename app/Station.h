@@ -94,7 +94,9 @@ class cStation : private cEngineEvents {
   void Reconfigure(bool reset, std::function<void(bool configured)> done = {});
   // Staff costs: kept, written to "q52.cst" (false with error when that
   // failed) and handed to the engine.
-  bool SetStaffCosts(const StaffCosts& costs, std::string& error);
+  // Saves the staff costs; each change goes to the event log with its
+  // source (changesource::Panel(), or Remote(peer) for a remote client).
+  bool SetStaffCosts(const StaffCosts& costs, std::string& error, const std::string& source = "pannello");
   const StaffCosts& Costs() const { return staffCosts_; }
   // The company heading of the reports, kept and written to "pv6.az".
   bool SetHeading(const CompanyHeading& heading, std::string& error);

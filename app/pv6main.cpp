@@ -34,6 +34,7 @@
 #include "pv6mf.h"
 #include "ProgramCommands.h"
 #include "ReportCommands.h"
+#include "JournalWindow.h"
 #include "ReportOutput.h"
 #include "SampleProgram.h"
 #include "pv6np.h"
@@ -109,6 +110,24 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
   });
   module([this](cCommandRegistry& r, cStation&) {
     cReportCommands::Register(r, [this]() -> cReportCommands& { return *ReportCommands(); });
+  });
+  // "Giornale eventi": the event log, its CSV beside the other exports.
+  module([this](cCommandRegistry& r, cStation& station) {
+    r.Register("GiornaleEventi1Click", [this, &station, window = static_cast<TJournalWindow*>(nullptr)]() mutable {
+      if (!window) {
+        window = new TJournalWindow(station.Log().Path(), dialogs_, [this](QString& why) {
+          ReportCommands();  // the report output and its folders
+          const QString dir = reportOutput_->ExportDir();
+          if (reportOutput_->PdfDir().isEmpty() && !QDir().mkpath(dir)) {
+            why = "Impossibile creare la cartella dei rapporti " + dir;
+            return QString();
+          }
+          return cReportOutput::NewFile(
+              dir, "giornale-" + reportOutput_->Now().toString(QStringLiteral("yyyyMMdd-HHmmss")), "csv", why);
+        }, this);
+      }
+      forwardModal_.Exec(window);
+    });
   });
   // Service: the magnets, the exit check and the tare table; the cells,
   // the stored weights, the encoder and the empty cups.
@@ -369,10 +388,12 @@ TModDati* TMain::ModDati() {
 }
 
 cLotCommands* TMain::LotCommands() {
-  if (!lotCommands_)
+  if (!lotCommands_) {
     lotCommands_ = std::make_unique<cLotCommands>(station_->Lots(), Programs(), *ListaProgrammi(), *NewBolla(),
                                                   dialogs_, forwardModal_,
                                                   [this] { return Config().machine.TotaliGrammi == 1; });
+    lotCommands_->WriteLog = [this](const std::string& message) { WriteEventLog(message); };
+  }
   return lotCommands_.get();
 }
 

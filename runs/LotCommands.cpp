@@ -1,5 +1,7 @@
 #include "LotCommands.h"
 
+#include "ChangeLog.h"
+
 #include "FixedWidth.h"
 #include "WorkAside.h"
 
@@ -44,12 +46,36 @@ int cLotCommands::PickLot(const QString& caption, const QString& countLabel) {
   return chosen;
 }
 
-void cLotCommands::EditAndWrite(int number) {
+namespace {
+// A lot's fields as the archive keeps them, named as the lot editor shows them.
+std::vector<std::pair<std::string, std::string>> LotFieldsOf(const rcBolla& lot) {
+  std::vector<std::pair<std::string, std::string>> fields = {
+      {"Programma", lot.NProgramma}, {"Data", lot.DataBolla},   {"Ora", lot.TimeBolla},
+      {"Tot Partita", lot.TotalePart}, {"Numero", lot.Numero}, {"Codice", lot.CodProd},
+      {"Produttore", lot.NomeProd},  {"Note", lot.Note}};
+  for (size_t k = 0; k < lot.TotC.size(); ++k) fields.emplace_back("Classe " + std::to_string(k + 1), lot.TotC[k]);
+  fields.emplace_back("Scarto Banchi", lot.Pesato);
+  fields.emplace_back("Scarto Selezione", lot.NonPesato);
+  return fields;
+}
+}  // namespace
+
+void cLotCommands::EditAndWrite(int number, const rcBolla* before) {
   if (modal_.Exec(&form_) != QDialog::Accepted) return;
   rcBolla lot;
   SaveLotFromEditor(form_, lot);
   std::string error;
-  if (!lots_.WriteLot(number, lot, error)) dialogs_.Error(error);
+  if (!lots_.WriteLot(number, lot, error)) {
+    dialogs_.Error(error);
+    return;
+  }
+  if (!before || !WriteLog) return;
+  // Compared as stored: a weight typed in kilograms is kept in grams.
+  rcBolla stored;
+  if (!lots_.ReadLot(number, stored, error)) return;
+  for (const std::string& message : ChangeMessages("Bolla " + std::to_string(number), changesource::Panel(),
+                                                   ChangedFields(LotFieldsOf(*before), LotFieldsOf(stored))))
+    WriteLog(message);
 }
 
 void cLotCommands::Nuova1Click() {
@@ -91,7 +117,7 @@ void cLotCommands::Modifica2Click() {
   form_.CorrClick();
   form_.Pes->setChecked(true);
   form_.PesClick();
-  EditAndWrite(k);
+  EditAndWrite(k, &lot);
 }
 
 std::string cLotCommands::DeleteQuestion(int n, const rcBolla& lot) {
@@ -123,7 +149,16 @@ void cLotCommands::Cancella2Click() {
   if (!dialogs_.Confirm(DeleteQuestion(k, lot))) return;
   bool deleted = false;
   workaside::Run(kDeletingBusy, [&] { deleted = lots_.DeleteLot(k, error); });
-  if (!deleted) dialogs_.Error(error);
+  if (!deleted) {
+    dialogs_.Error(error);
+    return;
+  }
+  if (WriteLog) {
+    // The question's own words for the lot, less the question.
+    std::string what = DeleteQuestion(k, lot).substr(std::string(kConfirmDelete).size());
+    what.pop_back();
+    WriteLog(DeedMessage("Bolla " + what, "cancellata", changesource::Panel()));
+  }
 }
 
 void cLotCommands::Register(cCommandRegistry& registry, std::function<cLotCommands&()> made) {

@@ -36,6 +36,10 @@ class cLotCommands {
   cLotCommands(cLotArchive& lots, cProgramStore& programs, TListaProgrammi& picker, TNewBolla& form,
                OperatorDialogs& dialogs, ModalSeam& modal, std::function<bool()> totalsInGrams);
 
+  // Where a lot edited or deleted is told, one event-log message at a
+  // time (who changed what); unset, nothing is told.
+  std::function<void(const std::string&)> WriteLog;
+
   // A new lot typed by hand, written as count + 1.
   void Nuova1Click();
   // A lot chosen in the picker, shown with both recalculations ticked where
@@ -58,7 +62,8 @@ class cLotCommands {
   // chosen, 0 for none. The picker's texts and size are put back.
   int PickLot(const QString& caption, const QString& countLabel);
   // Shows the editor; on "Salva" writes it as lot number.
-  void EditAndWrite(int number);
+  // before: the lot as it was, for the event log (none for a new lot).
+  void EditAndWrite(int number, const rcBolla* before = nullptr);
 
   cLotArchive& lots_;
   cProgramStore& programs_;

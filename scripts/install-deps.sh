@@ -10,6 +10,7 @@ packages=(
   libsimpleini-dev libjpeg62-turbo-dev libxcb1-dev libxcb-randr0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick poppler-utils fonts-dejavu-core fonts-dejavu-extra
+  dpkg-dev file
 )
 
 missing=()

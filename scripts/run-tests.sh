@@ -8,6 +8,8 @@ build=${PV6_BUILD_DIR:-$root/build}
 "$root/scripts/build.sh" --target pv6_tested
 # Layers and includes point one way only; a wrong-way link or include fails the run.
 PV6_BUILD_DIR="$build" bash "$root/scripts/print-layers.sh"
+# The Debian package from the programs just built, and its checks.
+PV6_BUILD_DIR="$build" bash "$root/scripts/check-package.sh"
 cd "$build"
 # A run that finds no test is a failure, not a pass. Most tests wait on the
 # simulated unit's time, not the processor: four at a time per core.

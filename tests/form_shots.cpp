@@ -32,6 +32,7 @@
 #include "tsttazv.h"
 #include "tstmagn.h"
 #include "pv6tabtara.h"
+#include "JournalWindow.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -116,6 +117,26 @@ int main(int argc, char** argv) {
          form->ShowEmptyCup({3, 41, "+043"});
          form->ShowEmptyCup({4, 59, "+000"});
          return form;
+       }},
+      {"giornale",
+       [&] {
+         std::string log;
+         const char* events[] = {"start PV6", "Porta COM1 non aperta: /dev/ttyS0: No such file or directory",
+                                 "init PV7 board", "Reload program", "Reset da operatore", "Stop PV6"};
+         for (int i = 0; i < 60; ++i)
+           log += QString("%1/03/2026 %2:%3:05 | %4\r\n")
+                      .arg(1 + i / 12, 2, 10, QChar('0'))
+                      .arg(6 + i % 12, 2, 10, QChar('0'))
+                      .arg(i % 60, 2, 10, QChar('0'))
+                      .arg(events[i % 6])
+                      .toStdString();
+         log += std::string("\x01\x02\xff junk \x7f\r\n");
+         const std::string path = (dir.path() + "/pv6.log").toStdString();
+         if (FILE* f = std::fopen(path.c_str(), "wb")) {
+           std::fwrite(log.data(), 1, log.size(), f);
+           std::fclose(f);
+         }
+         return std::make_unique<TJournalWindow>(path, dialogs, TJournalWindow::NewCsvFile());
        }},
       {"controllo",
        [&] {

@@ -1151,3 +1151,20 @@ TEST(WorkAside, TheWindowGoesOnWhileTheWorkRunsOnAWorker) {
   EXPECT_EQ(told, (std::vector<QString>{cLotCommands::kListingBusy, QString()}));
   EXPECT_TRUE(workaside::BusyText().isEmpty());
 }
+
+TEST(LotCommands, ADeletedLotGoesToTheEventLogOnlyWhenDeleted) {
+  Commands c;
+  std::vector<std::string> logged;
+  c.commands.WriteLog = [&](const std::string& message) { logged.push_back(message); };
+  c.AddLot(Grower("ROSSI", "01-12-26", {"500"}));
+  c.AddLot(Grower("VERDI", "02-12-26", {"700"}));
+  c.dialogs.SetConfirmAnswer(false);
+  c.Choose(1);
+  c.commands.Cancella2Click();
+  EXPECT_TRUE(logged.empty());
+  c.dialogs.SetConfirmAnswer(true);
+  c.Choose(1);
+  c.commands.Cancella2Click();
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0], "Bolla 2 del 02-12-26 - G7 VERDI cancellata (pannello)\r\n");
+}

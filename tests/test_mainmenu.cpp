@@ -168,7 +168,10 @@ const std::vector<std::pair<const char*, std::vector<Entry>>> kDropDowns = {
       {"Costi3", "&Costi", "Costi1Click"},
       {"Controllo2", "Contro&llo", "Controllo1Click"}}},
     {"ServizioMenu1",
-     {{"Assistenza2", "&Assistenza", ""}, {nullptr, "-", ""}, {"Installazione2", "&Installazione", ""}}},
+     {{"Assistenza2", "&Assistenza", ""},
+      {nullptr, "-", ""},
+      {"Installazione2", "&Installazione", ""},
+      {"GiornaleEventi2", "&Giornale eventi", "GiornaleEventi1Click"}}},
     {"AiutoMenu1",
      {{"Aiuto2", "&Aiuto", "Aiuto1Click"},
       {nullptr, "-", ""},
@@ -228,15 +231,17 @@ TEST(MainMenu, MenuBarHoldsTheSixMenusInOrder) {
   }
   EXPECT_EQ(host.window->menuBar()->objectName(), "MainMenu1");
   EXPECT_FALSE(host.window->menuBar()->isNativeMenuBar());
-  // Servizio holds the two sub-menus.
+  // Servizio holds the two sub-menus and the journal.
   const QList<QAction*> servizio = host.menu->Menu("MainServizio")->actions();
-  ASSERT_EQ(servizio.size(), 2);
+  ASSERT_EQ(servizio.size(), 3);
   EXPECT_EQ(servizio[0]->objectName(), "Assistenza1");
   EXPECT_EQ(servizio[0]->text(), "&Assistenza");
   EXPECT_EQ(servizio[0]->menu(), host.menu->Menu("MainAssistenza"));
   EXPECT_EQ(servizio[1]->objectName(), "Installazione1");
   EXPECT_EQ(servizio[1]->text(), "&Installazione");
   EXPECT_EQ(servizio[1]->menu(), host.menu->Menu("MainInstallazione"));
+  EXPECT_EQ(servizio[2]->objectName(), "GiornaleEventi1");
+  EXPECT_EQ(servizio[2]->text(), "&Giornale eventi");
 }
 
 TEST(MainMenu, EveryMainMenuEntryHasItsCaptionNameAndHandler) {
@@ -280,7 +285,7 @@ TEST(MainMenu, ObjectNamesAreUniqueAndHandlersComplete) {
       "TabellaTara1Click", "ctrl_rem_menu1Click", "ctrl_rem_menu2Click", "ctrl_rem_menu3Click",
       "Impostazione1Click", "Programma2Click", "Azienda1Click", "Costi2Click",
       "SalvasuFloppy1Click", "RipristinadaFloppy1Click", "Aiuto1Click", "Informazioni1Click",
-      "FineClick"};
+      "FineClick", "GiornaleEventi1Click"};
   QStringList handlers = host.menu->Handlers();
   QStringList sortedExpected = expected;
   handlers.sort();

@@ -5,7 +5,9 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineSeries>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QValueAxis>
 #include <algorithm>
 
@@ -69,12 +71,15 @@ TTestOscilloscopio::TTestOscilloscopio(const Setup& setup, OperatorDialogs& dial
   after_ = NewCurve(chart_, red);
   axisX_ = new QValueAxis(chart_);
   axisX_->setRange(0, 100);
-  axisX_->setTickCount(21);
-  axisX_->setMinorTickCount(4);
+  // Numbered every ten points, a line at every five: twenty-one numbers do
+  // not fit under the chart of a 1024 x 768 panel.
+  axisX_->setTickCount(11);
+  axisX_->setMinorTickCount(1);
   axisX_->setLabelFormat("%d");
   axisY_ = new QValueAxis(chart_);
   axisY_->setLabelFormat("%d");
-  axisY_->setTickCount(9);
+  axisY_->setTickType(QValueAxis::TicksDynamic);
+  axisY_->setTickAnchor(0);
   for (QValueAxis* axis : {axisX_, axisY_}) axis->setLabelsFont(formlook::Font(14, false));
   chart_->addAxis(axisX_, Qt::AlignBottom);
   chart_->addAxis(axisY_, Qt::AlignLeft);
@@ -147,6 +152,9 @@ TTestOscilloscopio::TTestOscilloscopio(const Setup& setup, OperatorDialogs& dial
   Capture->setEnabled(false);
   BitBtn1 = servicelook::NewKey(this, "BitBtn1", "Chiudi");
   servicelook::Arrange(this, content, {Button1, Button2, Capture, BitBtn1});
+  // The whole panel: the chart takes what the controls leave.
+  QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+  if (screen) resize(screen->availableGeometry().size());
 
   connect(UpDown1, &TUpDown::Changed, this, &TTestOscilloscopio::LineChosen);
   connect(UpDown3, &TUpDown::Changed, this, [this] { Redraw(); });
@@ -161,7 +169,19 @@ TTestOscilloscopio::TTestOscilloscopio(const Setup& setup, OperatorDialogs& dial
   connect(&quiet_, &QTimer::timeout, this, &TTestOscilloscopio::WatchTraces);
 }
 
-void TTestOscilloscopio::SetAxis(int lower, int upper) { axisY_->setRange(lower, upper); }
+void TTestOscilloscopio::SetAxis(int lower, int upper) {
+  // About eight steps of a round size (1, 2 or 5 times a power of ten; 128
+  // on the whole scale, the unit's own steps).
+  const int span = upper - lower;
+  double step = 128;
+  if (span < 1000) {
+    double unit = 1;
+    while (unit * 10 <= span / 8.0) unit *= 10;
+    step = span / 8.0 >= 5 * unit ? 5 * unit : span / 8.0 >= 2 * unit ? 2 * unit : unit;
+  }
+  axisY_->setTickInterval(step);
+  axisY_->setRange(lower, upper);
+}
 
 std::pair<double, double> TTestOscilloscopio::Axis() const { return {axisY_->min(), axisY_->max()}; }
 

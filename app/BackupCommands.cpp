@@ -61,7 +61,7 @@ int cBackupCommands::Pick(const char* caption, const char* prompt, const char* c
 }
 
 std::string cBackupCommands::ChooseMedium() {
-  const media::Found found = media::FindMedia(backupDir_, station_.Folder());
+  const media::Found found = find_ ? find_() : media::FindMedia(backupDir_, station_.Folder());
   if (found.media.empty()) {
     dialogs_.Error(found.why.empty() ? std::string(backup::kNoMedium) : backup::kNoMedium + ("\n" + found.why));
     return {};
@@ -150,7 +150,8 @@ void cBackupCommands::SalvaarchiviosuFD1Click() {
   const std::string medium = ChooseMedium();
   if (medium.empty()) return;
   const std::string archive = station_.Lots().Path();
-  if (!FileExists(archive)) {
+  struct stat st {};
+  if (::stat(archive.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
     dialogs_.Information(backup::kNoLotArchiveToSave);
     return;
   }

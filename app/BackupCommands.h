@@ -15,6 +15,7 @@
 #include "CommandRegistry.h"
 #include "ModalSeam.h"
 #include "OperatorDialogs.h"
+#include "RemovableMedia.h"
 #include "pv6slprg.h"
 
 class cStation;
@@ -54,6 +55,9 @@ class cBackupCommands {
 
   void Register(cCommandRegistry& registry);
 
+  // Where the media are looked for: media::FindMedia unless a test says.
+  void SetMediaFinder(std::function<media::Found()> find) { find_ = std::move(find); }
+
   // The medium to use: the one there, or the one the operator picks of
   // several; empty when there is none (said) or none was picked.
   std::string ChooseMedium();
@@ -69,4 +73,5 @@ class cBackupCommands {
   std::function<TListaProgrammi&()> picker_;
   std::string backupDir_;
   std::function<void()> settingsRestored_;
+  std::function<media::Found()> find_;
 };

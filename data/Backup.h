@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "DataFiles.h"
 #include "OperatorDialogs.h"
 
 namespace backup {
@@ -51,11 +52,11 @@ constexpr const char* kNotRestored = "Non ripristinati:";
 constexpr const char* kNoLotArchiveToSave = "Archivio Bolle non presente: nulla da salvare.";
 
 // The names on the medium.
-constexpr const char* kSettingsName = "pv6.ini";
-constexpr const char* kMachineConfigName = "q52.cfg";
-constexpr const char* kWeightsName = "prgpes.dat";
-constexpr const char* kExitsName = "prgusc.dat";
-constexpr const char* kLotArchiveName = "bolle.dat";
+constexpr const char* kSettingsName = datafiles::kSettings;
+constexpr const char* kMachineConfigName = datafiles::kMachineConfig;
+constexpr const char* kWeightsName = datafiles::kProgramWeights;
+constexpr const char* kExitsName = datafiles::kProgramExits;
+constexpr const char* kLotArchiveName = datafiles::kLotArchive;
 constexpr const char* kManifestName = "manifest.txt";
 
 // What a file holds, to check a file of the medium before it goes back.

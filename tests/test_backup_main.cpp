@@ -281,6 +281,19 @@ TEST_F(BackupAgainstSim, TheArchiveResetKeepsADatedCopyAndIsRefusedWhileALotNeed
   EXPECT_TRUE(dialogs.Texts(Kind::Confirmation).empty());
 
   dir.Write("bolle.dat", Lots(3));
+  // A lot archived as number 3 whose totals are still to be zeroed.
+  PendingZero pending;
+  pending.lot = 3;
+  pending.record = Lots(3).substr(2 * kLotRecordSize);
+  std::string error;
+  ASSERT_TRUE(SavePendingZero(dir / "pv6.fin", pending, error)) << error;
+  ASSERT_TRUE(main->RunControl()->Pending().has_value());
+  dialogs.Clear();
+  Run("AzzeramentoBolle1Click");
+  EXPECT_EQ(LastInformation(), "Cancellazione non possibile, Bolla precedente in corso.");
+  EXPECT_EQ(dir.Read("bolle.dat"), Lots(3));
+  std::filesystem::remove(dir / "pv6.fin");
+
   main->Engine().Post(QString(), [](cEngine& e) { e.SetResumedLot(true, 2); });
   ASSERT_TRUE(Settle());
   ASSERT_TRUE(RunUntil([&] { return main->State().LotResumed; }, 4000));
@@ -315,6 +328,33 @@ TEST_F(BackupAgainstSim, TheArchiveResetKeepsADatedCopyAndIsRefusedWhileALotNeed
   EXPECT_EQ(dir.Read(kept[0]), Lots(3));
   EXPECT_EQ(LogCount("Archivio Bolle cancellato, copia in " + kept[0] + "\r\n"), 1);
   EXPECT_EQ(main->Station().Lots().Count(), 0);
+}
+
+// --backup-dir names its folder from where the program was started.
+TEST(BackupDirOption, AbsoluteFromTheStartDirectory) {
+  const std::string here = std::filesystem::current_path().string();
+  const struct {
+    std::vector<std::string> args;
+    bool ok;
+    std::string folder;
+  } cases[] = {
+      {{"--backup-dir", "/mnt/chiavetta"}, true, "/mnt/chiavetta"},
+      {{"--backup-dir=copie", "--workdir", "/tmp"}, true, here + "/copie"},
+      {{"--backup-dir", "a/../b"}, true, here + "/b"},
+      {{"--backup-dir"}, false, ""},
+      {{"--backup-dir="}, false, ""},
+      {{}, true, ""},
+  };
+  for (const auto& c : cases) {
+    Options options;
+    std::string error;
+    EXPECT_EQ(ParseOptions(c.args, options, error), c.ok) << error;
+    if (c.ok) {
+      EXPECT_EQ(options.backupDir, c.folder);
+    } else {
+      EXPECT_EQ(error, "--backup-dir needs a value");
+    }
+  }
 }
 
 // ------------------------------------------------------------ which mounts

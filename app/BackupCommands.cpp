@@ -1,13 +1,14 @@
 #include "BackupCommands.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDialog>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "AtomicFile.h"
 #include "Backup.h"
@@ -46,7 +47,8 @@ void cBackupCommands::Register(cCommandRegistry& registry) {
 int cBackupCommands::Pick(const char* caption, const char* prompt, const char* countLabel,
                           const std::vector<std::string>& rows) {
   TListaProgrammi& picker = picker_();
-  const QString savedCaption = picker.Caption(), savedPrompt = picker.Prompt(), savedCount = picker.CountLabel();
+  const QString savedCaption = picker.Caption(), savedPrompt = picker.Prompt(),
+                savedCount = picker.CountLabel();
   picker.SetNames(rows);
   picker.SetCaption(caption);
   picker.SetPrompt(prompt);
@@ -63,7 +65,8 @@ int cBackupCommands::Pick(const char* caption, const char* prompt, const char* c
 std::string cBackupCommands::ChooseMedium() {
   const media::Found found = find_ ? find_() : media::FindMedia(backupDir_, station_.Folder());
   if (found.media.empty()) {
-    dialogs_.Error(found.why.empty() ? std::string(backup::kNoMedium) : backup::kNoMedium + ("\n" + found.why));
+    dialogs_.Error(found.why.empty() ? std::string(backup::kNoMedium)
+                                     : backup::kNoMedium + ("\n" + found.why));
     return {};
   }
   if (found.media.size() == 1) return found.media.front();
@@ -81,8 +84,8 @@ void cBackupCommands::SalvasuFloppy1Click() {
   std::string error;
   programs.LoadProgramList(error);
   const cConfiguration& config = station_.Config();
-  const auto items = backup::SettingsItems(config.IniPath(), config.CfgPath(), programs.WeightsPath(),
-                                           programs.ExitsPath());
+  const auto items =
+      backup::SettingsItems(config.IniPath(), config.CfgPath(), programs.WeightsPath(), programs.ExitsPath());
   const backup::SaveReport report =
       backup::Save(items, medium, std::time(nullptr), dialogs_, AsideWith(kSavingBusy));
   if (!report.datedFolder.empty()) station_.Log().Write("Salvataggio su USB " + report.datedFolder + "\r\n");
@@ -96,8 +99,8 @@ void cBackupCommands::RipristinadaFloppy1Click() {
   if (medium.empty()) return;
   cConfiguration& config = station_.Config();
   cProgramStore& programs = station_.Programs();
-  const auto items = backup::SettingsItems(config.IniPath(), config.CfgPath(), programs.WeightsPath(),
-                                           programs.ExitsPath());
+  const auto items =
+      backup::SettingsItems(config.IniPath(), config.CfgPath(), programs.WeightsPath(), programs.ExitsPath());
   std::vector<std::string> names;
   for (const auto& item : items) names.push_back(item.name);
   std::string source = medium;
@@ -155,9 +158,10 @@ void cBackupCommands::SalvaarchiviosuFD1Click() {
     dialogs_.Information(backup::kNoLotArchiveToSave);
     return;
   }
-  const backup::SaveReport report = backup::Save({backup::LotArchiveItem(archive)}, medium, std::time(nullptr),
-                                                 dialogs_, AsideWith(kSavingBusy));
-  if (!report.datedFolder.empty()) station_.Log().Write("Salvataggio Bolle su USB " + report.datedFolder + "\r\n");
+  const backup::SaveReport report = backup::Save({backup::LotArchiveItem(archive)}, medium,
+                                                 std::time(nullptr), dialogs_, AsideWith(kSavingBusy));
+  if (!report.datedFolder.empty())
+    station_.Log().Write("Salvataggio Bolle su USB " + report.datedFolder + "\r\n");
   backup::TellSave(report, dialogs_, backup::kLotsSaved);
 }
 

@@ -65,7 +65,8 @@ class cBackupCommands {
  private:
   // A row of the picker under its caption and prompt, its texts put back;
   // 0 when none was chosen.
-  int Pick(const char* caption, const char* prompt, const char* countLabel, const std::vector<std::string>& rows);
+  int Pick(const char* caption, const char* prompt, const char* countLabel,
+           const std::vector<std::string>& rows);
 
   cStation& station_;
   OperatorDialogs& dialogs_;

@@ -1,11 +1,12 @@
 #include "RemovableMedia.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "AtomicFile.h"
 
@@ -72,7 +73,8 @@ std::vector<std::string> Sticks(const std::string& mountinfo, const std::vector<
     const bool hidden = std::any_of(mounts.begin() + static_cast<long>(i) + 1, mounts.end(),
                                     [&](const Mount& later) { return later.point == m.point; });
     if (hidden || !m.writable) continue;
-    if (std::none_of(roots.begin(), roots.end(), [&](const std::string& root) { return Below(m.point, root); }))
+    if (std::none_of(roots.begin(), roots.end(),
+                     [&](const std::string& root) { return Below(m.point, root); }))
       continue;
     struct stat st {};
     if (::stat(m.point.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;

@@ -1,13 +1,14 @@
 #include "Backup.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "AtomicFile.h"
 #include "Sha256.h"
@@ -19,7 +20,9 @@ namespace {
 // larger on a stick is not ours, and is not read into memory.
 constexpr std::uint64_t kLargestRestored = 64u << 20;
 
-std::string SystemError(const std::string& path) { return path + ": " + std::strerror(errno); }
+std::string SystemError(const std::string& path) {
+  return path + ": " + std::strerror(errno);
+}
 
 std::string DirOf(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -71,8 +74,8 @@ bool HasControlBytes(const std::string& bytes) {
 
 std::string RecordsWhy(const std::string& bytes, size_t record, const char* what) {
   if (bytes.size() % record != 0)
-    return "lunghezza " + std::to_string(bytes.size()) + " byte, non un multiplo di " + std::to_string(record) +
-           " (" + what + ")";
+    return "lunghezza " + std::to_string(bytes.size()) + " byte, non un multiplo di " +
+           std::to_string(record) + " (" + what + ")";
   if (HasControlBytes(bytes)) return "contiene caratteri di controllo: non è un file di questo programma";
   return {};
 }
@@ -101,7 +104,8 @@ std::string SettingsWhy(const std::string& bytes) {
       continue;
     }
     if (line.find('=') == std::string::npos)
-      return "riga " + std::to_string(number) + " non è né una sezione né una chiave: non è un file di impostazioni";
+      return "riga " + std::to_string(number) +
+             " non è né una sezione né una chiave: non è un file di impostazioni";
   }
   if (sections && !ours) return "nessuna delle sezioni di questo programma (custom, encoder, password)";
   return {};
@@ -126,7 +130,9 @@ const ManifestEntry* InManifest(const std::vector<ManifestEntry>& manifest, cons
 }
 }  // namespace
 
-void RightHere(const std::function<void()>& work) { work(); }
+void RightHere(const std::function<void()>& work) {
+  work();
+}
 
 std::vector<Item> SettingsItems(const std::string& settingsPath, const std::string& machineConfigPath,
                                 const std::string& weightsPath, const std::string& exitsPath) {
@@ -230,9 +236,10 @@ std::string DatedFolderDate(const std::string& name) {
   if (name.compare(0, 4, "pv6-") != 0 || !IsDigits(name, 4, 8) || name.size() < 19 || name[12] != '-' ||
       !IsDigits(name, 13, 6))
     return {};
-  if (name.size() > 19 && (name[19] != '-' || !IsDigits(name, 20, name.size() - 20) || name.size() == 20)) return {};
-  return name.substr(10, 2) + "-" + name.substr(8, 2) + "-" + name.substr(4, 4) + " " + name.substr(13, 2) + ":" +
-         name.substr(15, 2) + ":" + name.substr(17, 2);
+  if (name.size() > 19 && (name[19] != '-' || !IsDigits(name, 20, name.size() - 20) || name.size() == 20))
+    return {};
+  return name.substr(10, 2) + "-" + name.substr(8, 2) + "-" + name.substr(4, 4) + " " + name.substr(13, 2) +
+         ":" + name.substr(15, 2) + ":" + name.substr(17, 2);
 }
 
 std::vector<std::string> DatedFolders(const std::string& medium, const std::vector<std::string>& names) {
@@ -243,7 +250,8 @@ std::vector<std::string> DatedFolders(const std::string& medium, const std::vect
     std::error_code typeError;
     if (DatedFolderDate(name).empty() || !it->is_directory(typeError)) continue;
     const std::string folder = Join(medium, name);
-    if (std::any_of(names.begin(), names.end(), [&](const std::string& n) { return !FindEntry(folder, n).empty(); }))
+    if (std::any_of(names.begin(), names.end(),
+                    [&](const std::string& n) { return !FindEntry(folder, n).empty(); }))
       found.push_back(name);
   }
   std::sort(found.begin(), found.end(), std::greater<>());
@@ -256,8 +264,8 @@ std::string BuildManifest(const std::vector<ManifestEntry>& entries) {
   std::string text;
   for (const auto& e : entries) {
     char line[128];
-    std::snprintf(line, sizeof line, "%-12s %12llu %s\r\n", e.name.c_str(), static_cast<unsigned long long>(e.size),
-                  e.sha256.c_str());
+    std::snprintf(line, sizeof line, "%-12s %12llu %s\r\n", e.name.c_str(),
+                  static_cast<unsigned long long>(e.size), e.sha256.c_str());
     text += line;
   }
   return text;
@@ -296,11 +304,16 @@ bool ParseManifest(const std::string& text, std::vector<ManifestEntry>& entries,
 
 std::string WhyNotA(FileKind kind, const std::string& bytes) {
   switch (kind) {
-    case FileKind::Settings: return SettingsWhy(bytes);
-    case FileKind::MachineConfig: return MachineConfigWhy(bytes);
-    case FileKind::Weights: return RecordsWhy(bytes, kWeightsRecordSize, "programmi pesi");
-    case FileKind::Exits: return RecordsWhy(bytes, kExitsRecordSize, "programmi uscite");
-    case FileKind::LotArchive: return RecordsWhy(bytes, kLotRecordSize, "archivio bolle");
+    case FileKind::Settings:
+      return SettingsWhy(bytes);
+    case FileKind::MachineConfig:
+      return MachineConfigWhy(bytes);
+    case FileKind::Weights:
+      return RecordsWhy(bytes, kWeightsRecordSize, "programmi pesi");
+    case FileKind::Exits:
+      return RecordsWhy(bytes, kExitsRecordSize, "programmi uscite");
+    case FileKind::LotArchive:
+      return RecordsWhy(bytes, kLotRecordSize, "archivio bolle");
   }
   return "tipo di file sconosciuto";
 }
@@ -339,9 +352,11 @@ void DatedCopy(const std::vector<const Item*>& copied, const std::vector<Manifes
     std::string error;
     const std::string target = Join(folder, copied[i]->name);
     const CopyOutcome outcome = CopyFileSafely(copied[i]->local, target, again, error);
-    if (outcome == CopyOutcome::SourceMissing) return giveUp(copied[i]->local + ": sparito durante il salvataggio");
+    if (outcome == CopyOutcome::SourceMissing)
+      return giveUp(copied[i]->local + ": sparito durante il salvataggio");
     if (outcome == CopyOutcome::Failed) return giveUp(error);
-    if (again.sha256 != facts[i].sha256) return giveUp(copied[i]->local + ": cambiato durante il salvataggio");
+    if (again.sha256 != facts[i].sha256)
+      return giveUp(copied[i]->local + ": cambiato durante il salvataggio");
   }
   std::string error;
   if (!ReplaceFile(Join(folder, kManifestName), BuildManifest(facts), error)) return giveUp(error);
@@ -384,8 +399,12 @@ SaveReport Save(const std::vector<Item>& items, const std::string& medium, std::
           copied.push_back(step.item);
           facts.push_back({step.item->name, copy.size, copy.sha256});
           break;
-        case CopyOutcome::SourceMissing: report.missing.push_back(step.item->name); break;
-        case CopyOutcome::Failed: report.failed.push_back(error); break;
+        case CopyOutcome::SourceMissing:
+          report.missing.push_back(step.item->name);
+          break;
+        case CopyOutcome::Failed:
+          report.failed.push_back(error);
+          break;
       }
     }
     // A save that did not end whole leaves no dated copy: a dated copy is
@@ -425,10 +444,12 @@ RestoreReport Restore(const std::vector<Item>& items, const std::string& source,
     if (withManifest) {
       const std::string path = FindEntry(source, kManifestName);
       std::string text;
-      if (path.empty()) manifestWhy = "la copia non ha il suo manifest.txt";
+      if (path.empty())
+        manifestWhy = "la copia non ha il suo manifest.txt";
       else if (ReadFile(path, text, &manifestWhy) != ReadOutcome::Read && manifestWhy.empty())
         manifestWhy = "manifest.txt non leggibile";
-      else if (manifestWhy.empty()) ParseManifest(text, manifest, manifestWhy);
+      else if (manifestWhy.empty())
+        ParseManifest(text, manifest, manifestWhy);
     }
     for (size_t i = 0; i < items.size(); ++i) {
       const Item& item = items[i];
@@ -523,8 +544,9 @@ RestoreReport Restore(const std::vector<Item>& items, const std::string& source,
       std::string error;
       if (pairKnown && i == *weights) {
         const Item &w = items[*weights], &e = items[*exits];
-        if (ReplaceFilesTogether({{w.local, w.local + ".work", bytes[*weights]}, {e.local, e.local + ".work", bytes[*exits]}},
-                                 programIntent, error)) {
+        if (ReplaceFilesTogether(
+                {{w.local, w.local + ".work", bytes[*weights]}, {e.local, e.local + ".work", bytes[*exits]}},
+                programIntent, error)) {
           report.restored.push_back(w.name);
           report.restored.push_back(e.name);
           report.programsChanged = true;
@@ -549,7 +571,8 @@ RestoreReport Restore(const std::vector<Item>& items, const std::string& source,
 
 void TellRestore(const RestoreReport& report, OperatorDialogs& dialogs) {
   std::string notes;
-  if (!report.refused.empty()) notes += "\n" + std::string(kNotRestored) + "\n" + Listed(report.refused, "\n");
+  if (!report.refused.empty())
+    notes += "\n" + std::string(kNotRestored) + "\n" + Listed(report.refused, "\n");
   if (!report.absent.empty()) notes += "\n" + std::string(kNotOnMedium) + Listed(report.absent);
   if (!report.failed.empty()) {
     std::string text = std::string(kRestoreFailed) + "\n" + Listed(report.failed, "\n");

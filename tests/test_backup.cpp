@@ -4,16 +4,16 @@
 // the machine lets the test mount one (else a file-size limit stands for a
 // full stick).
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <cstdlib>
-#include <deque>
-#include <filesystem>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
 
 #include "AtomicFile.h"
 #include "Backup.h"
@@ -86,7 +86,8 @@ struct Station {
   }
   // The panel's four files as they were written.
   void ExpectPanelUntouched() const { ExpectPanelHolds(ini, cfg, weights, exits); }
-  void ExpectPanelHolds(const std::string& i, const std::string& c, const std::string& w, const std::string& e) const {
+  void ExpectPanelHolds(const std::string& i, const std::string& c, const std::string& w,
+                        const std::string& e) const {
     EXPECT_EQ(panel.Read("pv6.ini"), i);
     EXPECT_EQ(panel.Read("q52.cfg"), c);
     EXPECT_EQ(panel.Read("prgpes.dat"), w);
@@ -96,7 +97,8 @@ struct Station {
 
 std::vector<std::string> Names(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -116,13 +118,15 @@ struct SmallStick {
   explicit SmallStick(int kilobytes) {
     std::filesystem::create_directory(mountPoint);
     if (::geteuid() != 0) return;
-    const std::string make = "truncate -s " + std::to_string(kilobytes) + "K " + image +
-                             " && mkfs.ext4 -q -m 0 -O ^has_journal " + image + " >/dev/null 2>&1 && mount -o loop " +
-                             image + " " + mountPoint + " >/dev/null 2>&1";
+    const std::string make =
+        "truncate -s " + std::to_string(kilobytes) + "K " + image + " && mkfs.ext4 -q -m 0 -O ^has_journal " +
+        image + " >/dev/null 2>&1 && mount -o loop " + image + " " + mountPoint + " >/dev/null 2>&1";
     mounted = std::system(make.c_str()) == 0;
     if (mounted) std::filesystem::remove_all(mountPoint + "/lost+found");
   }
-  bool ReadOnly() { return std::system(("mount -o remount,ro " + mountPoint + " >/dev/null 2>&1").c_str()) == 0; }
+  bool ReadOnly() {
+    return std::system(("mount -o remount,ro " + mountPoint + " >/dev/null 2>&1").c_str()) == 0;
+  }
   ~SmallStick() {
     if (mounted) ::umount2(mountPoint.c_str(), MNT_DETACH);
   }
@@ -200,7 +204,8 @@ TEST(BackupSave, SavingAgainAsksTheFourQuestionsInOrderAndNoToAllCopiesNothingAn
   const SaveReport report = s.SaveTo(s.medium.path, dialogs, 1'800'000'100);
   EXPECT_EQ(dialogs.Texts(Kind::Confirmation),
             (std::vector<std::string>{"Sovrascrivere configurazione!", "Sovrascrivere configurazione!",
-                                      "Sovrascrivere File programmi Pesi!", "Sovrascrivere File programmi Uscite!"}));
+                                      "Sovrascrivere File programmi Pesi!",
+                                      "Sovrascrivere File programmi Uscite!"}));
   EXPECT_TRUE(dialogs.Texts(Kind::Information).empty());
   EXPECT_TRUE(report.copied.empty());
   EXPECT_EQ(s.medium.Read("pv6.ini"), before);
@@ -230,11 +235,13 @@ TEST(BackupSave, AFileMissingOnThePanelIsSkippedAndNamed) {
 
   // Nothing at all on the panel: nothing saved, and said.
   Station empty;
-  for (const char* name : {"pv6.ini", "q52.cfg", "prgpes.dat", "prgusc.dat"}) std::filesystem::remove(empty.panel / name);
+  for (const char* name : {"pv6.ini", "q52.cfg", "prgpes.dat", "prgusc.dat"})
+    std::filesystem::remove(empty.panel / name);
   ScriptedDialogs none;
   empty.SaveTo(empty.medium.path, none);
-  EXPECT_EQ(none.Texts(Kind::Information),
-            std::vector<std::string>{"Non presenti sul PC, non salvati: pv6.ini, q52.cfg, prgpes.dat, prgusc.dat"});
+  EXPECT_EQ(
+      none.Texts(Kind::Information),
+      std::vector<std::string>{"Non presenti sul PC, non salvati: pv6.ini, q52.cfg, prgpes.dat, prgusc.dat"});
   EXPECT_TRUE(Names(empty.medium.path).empty());
 }
 
@@ -370,9 +377,11 @@ TEST(BackupRestore, ANewPanelTakesTheFilesWithoutAQuestion) {
   ScriptedDialogs saved;
   old.SaveTo(old.medium.path, saved);
   TempDir fresh;
-  const auto items = SettingsItems(fresh / "config/pv6.ini", fresh / "q52.cfg", fresh / "prgpes.dat", fresh / "prgusc.dat");
+  const auto items =
+      SettingsItems(fresh / "config/pv6.ini", fresh / "q52.cfg", fresh / "prgpes.dat", fresh / "prgusc.dat");
   ScriptedDialogs dialogs;
-  const RestoreReport report = Restore(items, old.medium.path, false, fresh / "prgpes.chg", dialogs, RightHere);
+  const RestoreReport report =
+      Restore(items, old.medium.path, false, fresh / "prgpes.chg", dialogs, RightHere);
   TellRestore(report, dialogs);
   EXPECT_TRUE(dialogs.Texts(Kind::Confirmation).empty());
   EXPECT_EQ(dialogs.Texts(Kind::Information), std::vector<std::string>{"Ripristino effettuato!"});
@@ -418,7 +427,8 @@ TEST(BackupRestore, FilesOfTheWrongSizeOrFromAnotherProgramAreRefusedByName) {
     std::string bytes;
     const char* said;
   } cases[] = {
-      {"q52.cfg", BuildConfigRecord(rcConfigMacchina{}).substr(0, 150), "q52.cfg: lunghezza 150 byte, attesi 151"},
+      {"q52.cfg", BuildConfigRecord(rcConfigMacchina{}).substr(0, 150),
+       "q52.cfg: lunghezza 150 byte, attesi 151"},
       {"q52.cfg", std::string(151, 'z'), "q52.cfg: non è una configurazione macchina"},
       {"q52.cfg", cfgLetters, "q52.cfg: valori non validi"},
       {"pv6.ini", std::string("[custom]\0\1\2", 11), "pv6.ini: contiene byte nulli"},
@@ -465,8 +475,9 @@ TEST(BackupRestore, AStickWithNoneOfTheFilesSaysSoAndAFolderInPlaceOfAFileIsName
   ScriptedDialogs dialogs;
   const RestoreReport report = s.RestoreFrom(s.medium.path, dialogs);
   EXPECT_TRUE(report.restored.empty());
-  EXPECT_EQ(dialogs.Texts(Kind::Information),
-            std::vector<std::string>{"Non presenti sulla chiavetta USB: pv6.ini, q52.cfg, prgpes.dat, prgusc.dat"});
+  EXPECT_EQ(
+      dialogs.Texts(Kind::Information),
+      std::vector<std::string>{"Non presenti sulla chiavetta USB: pv6.ini, q52.cfg, prgpes.dat, prgusc.dat"});
   s.ExpectPanelUntouched();
 
   std::filesystem::create_directory(s.medium / "PV6.INI");
@@ -494,15 +505,20 @@ TEST(BackupRestore, AWriteThatFailsLeavesThePanelsFilesAsTheyWere) {
     ScriptedDialogs dialogs;
     const RestoreReport report = s.RestoreFrom(s.medium.path, dialogs);
     const auto errors = dialogs.Texts(Kind::Error);
-    const bool named = errors.size() == 1 && errors[0].rfind("Ripristino non riuscito:\nprgpes.dat, prgusc.dat: ", 0) == 0;
-    ::_exit(!named ? 1 : report.programsChanged ? 2 : report.restored != std::vector<std::string>{"q52.cfg"} ? 3 : 0);
+    const bool named =
+        errors.size() == 1 && errors[0].rfind("Ripristino non riuscito:\nprgpes.dat, prgusc.dat: ", 0) == 0;
+    ::_exit(!named                                                   ? 1
+            : report.programsChanged                                 ? 2
+            : report.restored != std::vector<std::string>{"q52.cfg"} ? 3
+                                                                     : 0);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not named, 2: said restored, 3: the configuration not restored";
   s.ExpectPanelUntouched();
-  for (const char* name : {"prgpes.dat.work", "prgusc.dat.work", "prgpes.chg"}) EXPECT_FALSE(s.panel.Exists(name)) << name;
+  for (const char* name : {"prgpes.dat.work", "prgusc.dat.work", "prgpes.chg"})
+    EXPECT_FALSE(s.panel.Exists(name)) << name;
 }
 
 // A dated copy comes back only as its manifest says it was saved.
@@ -511,7 +527,8 @@ TEST(BackupRestore, ADatedCopyIsCheckedAgainstItsManifest) {
   ScriptedDialogs saved;
   const SaveReport report = s.SaveTo(s.medium.path, saved);
   const std::string dated = s.medium / report.datedFolder;
-  ASSERT_EQ(DatedFolders(s.medium.path, {"pv6.ini", "prgpes.dat"}), std::vector<std::string>{report.datedFolder});
+  ASSERT_EQ(DatedFolders(s.medium.path, {"pv6.ini", "prgpes.dat"}),
+            std::vector<std::string>{report.datedFolder});
   const std::string savedIni = s.ini, savedWeights = s.weights;
   s.ini = "[custom]\r\nxmoltiply=5\r\n";
   s.weights = Weights(1);
@@ -552,8 +569,8 @@ TEST(BackupManifest, ReadsBackWhatItWritesAndRefusesOtherLines) {
   EXPECT_EQ(back, entries);
   EXPECT_EQ(BuildManifest(entries).substr(0, 27), "pv6.ini                57 2");
   const std::string bad[] = {
-      "pv6.ini 57 " + cSha256::Of("x") + "\r\n",                    // not in its columns
-      BuildManifest({{"pv6.ini", 57, std::string(64, 'G')}}),      // not hexadecimal
+      "pv6.ini 57 " + cSha256::Of("x") + "\r\n",                         // not in its columns
+      BuildManifest({{"pv6.ini", 57, std::string(64, 'G')}}),            // not hexadecimal
       BuildManifest({{"pv6.ini", 57, cSha256::Of("x")}}).substr(0, 40),  // cut short
   };
   for (const auto& text : bad) {
@@ -567,10 +584,14 @@ TEST(BackupDatedFolders, NamesAndDates) {
     const char* name;
     const char* date;  // empty: not a dated folder
   } cases[] = {
-      {"pv6-20261213-041502", "13-12-2026 04:15:02"}, {"pv6-20261213-041502-2", "13-12-2026 04:15:02"},
-      {"pv6-20261213-04150", ""},                      {"pv6-2026121-041502", ""},
-      {"pv6-20261213-041502-", ""},                    {"pv6-20261213-041502x", ""},
-      {"PV6-20261213-041502", ""},                     {"pv6-2026x213-041502", ""},
+      {"pv6-20261213-041502", "13-12-2026 04:15:02"},
+      {"pv6-20261213-041502-2", "13-12-2026 04:15:02"},
+      {"pv6-20261213-04150", ""},
+      {"pv6-2026121-041502", ""},
+      {"pv6-20261213-041502-", ""},
+      {"pv6-20261213-041502x", ""},
+      {"PV6-20261213-041502", ""},
+      {"pv6-2026x213-041502", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(DatedFolderDate(c.name), c.date) << c.name;
   EXPECT_FALSE(DatedFolderDate(DatedFolderName(1'800'000'000)).empty());

@@ -5,11 +5,11 @@
 // the command; the lot archive is saved, and reset only when no lot needs
 // it, its old copy kept. And which mounts count as a stick.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <QDialog>
 #include <filesystem>
-#include <sys/mount.h>
-#include <unistd.h>
 
 #include "AtomicFile.h"
 #include "Backup.h"
@@ -53,7 +53,8 @@ ScriptedModal::Answer Tap(int row, std::vector<std::string>* rows = nullptr, std
   return [row, rows, caption](QDialog* dialog) {
     auto* picker = static_cast<TListaProgrammi*>(dialog);
     if (rows)
-      for (int r = 0; r < picker->ListaBox->count(); ++r) rows->push_back(picker->ListaBox->RowText(r).toStdString());
+      for (int r = 0; r < picker->ListaBox->count(); ++r)
+        rows->push_back(picker->ListaBox->RowText(r).toStdString());
     if (caption) *caption = picker->Caption().toStdString();
     picker->ListaBoxClick(row);
     return static_cast<int>(QDialog::Accepted);
@@ -76,7 +77,8 @@ struct BackupAgainstSim : MainAgainstSim {
   // Identified and configured once, then standing by: an answer in state
   // "1" configures the unit only when asked to.
   bool StandingBy() {
-    if (!RunUntil([&] { return main->State().UnitReady && LogCount("init PV7 board\r\n") >= 1; }, 10000)) return false;
+    if (!RunUntil([&] { return main->State().UnitReady && LogCount("init PV7 board\r\n") >= 1; }, 10000))
+      return false;
     Reply("set-state 1");
     return RunUntil([&] { return main->PanelText(3) == "1 - Stand By"; }, 4000);
   }
@@ -172,7 +174,10 @@ TEST_F(BackupAgainstSim, ASaveLeavesADatedCopyThatTheOperatorCanPickToRestore) {
 
   // "Annulla" in the picker: nothing is restored, nothing said.
   dir.Write("q52.cfg", BuildConfigRecord(other));
-  modal.Push([](QDialog* d) { static_cast<TListaProgrammi*>(d)->AnnullaClick(); return static_cast<int>(QDialog::Rejected); });
+  modal.Push([](QDialog* d) {
+    static_cast<TListaProgrammi*>(d)->AnnullaClick();
+    return static_cast<int>(QDialog::Rejected);
+  });
   dialogs.Clear();
   Run("RipristinadaFloppy1Click");
   EXPECT_TRUE(dialogs.Entries().empty());
@@ -194,10 +199,11 @@ TEST_F(BackupAgainstSim, WithoutAMediumEveryCommandSaysSo) {
       {elsewhere / "a-file", ": non è una cartella"},
   };
   for (const auto& c : cases) {
-    cBackupCommands commands(main->Station(), dialogs, modal, [&]() -> TListaProgrammi& { return *main->ListaProgrammi(); },
-                             c.folder, {});
-    for (const auto& command : {&cBackupCommands::SalvasuFloppy1Click, &cBackupCommands::RipristinadaFloppy1Click,
-                                &cBackupCommands::SalvaarchiviosuFD1Click}) {
+    cBackupCommands commands(main->Station(), dialogs, modal,
+                             [&]() -> TListaProgrammi& { return *main->ListaProgrammi(); }, c.folder, {});
+    for (const auto& command :
+         {&cBackupCommands::SalvasuFloppy1Click, &cBackupCommands::RipristinadaFloppy1Click,
+          &cBackupCommands::SalvaarchiviosuFD1Click}) {
       dialogs.Clear();
       (commands.*command)();
       EXPECT_EQ(dialogs.Texts(Kind::Error),
@@ -206,10 +212,12 @@ TEST_F(BackupAgainstSim, WithoutAMediumEveryCommandSaysSo) {
     }
   }
   // No folder given, no stick mounted under /media or /run/media.
-  if (media::Sticks(ReadWholeFile("/proc/self/mountinfo").value_or(""), media::kAutomountRoots, dir.path).empty()) {
+  if (media::Sticks(ReadWholeFile("/proc/self/mountinfo").value_or(""), media::kAutomountRoots, dir.path)
+          .empty()) {
     dialogs.Clear();
     main->Station().Commands().Run("SalvaarchiviosuFD1Click");
-    EXPECT_EQ(dialogs.Texts(Kind::Error), std::vector<std::string>{"Chiavetta USB non presente o non leggibile!"});
+    EXPECT_EQ(dialogs.Texts(Kind::Error),
+              std::vector<std::string>{"Chiavetta USB non presente o non leggibile!"});
   }
   EXPECT_EQ(dir.Read("bolle.dat"), Lots(2));
 }
@@ -220,8 +228,8 @@ TEST_F(BackupAgainstSim, OfSeveralSticksTheOperatorPicksOne) {
   dir.Write("q52.cfg", BuildConfigRecord(rcConfigMacchina{}));
   Start();
   TempDir first, second;
-  cBackupCommands commands(main->Station(), dialogs, modal, [&]() -> TListaProgrammi& { return *main->ListaProgrammi(); },
-                           "", {});
+  cBackupCommands commands(main->Station(), dialogs, modal,
+                           [&]() -> TListaProgrammi& { return *main->ListaProgrammi(); }, "", {});
   commands.SetMediaFinder([&] { return media::Found{{first.path, second.path}, {}}; });
   std::vector<std::string> rows;
   std::string caption;
@@ -251,7 +259,7 @@ TEST_F(BackupAgainstSim, TheLotArchiveIsSavedAndAskedBeforeItIsOverwritten) {
   EXPECT_EQ(LastInformation(), "Archivio Bolle non presente: nulla da salvare.");
   EXPECT_FALSE(stick.Exists("bolle.dat"));
   std::filesystem::remove(dir / "bolle.dat");
-  dir.Write("Bolle.dat", Lots(3));               // an archive spelt in another case
+  dir.Write("Bolle.dat", Lots(3));  // an archive spelt in another case
   dialogs.Clear();
   Run("SalvaarchiviosuFD1Click");
   EXPECT_TRUE(dialogs.Texts(Kind::Confirmation).empty());
@@ -265,7 +273,8 @@ TEST_F(BackupAgainstSim, TheLotArchiveIsSavedAndAskedBeforeItIsOverwritten) {
   dialogs.Clear();
   dialogs.SetConfirmAnswer(false);
   Run("SalvaarchiviosuFD1Click");
-  EXPECT_EQ(dialogs.Texts(Kind::Confirmation), std::vector<std::string>{"Sovrascrivere Archivio Bolle su USB?"});
+  EXPECT_EQ(dialogs.Texts(Kind::Confirmation),
+            std::vector<std::string>{"Sovrascrivere Archivio Bolle su USB?"});
   EXPECT_TRUE(dialogs.Texts(Kind::Information).empty());
   EXPECT_EQ(stick.Read("bolle.dat"), Lots(3));
 }

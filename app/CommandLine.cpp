@@ -35,6 +35,7 @@ std::string OptionsUsage() {
          "  --com N=PATH       device of COMn (default /dev/ttyS<N-1>); repeatable\n"
          "  --unattended[=no]  answer every box by itself (OK/Yes, or No) and write it to stderr\n"
          "  --print-to-pdf DIR every report as a PDF file in DIR, no print dialog\n"
+         "  --backup-dir DIR   backups to and from DIR in place of a USB stick\n"
          "  --help             this text\n";
 }
 
@@ -54,6 +55,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
       std::error_code ec;
       const std::filesystem::path absolute = std::filesystem::absolute(out.printToPdf, ec);
       if (!ec) out.printToPdf = absolute.string();
+    } else if (Is(a, "--backup-dir")) {
+      if (!TakeValue(args, i, "--backup-dir", out.backupDir, error)) return false;
+      // Named from where the program was started, as --print-to-pdf.
+      std::error_code ec;
+      const std::filesystem::path absolute = std::filesystem::absolute(out.backupDir, ec);
+      if (!ec) out.backupDir = absolute.lexically_normal().string();
     } else if (Is(a, "--com")) {
       if (!TakeValue(args, i, "--com", value, error)) return false;
       const auto eq = value.find('=');

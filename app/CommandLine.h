@@ -12,6 +12,7 @@ struct Options {
   bool unattended = false;             // --unattended[=yes|no]
   bool unattendedAnswer = true;        //   what confirmations answer
   std::string printToPdf;              // --print-to-pdf DIR: reports as PDF files there, no dialog
+  std::string backupDir;               // --backup-dir DIR: backups there, in place of a USB stick
   bool help = false;
 };
 

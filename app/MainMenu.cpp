@@ -335,7 +335,7 @@ void TMainMenu::BuildMainMenu() {
   AddCommand(m, "Stampa2", "&Stampa", "Stampa2Click");
   AddCommand(m, "EsportaCSV1", "&Esporta CSV", "EsportaCSV1Click");
   AddEntry(m, "OpzioniArchivio1", "&Opzioni Archivio")->setEnabled(false);
-  AddCommand(m, "SalvaarchiviosuFD1", "Salva su &Floppy", "SalvaarchiviosuFD1Click");
+  AddCommand(m, "SalvaarchiviosuFD1", "Salva su &USB", "SalvaarchiviosuFD1Click");
   AddCommand(m, "AzzeramentoBolle1", "&Azzeramento Bolle", "AzzeramentoBolle1Click");
 
   m = topMenu("&Lavorazione", "MainLavorazione", "Lavorazione");
@@ -372,8 +372,8 @@ void TMainMenu::BuildMainMenu() {
   AddCommand(s, "Programma2", "&Programma", "Programma2Click");
   AddCommand(s, "Azienda1", "&Azienda", "Azienda1Click");
   AddCommand(s, "Costi2", "C&osti", "Costi2Click");
-  AddCommand(s, "SalvasuFloppy1", "&Salva su Floppy", "SalvasuFloppy1Click");
-  AddCommand(s, "RipristinadaFloppy1", "&Ripristina da Floppy", "RipristinadaFloppy1Click");
+  AddCommand(s, "SalvasuFloppy1", "&Salva su USB", "SalvasuFloppy1Click");
+  AddCommand(s, "RipristinadaFloppy1", "&Ripristina da USB", "RipristinadaFloppy1Click");
   AddCommand(m, "GiornaleEventi1", "&Giornale eventi", "GiornaleEventi1Click");
 
   m = topMenu("&Aiuto", "MainAiuto", "Aiuto1Menu");
@@ -462,7 +462,7 @@ void TMainMenu::BuildToolBar() {
   AddCommand(m, "Stampa5", "&Stampa", "Stampa2Click");
   AddCommand(m, "EsportaCSV2", "&Esporta CSV", "EsportaCSV1Click");
   m->addSeparator();
-  AddCommand(m, "SalvasuFloppy2", "Salva su &Floppy", "SalvaarchiviosuFD1Click");
+  AddCommand(m, "SalvasuFloppy2", "Salva su &USB", "SalvaarchiviosuFD1Click");
   AddCommand(m, "AzZeramentoBolle2", "Az&zeramento Bolle", "AzzeramentoBolle1Click");
   b = AddButton(row, "ToolBolle", "Menu Bolle", "Bolle");
   b->setMenu(m);
@@ -501,8 +501,8 @@ void TMainMenu::BuildToolBar() {
   AddCommand(installazione, "Programma4", "&Programma", "Programma2Click");
   AddCommand(installazione, "Azienda2", "&Azienda", "Azienda1Click");
   AddCommand(installazione, "Costi4", "C&osti", "Costi2Click");
-  AddCommand(installazione, "SalvasuFLoppy3", "&Salva su Floppy", "SalvasuFloppy1Click");
-  AddCommand(installazione, "RipristinadaFloppy2", "&Ripristina da Floppy",
+  AddCommand(installazione, "SalvasuFLoppy3", "&Salva su USB", "SalvasuFloppy1Click");
+  AddCommand(installazione, "RipristinadaFloppy2", "&Ripristina da USB",
              "RipristinadaFloppy1Click");
 
   m = NewMenu(owner, "ServizioMenu1", true);

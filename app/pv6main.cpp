@@ -13,6 +13,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "BackupCommands.h"
 #include "DateTime.h"
 #include "FormLook.h"
 #include "FixedWidth.h"
@@ -171,6 +172,20 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
   module([this](cCommandRegistry& r, cStation&) {
     cLotCommands::Register(r, [this]() -> cLotCommands& { return *LotCommands(); });
     r.Register("Dati1Click", [this] { Dati1Click(); });
+  });
+  // Backup to a USB stick and back, and the reset of the lot archive; the
+  // window follows settings that came back.
+  module([this](cCommandRegistry& r, cStation& station) {
+    backupCommands_ = std::make_unique<cBackupCommands>(
+        station, dialogs_, forwardModal_, [this]() -> TListaProgrammi& { return *ListaProgrammi(); },
+        options_.backupDir, [this] {
+          SetWeightUnit(Config().machine.TotaliGrammi == 1 ? "gr" : "Kg");
+          if (newProgram_) newProgram_->SetScaleFactor(Config().settings.Xmoltiply);
+          if (newBolla_) newBolla_->SetScaleFactor(Config().settings.Xmoltiply);
+          Frame11->Production->setVisible(Config().settings.ProdOraria);
+          ShowTotals();
+        });
+    backupCommands_->Register(r);
   });
   WireCommands();
   SetUnitMenusEnabled(false);  // until the control unit answers

@@ -48,6 +48,7 @@ class cServiceTests;
 class cReportOutput;
 class TImpCosti;
 class THelpWindow;
+class cBackupCommands;
 
 class TMain : public QMainWindow, public MainView {
   Q_OBJECT
@@ -217,6 +218,7 @@ class TMain : public QMainWindow, public MainView {
   std::unique_ptr<cReportCommands> reportCommands_;
   std::unique_ptr<cServiceCommands> serviceCommands_;
   std::unique_ptr<cServiceTests> serviceTests_;
+  std::unique_ptr<cBackupCommands> backupCommands_;
   TImpAzienda* impAzienda_ = nullptr;
   TImpCosti* impCosti_ = nullptr;
   TAboutBox* aboutBox_ = nullptr;

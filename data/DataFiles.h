@@ -17,6 +17,12 @@ constexpr const char* kStaffCosts = "q52.cst";
 constexpr const char* kTemporaryLot = "pv6.tmp";
 // A lot archived whose zeroing in the unit is still to be done.
 constexpr const char* kPendingZero = "pv6.fin";
+// The names the backup copies keep on a USB stick: the settings (whose
+// own place is the --ini file), the program pair and the lot archive.
+constexpr const char* kSettings = "pv6.ini";
+constexpr const char* kProgramWeights = "prgpes.dat";
+constexpr const char* kProgramExits = "prgusc.dat";
+constexpr const char* kLotArchive = "bolle.dat";
 // The copies of the printed reports and the CSV exports.
 constexpr const char* kReportsFolder = "reports";
 // The customer's pictures on the exits frame ("<name>.jpg" or ".bmp").

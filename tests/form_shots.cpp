@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+#include "Backup.h"
+#include "BackupCommands.h"
 #include "FormLook.h"
 #include "HelpWindow.h"
 #include "Modify.h"
@@ -65,6 +67,16 @@ int main(int argc, char** argv) {
       {"bolla", [&] { return std::make_unique<TNewBolla>(modifica, modal, dialogs); }},
       {"programma", [&] { return std::make_unique<TNewProgram>(dialogs); }},
       {"lista", [&] { return std::make_unique<TListaProgrammi>(); }},
+      {"usb-copie",
+       [&] {
+         auto form = std::make_unique<TListaProgrammi>();
+         form->SetNames({cBackupCommands::kLatestCopy, std::string(cBackupCommands::kDatedCopy) + "13-12-2026 04:15:02",
+                         std::string(cBackupCommands::kDatedCopy) + "12-12-2026 18:40:11"});
+         form->SetCaption(cBackupCommands::kCopyCaption);
+         form->SetPrompt(cBackupCommands::kCopyPrompt);
+         form->SetCountLabel(cBackupCommands::kCopyCount);
+         return form;
+       }},
       {"informazioni",
        [&] { return std::make_unique<TAboutBox>("PV6 Calibratrice", "1.0", "copyright", "commenti"); }},
       {"aiuto", [&] { return std::make_unique<THelpWindow>(); }},
@@ -165,6 +177,26 @@ int main(int argc, char** argv) {
       {"box-errore", [&] { boxes.Error("Trasferimento interrotto: centralina spenta"); }},
       {"box-informazione", [&] { boxes.Information("Bolla temporanea non presente!"); }},
       {"box-conferma", [&] { boxes.Confirm("Cancellare il programma 2 - PERE?"); }},
+      // The backup on a USB stick and the reset of the lot archive.
+      {"box-usb-assente", [&] { boxes.Error(backup::kNoMedium); }},
+      {"box-usb-sovrascrivere", [&] { boxes.Confirm(backup::kAskConfiguration); }},
+      {"box-usb-programmi", [&] { boxes.Confirm(backup::kAskPrograms); }},
+      {"box-usb-bolle", [&] { boxes.Confirm(backup::kAskLotArchive); }},
+      {"box-usb-salvato",
+       [&] { boxes.Information(std::string(backup::kSaved) + "\n" + backup::kNotOnPanel + "pv6.ini"); }},
+      {"box-usb-non-riuscito",
+       [&] {
+         boxes.Error(std::string(backup::kSaveFailed) +
+                     "\n/media/pv6/CHIAVETTA/prgpes.dat: No space left on device\nCopiati sulla chiavetta USB: "
+                     "pv6.ini, q52.cfg");
+       }},
+      {"box-usb-ripristino",
+       [&] {
+         boxes.Information(std::string(backup::kRestored) + "\n" + backup::kNotRestored +
+                           "\nq52.cfg: lunghezza 150 byte, attesi 151");
+       }},
+      {"box-bolle-azzeramento", [&] { boxes.Confirm(cBackupCommands::kAskReset); }},
+      {"box-bolle-rifiuto", [&] { boxes.Information(cBackupCommands::kResetRefused); }},
   };
   for (const auto& [name, show] : shown) {
     const QString file = dir.filePath(QString("%1-%2x%3.png").arg(name).arg(panel.width()).arg(panel.height()));

@@ -33,6 +33,8 @@ struct MainAgainstSim : ::testing::Test {
   pv6sim::SimProcess sim;
   HookedDialogs dialogs;
   std::unique_ptr<TMain> main;
+  // Options of a test's own beside the fixture's (e.g. --backup-dir).
+  std::function<void(Options&)> moreOptions;
 
   void SetUp() override {
     ::setenv("XDG_RUNTIME_DIR", dir.path.c_str(), 1);
@@ -52,6 +54,7 @@ struct MainAgainstSim : ::testing::Test {
     options.ini = dir / "pv6.ini";
     options.workdir = dir.path;
     options.com[1] = sim.PtyPath();
+    if (moreOptions) moreOptions(options);
     main = std::make_unique<TMain>(options, dialogs);
     main->show();
     ASSERT_TRUE(main->StartupDone());

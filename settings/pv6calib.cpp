@@ -58,6 +58,7 @@ QLabel* Heading(QWidget* parent, const QString& text) {
   auto* label = new QLabel(text, parent);
   label->setFont(formlook::Font(16));
   label->setAlignment(Qt::AlignCenter);
+  label->setStyleSheet("color: white;");
   return label;
 }
 
@@ -93,7 +94,7 @@ QLabel* NewValue(QWidget* parent, const QString& name) {
   pal.setColor(QPalette::WindowText, Qt::black);
   value->setPalette(pal);
   value->setFrameShape(QFrame::Box);
-  value->setContentsMargins(0, 0, formlook::Px(6), 0);
+  value->setIndent(formlook::Px(6));
   return value;
 }
 
@@ -162,6 +163,7 @@ TCalibrazione_Linee::TCalibrazione_Linee(int factor, QWidget* parent) : QDialog(
     grid->addWidget(Kappa[k], line, 2);
     grid->addWidget(Peso[k], line, 3);
   }
+  grid->setRowStretch(5, 1);
 
   // The nudges of all four factors.
   QGroupBox* errors = Group(this, "Correzione errori");
@@ -176,7 +178,7 @@ TCalibrazione_Linee::TCalibrazione_Linee(int factor, QWidget* parent) : QDialog(
     Nudges[i] = NewButton(errors, names[i], texts[i], 100);
     connect(Nudges[i], &QPushButton::clicked, this, [this, kind = kinds[i]] { NudgeClick(kind); });
     // "Sovrapeso" weighs too much: the factor goes down.
-    nudges->addWidget(Nudges[i], 1 + static_cast<int>(i % 2), i < 2 ? 1 : 0);
+    nudges->addWidget(Nudges[i], i == 0 || i == 3 ? 2 : 1, i < 2 ? 1 : 0);
   }
 
   NumKeyboard1 = new TNumKeyboard(this);
@@ -237,7 +239,11 @@ std::array<std::string, 4> TCalibrazione_Linee::FactorTexts() const {
 void TCalibrazione_Linee::SetMeasuring(bool measuring) {
   Animate1->SetActive(measuring);
   Button3->setEnabled(!measuring);
-  for (QLineEdit* e : Kappa) e->setEnabled(!measuring);
+  // The factors stay readable while the unit writes them: no typing then.
+  for (QLineEdit* e : Kappa) {
+    e->setReadOnly(measuring);
+    e->setStyleSheet(measuring ? "background: #e8f0e8;" : QString());
+  }
   for (QPushButton* b : Nudges) b->setEnabled(!measuring);
 }
 
@@ -309,6 +315,6 @@ void TCalibrazione_Linee::NumKeyboard1Click() {
   QLineEdit* field = PesoCamp->hasFocus() ? PesoCamp : nullptr;
   for (QLineEdit* e : Kappa)
     if (e->hasFocus()) field = e;
-  if (!field || !field->isEnabled()) return;
+  if (!field || field->isReadOnly()) return;
   ApplyKeypadKey(KeypadRule::A, *field, NumKeyboard1->KeyPressed(), true);
 }

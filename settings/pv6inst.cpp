@@ -176,7 +176,7 @@ TInstallazione::TInstallazione(QWidget* parent) : QDialog(parent) {
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* columns = new QHBoxLayout;
-  columns->setSpacing(formlook::Px(14));
+  columns->setSpacing(formlook::Px(8));
   columns->addLayout(machine);
   columns->addLayout(middle);
   columns->addLayout(distances);
@@ -200,7 +200,7 @@ QLineEdit* TInstallazione::NewEdit(const std::string& name) {
   e->setFont(formlook::FixedFont(18));
   e->setMinimumHeight(formlook::Px(formlook::kFinger));
   const int digits = rule ? rule->maxLength : 4;
-  e->setFixedWidth(formlook::Px(30 + 14 * digits));
+  e->setFixedWidth(formlook::Px(24 + 13 * digits));
   e->installEventFilter(this);
   edits_[name] = e;
   return e;

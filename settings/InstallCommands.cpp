@@ -173,7 +173,9 @@ void cInstallCommands::Calibrazione1Click() {
     if (shown && f.kind == ServiceKind::Calibration) shown->ShowRecord(f.calibration, f.scaled);
   });
   engine->TakeLine(ServiceKind::Calibration, &form, {}, [shown, dialogs](bool taken) {
-    if (taken || !shown) return;
+    if (!shown) return;
+    shown->SetLineReady(taken);
+    if (taken) return;
     dialogs->Error(kLineBusy);
     shown->reject();
   });

@@ -221,13 +221,15 @@ TCalibrazione_Linee::TCalibrazione_Linee(int factor, QWidget* parent) : QDialog(
 void TCalibrazione_Linee::Load(const std::array<int, 4>& kappa) {
   SetMeasuring(false);
   starting_ = false;
+  lineReady_ = false;
+  Button1->setEnabled(false);
   for (size_t k = 0; k < 4; ++k) {
     Kappa[k]->setText(QString("%1").arg(kappa[k], 4));
     Kappa[k]->setStyleSheet(QString());
     NPass[k]->clear();
     Peso[k]->clear();
   }
-  SetState(Stato, QString(), false);
+  SetState(Stato, "Collegamento con la centralina...", false);
 }
 
 std::array<std::string, 4> TCalibrazione_Linee::FactorTexts() const {
@@ -257,8 +259,15 @@ void TCalibrazione_Linee::ShowRecord(const rcCalibrazioneLinee& record, bool sca
   Peso[k]->setText(QString::fromStdString(row->weight));
 }
 
+void TCalibrazione_Linee::SetLineReady(bool ready) {
+  lineReady_ = ready;
+  Button1->setEnabled(ready);
+  if (ready) SetState(Stato, QString(), false);
+  else SetState(Stato, "La centralina è impegnata da un altro test", true);
+}
+
 void TCalibrazione_Linee::Button1Click() {
-  if (Measuring() || starting_ || !OnStart) return;
+  if (Measuring() || starting_ || !lineReady_ || !OnStart) return;
   const install::SampleStart start = install::SampleWeight(PesoCamp->text().toStdString(), factor_);
   PesoCamp->setText(QString::fromStdString(start.shown));
   if (!start.why.empty()) {
@@ -272,7 +281,7 @@ void TCalibrazione_Linee::Button1Click() {
   OnStart(start.parameter, [this, self](bool started) {
     if (!self) return;
     starting_ = false;
-    Button1->setEnabled(true);
+    Button1->setEnabled(lineReady_);
     // Measuring only once the unit took the "P".
     SetMeasuring(started);
     if (started) SetState(Stato, "Calibrazione in corso: passare il campione sulle linee", false);

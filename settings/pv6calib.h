@@ -58,6 +58,8 @@ class TCalibrazione_Linee : public QDialog {
 
   // A record of the unit, shown while the procedure runs.
   void ShowRecord(const rcCalibrazioneLinee& record, bool scaled);
+  // The line is the form's (or not): "Inizia" waits for it.
+  void SetLineReady(bool ready);
   void Button1Click();  // "Inizia"
   void Button2Click();  // "Fine"
   void Button3Click();  // "Salva"
@@ -89,4 +91,5 @@ class TCalibrazione_Linee : public QDialog {
   void SetMeasuring(bool measuring);
   int factor_;
   bool starting_ = false;
+  bool lineReady_ = false;
 };

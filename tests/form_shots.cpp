@@ -140,6 +140,7 @@ int main(int argc, char** argv) {
          auto form = std::make_unique<TCalibrazione_Linee>(0);
          form->Load({1000, 1012, 987, 1000});
          form->OnStart = [](const std::string&, std::function<void(bool)> done) { done(true); };
+         form->SetLineReady(true);
          form->PesoCamp->setText("200");
          form->Button1Click();
          form->ShowRecord({1, 3, 1012, 199}, false);

@@ -80,7 +80,7 @@ TInstallazione::TInstallazione(QWidget* parent) : QDialog(parent) {
   SpeedButton1->setObjectName("SpeedButton1");
   SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   SpeedButton1->setFont(formlook::Font(14));
-  SpeedButton1->setMinimumSize(formlook::Px(150), formlook::Px(formlook::kFinger + 10));
+  SpeedButton1->setMinimumSize(formlook::Px(150), formlook::Px(formlook::kFinger + 18));
   SpeedButton1->setIconSize(QSize(formlook::Px(90), formlook::Px(30)));
   SpeedButton1->setFocusPolicy(Qt::NoFocus);
   connect(SpeedButton1, &QToolButton::clicked, this, &TInstallazione::SpeedButton1Click);

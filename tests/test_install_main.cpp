@@ -428,3 +428,42 @@ TEST_F(InstallAgainstSim, CalibrationNeedsTheUnit) {
   Run("Calibrazione1Click");
   EXPECT_EQ(LogCount("iniz calibrazione\r\n"), 0);
 }
+
+#include "KeypadTaps.h"
+
+// The keypad fills a field to its width: the tare delay takes its three
+// digits (it took one at a time), a factor four, a distance two; the
+// password pad types letters, digits and blanks.
+TEST(InstallForms, KeypadFillsEachFieldToItsWidth) {
+  TempDir dir;
+  cConfiguration config(dir / "pv6.ini", dir / "q52.cfg");
+  config.LoadConfiguration();
+  TInstallazione form;
+  form.Fill(install::TextsOf(config, 2), 2);
+  Activate(&form);
+  struct Case {
+    QLineEdit* field;
+    QString keys;
+    QString text;
+  };
+  for (const Case& c : std::vector<Case>{{form.rittara, "125", "125"},
+                                          {form.rittara, "2554", "554"},
+                                          {form.Kappa[0], "09981", "9981"},
+                                          {form.Dist[4], "123", "23"},
+                                          {form.NumTazze1, "512", "0512"}}) {
+    SCOPED_TRACE(c.field->objectName().toStdString() + " " + c.keys.toStdString());
+    Tap(c.field);
+    c.field->clear();
+    PressAll(form.NumKeyboard1, c.keys);
+    if (c.field == form.NumTazze1) Press(form.NumKeyboard1, QChar(TNumKeyboard::kInvio));
+    EXPECT_EQ(c.field->text(), c.text);
+  }
+
+  Tpasswd passwd;
+  Activate(&passwd);
+  passwd.Clear();
+  PressAll(passwd.NumKeyboard1, "AB 3");
+  EXPECT_EQ(passwd.Typed(), "AB 3");
+  passwd.Button1Click();
+  EXPECT_EQ(passwd.result(), QDialog::Accepted);
+}

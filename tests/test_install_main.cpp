@@ -467,3 +467,28 @@ TEST(InstallForms, KeypadFillsEachFieldToItsWidth) {
   passwd.Button1Click();
   EXPECT_EQ(passwd.result(), QDialog::Accepted);
 }
+
+// The magnet list is made for the board at every opening: it never keeps
+// the items of the board before, and a three-step setting on an older board
+// shows no item (saving then keeps it).
+TEST(InstallForms, MagnetListFollowsTheBoardAtEveryOpening) {
+  TempDir dir;
+  cConfiguration config(dir / "pv6.ini", dir / "q52.cfg");
+  config.LoadConfiguration();
+  config.settings.TreStep = 1;
+  TInstallazione form;
+  struct Case {
+    int board;
+    int items;
+    int selected;
+  };
+  for (const Case& c : std::vector<Case>{{3, 4, 3}, {3, 4, 3}, {1, 2, -1}, {2, 4, 3}, {0, 2, -1}}) {
+    SCOPED_TRACE("board " + std::to_string(c.board));
+    form.Fill(install::TextsOf(config, c.board), c.board);
+    EXPECT_EQ(form.TipoAttivMagn1->count(), c.items);
+    EXPECT_EQ(form.TipoAttivMagn1->currentIndex(), c.selected);
+    const install::Taken taken = install::TakeTexts(form.Texts(), config.machine, config.settings);
+    ASSERT_TRUE(taken.Ok());
+    EXPECT_EQ(taken.settings.TreStep, 1);
+  }
+}

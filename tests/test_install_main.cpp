@@ -414,6 +414,47 @@ TEST_F(InstallAgainstSim, CalibrationOfAPV71SendsTheStoredFactors) {
   EXPECT_TRUE(Starting(CommandLines(sim.Received()), "C").empty()) << "no whole configuration on a PV7-1";
 }
 
+// Bad input from the unit: a frame of line 5 and junk change nothing shown;
+// a unit switched off in the middle leaves the form working, and a start
+// the unit does not take never shows the form measuring.
+TEST_F(InstallAgainstSim, CalibrationSurvivesJunkAndAUnitSwitchedOff) {
+  StartWith(kIni);
+  Reply("stream-ms 40");
+  bool measuredAfterFailedStart = true;
+  QString stateAfterFailedStart;
+  modal.Push([&](QDialog* d) {
+    auto* f = static_cast<TCalibrazione_Linee*>(d);
+    EXPECT_TRUE(RunUntil([&] { return f->Button1->isEnabled(); }, 10000));
+    f->PesoCamp->setText("500");
+    f->Button1Click();
+    EXPECT_TRUE(RunUntil([&] { return f->Measuring(); }, 10000));
+    Reply("junk-before-frame P5999999999999\\r##\\r");
+    EXPECT_TRUE(RunUntil([&] { return !f->NPass[3]->text().isEmpty(); }, 20000));
+    EXPECT_TRUE(Settle());
+    // The unit falls dead in the middle: the form stays, Fine ends it.
+    Reply("power off");
+    EXPECT_TRUE(RunUntil([&] { return !main->State().UnitOn || main->State().Line.Stream(); }, 5000));
+    f->Button2Click();
+    EXPECT_TRUE(Settle(30000));
+    EXPECT_FALSE(f->Measuring());
+    // A start the dead unit does not take.
+    f->Button1Click();
+    EXPECT_TRUE(RunUntil([&] { return f->Button1->isEnabled(); }, 60000));
+    measuredAfterFailedStart = f->Measuring();
+    stateAfterFailedStart = f->StateText();
+    return static_cast<int>(QDialog::Rejected);
+  });
+  Run("Calibrazione1Click");
+  EXPECT_EQ(modal.Shown(), 1);
+  EXPECT_FALSE(measuredAfterFailedStart);
+  EXPECT_EQ(stateAfterFailedStart, "Calibrazione non avviata");
+  EXPECT_FALSE(dir.Exists("q52.cfg")) << "Chiudi writes nothing";
+  EXPECT_EQ(main->Station().Config().machine.Kappa, (std::array<int, 4>{1000, 1000, 1000, 1000}));
+  EXPECT_EQ(LogCount("fine calibrazione\r\n"), 1);
+  Reply("power on");
+  ASSERT_TRUE(RunUntil([&] { return main->State().UnitOn && main->State().Line.Polls(); }, 30000));
+}
+
 // With the unit off the calibration does not open, and no line is logged.
 TEST_F(InstallAgainstSim, CalibrationNeedsTheUnit) {
   StartWith(kIni);

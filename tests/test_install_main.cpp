@@ -377,7 +377,9 @@ TEST_F(InstallAgainstSim, CalibrationOfAPV71SendsTheStoredFactors) {
   ASSERT_TRUE(RunUntil([&] { return !main->State().UnitOn; }, 30000));
   Reply("board 12");
   Reply("power on");
-  ASSERT_TRUE(RunUntil([&] { return main->State().BoardType == 3 && main->State().UnitReady; }, 20000));
+  // Configured again and grading: no configuration of a unit just switched
+  // on goes out from here.
+  ASSERT_TRUE(RunUntil([&] { return main->State().BoardType == 3 && main->State().UnitState == 4; }, 30000));
   ASSERT_TRUE(Settle());
 
   // An emptied factor: refused by name, nothing written, nothing sent.
@@ -406,9 +408,10 @@ TEST_F(InstallAgainstSim, CalibrationOfAPV71SendsTheStoredFactors) {
     return f->result();
   });
   dialogs.Clear();
+  sim.Clear();
   Run("Calibrazione1Click");
-  ASSERT_TRUE(RunUntil([&] { return Reply("factors") == "OK 1007 1020 1020 1033"; }, 60000));
-  EXPECT_EQ(Reply("stored ("), "OK 1007102010201033");
+  ASSERT_TRUE(RunUntil([&] { return Reply("stored (") == "OK 1007102010201033"; }, 60000));
+  EXPECT_EQ(Reply("factors"), "OK 1007 1020 1020 1033");
   EXPECT_EQ(dir.Read("q52.cfg").substr(35, 16), "1007102010201033");
   EXPECT_EQ(dialogs.Texts(ScriptedDialogs::Kind::Error).size(), 1u) << "a refusal told once";
   EXPECT_TRUE(Starting(CommandLines(sim.Received()), "C").empty()) << "no whole configuration on a PV7-1";

@@ -41,6 +41,8 @@
 #include "pv6np.h"
 #include "ServiceCommands.h"
 #include "ServiceTests.h"
+#include "InstallCommands.h"
+#include "ReportPage.h"
 #include "pv6slprg.h"
 #include "pv6pprog.h"
 
@@ -162,6 +164,32 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
     serviceCommands_->Register(r);
     serviceTests_ = std::make_unique<cServiceTests>(std::move(parts));
     serviceTests_->Register(r);
+  });
+  // Installation: the machine's settings behind the service password, and
+  // the calibration of the lines.
+  module([this](cCommandRegistry& r, cStation& station) {
+    cInstallCommands::Parts parts;
+    parts.engine = &station.Engine();
+    parts.dialogs = &dialogs_;
+    parts.modal = &forwardModal_;
+    parts.log = &station.Log();
+    parts.config = &station.Config();
+    parts.parent = this;
+    parts.folder = QString::fromStdString(station.Folder());
+    parts.readings = [this](std::function<void(const ServiceRecordFacts&)> consumer) {
+      Presenter().SetServiceConsumer(std::move(consumer));
+    };
+    // The sheet through the reports' printer and PDF path.
+    parts.print = [this](const QString& title, const std::vector<std::string>& lines) {
+      ReportCommands();
+      cReportOutput::Job job;
+      job.kind = "installazione";
+      job.docName = title;
+      job.draw = [lines](QPainter& painter) { report::DrawInstallSheet(painter, lines); };
+      reportOutput_->Print(job);
+    };
+    installCommands_ = std::make_unique<cInstallCommands>(std::move(parts));
+    installCommands_->Register(r);
   });
   // The settings: company heading, staff costs and program parameters.
   module([this](cCommandRegistry& r, cStation&) {

@@ -45,6 +45,7 @@ class cProgramCommands;
 class cReportCommands;
 class cServiceCommands;
 class cServiceTests;
+class cInstallCommands;
 class cReportOutput;
 class TImpCosti;
 class THelpWindow;
@@ -106,6 +107,7 @@ class TMain : public QMainWindow, public MainView {
   // The report commands and where their pages go (--print-to-pdf, or the
   // printer), built when first used.
   cReportCommands* ReportCommands();
+  cInstallCommands* InstallCommands() { return installCommands_.get(); }
   TImpCosti* ImpCosti();
   TAboutBox* AboutBox();
   TModifica* Modifica();
@@ -219,6 +221,7 @@ class TMain : public QMainWindow, public MainView {
   std::unique_ptr<cServiceCommands> serviceCommands_;
   std::unique_ptr<cServiceTests> serviceTests_;
   std::unique_ptr<cBackupCommands> backupCommands_;
+  std::unique_ptr<cInstallCommands> installCommands_;
   TImpAzienda* impAzienda_ = nullptr;
   TImpCosti* impCosti_ = nullptr;
   TAboutBox* aboutBox_ = nullptr;

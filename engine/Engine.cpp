@@ -76,6 +76,22 @@ cEngine::~cEngine() {
 
 void cEngine::Start() {
   if (link_ || stopped_) return;
+  OpenLink();
+  // The program list before the first status: a unit that lost its program
+  // gets the lot in progress back at its very first answer.
+  std::string error;
+  programs_.LoadProgramList(error);
+  if (!error.empty()) Log(error + "\r\n");
+
+  timer_ = new QTimer(this);
+  timer_->setObjectName("tick");
+  timer_->setInterval(kTickMs);
+  connect(timer_, &QTimer::timeout, this, &cEngine::Tick);
+  timer_->start();
+  Publish();
+}
+
+bool cEngine::OpenLink() {
   if (makeLink_) {
     link_ = makeLink_(config_.machine.ComCentralina);
   } else {
@@ -94,7 +110,8 @@ void cEngine::Start() {
   // A stop cuts the exchange in progress short: it never waits out a
   // silent unit's echo attempts.
   link_->StopWith(&stopComing_);
-  if (!link_->Open())
+  const bool opened = link_->Open();
+  if (!opened)
     PortMessage("Porta COM" + std::to_string(config_.machine.ComCentralina) +
                 " non aperta: " + PortProblemText(link_->PortDevice(), link_->PortProblem()));
   events_.LinkClosed();
@@ -107,18 +124,35 @@ void cEngine::Start() {
   transfer_->OnInterrupted = [this] { TransferInterrupted(); };
   work_ = std::make_unique<CycleWork>(*this);
   cycle_ = std::make_unique<cPollingCycle>(run_, *link_, dialogs_, config_, programs_, events_, *work_);
-  // The program list before the first status: a unit that lost its program
-  // gets the lot in progress back at its very first answer.
-  std::string error;
-  programs_.LoadProgramList(error);
-  if (!error.empty()) Log(error + "\r\n");
+  return opened;
+}
 
-  timer_ = new QTimer(this);
-  timer_->setObjectName("tick");
-  timer_->setInterval(kTickMs);
-  connect(timer_, &QTimer::timeout, this, &cEngine::Tick);
-  timer_->start();
+bool cEngine::Relink(const cConfiguration& config) {
+  config_ = config;
+  if (stopped_ || !link_) return false;
+  if (link_->Streaming() || run_.Line.Stream()) StopLinkStream();
+  // Factors waiting for the unit wait for the new link.
+  const std::optional<std::string> calibration = cycle_->PendingCalibration();
+  cycle_.reset();
+  transfer_.reset();
+  run_.Line.EndDownload();
+  link_->Close();
+  link_.reset();
+  const bool opened = OpenLink();
+  if (calibration) cycle_->SetPendingCalibration(*calibration);
+  // Nothing is known of the unit behind the new link: it is identified
+  // and its program read again at its first answer, asked at the next tick.
+  run_.UnitOn = false;
+  run_.VersionKnown = false;
+  run_.UnitReady = false;
+  run_.CurrentProgram = 9999;
+  run_.PollCounter = cPollingCycle::kStatusEveryTicks;
   Publish();
+  return opened;
+}
+
+void cEngine::SetPendingCalibration(const std::string& text) {
+  if (cycle_) cycle_->SetPendingCalibration(text);
 }
 
 void cEngine::PortMessage(const std::string& message) {

@@ -142,6 +142,14 @@ class cEngine : public QObject {
   // Otherwise, or when "C" does not go through, the next status answer
   // does it. True when the unit took the new configuration.
   bool Reconfigure(const cConfiguration& config, bool reset);
+  // The link made again for the configuration's port (the installation
+  // changed it): the old port closed, the new one opened, the tick going
+  // on. A port that does not open leaves the unit off until the link's
+  // reopening (every 5 s) finds it. True when the new port opened.
+  bool Relink(const cConfiguration& config);
+  // Calibration factors for the unit ("(" and 16 digits, board 3): sent
+  // after a status answer, while nothing else holds the line.
+  void SetPendingCalibration(const std::string& text);
   // The staff costs: cost per minute and the switch of the cost display.
   void SetStaffCosts(double costPerMinute, std::int32_t armedLotCost);
   // The program of the lot in progress at the last stop ("pv6.tmp").
@@ -206,6 +214,9 @@ class cEngine : public QObject {
 
  private:
   class CycleWork;
+  // The link on the configuration's port, with the download and the
+  // polling cycle over it; true when the port opened.
+  bool OpenLink();
   // While the unit grades, the totals are read every "totali-auto" seconds
   // between status requests, like any other reading; a failure goes to the
   // log, never in a box, since a missed reading is simply made again.

@@ -26,9 +26,6 @@ void cPollingCycle::Tick() {
   // The next answer after a silence identifies the board again.
   if (!run_.UnitOn) run_.VersionKnown = false;
 
-  // Calibration factors waiting; a stream has the line until it stops.
-  if (pendingCalibration_ && !run_.Line.Stream() && Told(link_.SendCalibration(1000, calibrationText_))) pendingCalibration_ = false;
-
   // A download sends one frame per tick and nothing else.
   if (run_.Line.Downloading()) {
     work_.SendDownloadFrame();
@@ -56,12 +53,25 @@ void cPollingCycle::Tick() {
         qCDebug(lcCycle) << "status: state" << run_.Status.state.c_str() << "program" << run_.Status.program.c_str()
                          << "rate" << run_.Status.rate.c_str() << "cup" << run_.Status.cupNumber.c_str();
         HandleStatus();
+        SendPendingCalibration();
       }
     }
   }
 
   // One reading for the holder of the line.
   if (const auto kind = run_.Line.ReadingDue()) work_.ServiceReading(*kind);
+}
+
+void cPollingCycle::SendPendingCalibration() {
+  if (!pendingCalibration_ || !run_.UnitOn || !run_.Line.Polls()) return;
+  const cLinkResult sent = link_.SendCalibration(1000, calibrationText_);
+  if (sent.Done()) {
+    pendingCalibration_ = false;
+    calibrationFailed_ = false;
+  } else if (sent.outcome != LinkOutcome::Cancelled && !calibrationFailed_) {
+    calibrationFailed_ = true;
+    Told(sent);
+  }
 }
 
 void cPollingCycle::Identify() {

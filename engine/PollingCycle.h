@@ -58,10 +58,17 @@ class cPollingCycle {
   // Class names, weight ranges and exits of CurrentProgram.
   void ShowProgram();
 
-  // Calibration factors waiting to be sent with "(".
+  // Calibration factors waiting to be sent with "(": they go after a
+  // status the unit answered, while nothing else holds the line, at most
+  // once a status period; a failure is told once, the next answers try
+  // again.
   void SetPendingCalibration(const std::string& text) {
     pendingCalibration_ = true;
     calibrationText_ = text;
+    calibrationFailed_ = false;
+  }
+  std::optional<std::string> PendingCalibration() const {
+    return pendingCalibration_ ? std::optional<std::string>(calibrationText_) : std::nullopt;
   }
   bool CalibrationPending() const { return pendingCalibration_; }
 
@@ -77,6 +84,8 @@ class cPollingCycle {
   void ReportOnce(const std::string& what, const std::string& message);
   // A command of the unit, its failure told to the operator; true when done.
   bool Told(const cLinkResult& result);
+  // The factors waiting, after a status answer.
+  void SendPendingCalibration();
 
   RunState& run_;
   cRT61& link_;
@@ -87,5 +96,6 @@ class cPollingCycle {
   cCycleWork& work_;
   bool pendingCalibration_ = false;
   std::string calibrationText_;
+  bool calibrationFailed_ = false;  // told once; the next failures are not
   std::set<std::string> reported_;
 };

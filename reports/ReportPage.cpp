@@ -342,6 +342,20 @@ void DrawProgramReport(QPainter& painter, const ProgramReportInput& in) {
   OnOnePage(painter, 260, [&](Page& page) { ProgramPage(page, in); });
 }
 
+void DrawInstallSheet(QPainter& painter, const std::vector<std::string>& lines) {
+  OnOnePage(painter, 260, [&](Page& page) {
+    for (const std::string& line : lines) {
+      if (line.empty()) {
+        page.Rule();
+        page.Down(5);
+      } else {
+        page.At(page.Left(), Shown(line));
+        page.NewLine();
+      }
+    }
+  });
+}
+
 // ------------------------------------------------------------ figures
 
 LotFigures PlainLotFigures(const rcBolla& lot, bool grams) {

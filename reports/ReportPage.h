@@ -20,6 +20,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "pv6arc.h"
 
@@ -104,6 +105,9 @@ std::string ProgressText(int stage);
 void DrawLotReport(QPainter& painter, const ReportInput& in, const std::function<void(int stage)>& stage = {});
 // Draws the program report.
 void DrawProgramReport(QPainter& painter, const ProgramReportInput& in);
+// Draws the installation sheet: its lines from y = 260 down, an empty line
+// standing for a rule (5 units below it the next line starts).
+void DrawInstallSheet(QPainter& painter, const std::vector<std::string>& lines);
 
 // The lot's figures with no recalculation, as the lot editor shows a lot
 // with neither "Partita" nor "Scarto" in effect: each total a whole number

@@ -102,6 +102,11 @@ const char* Control::Help() {
                          packing <12 rules, "-" for none>  (OK 00 with no program)
   settings               OK rotation=<0|1> tare-delay=<ddd|-> magnet=<0|1|->
   stored I|U|(           OK <last parameter of that command, escaped>
+  refuse-calibration N   the next N "(" lines are refused: "(" echoed as "?",
+                         the line dropped (0 takes them again)
+  factors                OK <the four factors the lines weigh with, 4 digits each:
+                         the last configuration's, or those of a "(" with sixteen
+                         digits that a PV7-1 (board type 3, board text "12") took>
   quit                   reply OK, then exit
 Streams (O trace, N empty cups, P calibration, S stored weights, T encoder):
   stream                 OK <letter of the mode streaming, "-" for none> [tail]
@@ -247,6 +252,17 @@ std::string Control::Execute(std::string_view command, TimePoint now) {
     return "OK rotation=" + std::to_string(unit_.Rotation()) +
            " tare-delay=" + (delay ? Digits(*delay, 3) : "-") +
            " magnet=" + (magnet ? std::to_string(*magnet) : "-");
+  }
+  if (word == "refuse-calibration") {
+    const auto n = Number(arg, 1000);
+    if (!n) return "ERR refuse-calibration N (0..1000)";
+    unit_.RefuseCalibration(static_cast<int>(*n));
+    return "OK";
+  }
+  if (word == "factors" && arg.empty()) {
+    std::string out = "OK";
+    for (int line = 1; line <= 4; ++line) out += " " + Digits(unit_.Factor(line), 4);
+    return out;
   }
   if (word == "stored") {
     if (arg != "I" && arg != "U" && arg != "(") return "ERR stored I|U|(";

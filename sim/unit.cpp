@@ -47,9 +47,20 @@ void Unit::Receive(char c, TimePoint now, Transmitter& tx) {
   if (c == kReturn) {
     const std::string line = std::move(line_);
     line_.clear();
+    if (std::exchange(lineRefused_, false)) return;
     // While streaming the unit only listens for Escape; in the tail it takes
     // commands again while the last frames still go out.
     if (Streaming() == StreamMode::kNone) Dispatch(line, now, tx);
+    return;
+  }
+  if (c == '(' && line_.empty() && calibrationRefusals_ > 0 && Streaming() == StreamMode::kNone) {
+    --calibrationRefusals_;
+    lineRefused_ = true;
+    tx.Echo('?', now);
+    return;
+  }
+  if (lineRefused_) {
+    tx.Echo(c, now);
     return;
   }
   tx.Echo(c, now);
@@ -73,6 +84,7 @@ void Unit::Dispatch(std::string_view line, TimePoint now, Transmitter& tx) {
       break;
     case 'C':
       config_ = std::string(param);
+      calibratedFactors_.reset();
       if (cup_ > NumCups()) cup_ = 0;
       // A unit just switched on takes its configuration and moves to
       // stand-by one step later; until then it still reports state "0".
@@ -115,6 +127,17 @@ void Unit::Dispatch(std::string_view line, TimePoint now, Transmitter& tx) {
       break;
     case '(':
       calibration_ = std::string(param);
+      // Only a PV7-1 weighs with the factors on their own: four of four digits.
+      if (BoardType() == 3 && param.size() == 16) {
+        std::array<int, 4> factors{};
+        bool digits = true;
+        for (size_t k = 0; k < 4 && digits; ++k) {
+          const auto v = ParseDigits(param.substr(4 * k, 4));
+          digits = v.has_value();
+          if (digits) factors[k] = static_cast<int>(*v);
+        }
+        if (digits) calibratedFactors_ = factors;
+      }
       break;
     case 'O':
     case 'N':
@@ -252,6 +275,21 @@ void Unit::Magnets(std::string_view param) {
 std::string Unit::MagnetState() const {
   if (magnetMode_ == 0) return "off";
   return std::string(magnetMode_ == 1 ? "dynamic " : "static ") + Digits(magnetExit_, 2);
+}
+
+int Unit::BoardType() const {
+  const std::string& b = settings_.board;
+  if (b.size() < 2 || b[1] < '0' || b[1] > '9') return 0;
+  return b[1] - '0' + 1;
+}
+
+int Unit::Factor(int line) const {
+  if (line < 1 || line > 4) return 1000;
+  const size_t k = static_cast<size_t>(line - 1);
+  if (calibratedFactors_) return (*calibratedFactors_)[k];
+  // Characters 25 to 40 of the configuration: four factors of four digits.
+  const auto v = config_.size() >= 24 + 4 * (k + 1) ? ParseDigits(config_.substr(24 + 4 * k, 4)) : std::nullopt;
+  return v && *v > 0 ? static_cast<int>(*v) : 1000;
 }
 
 const std::string& Unit::Stored(char letter) const {
@@ -484,7 +522,8 @@ void Unit::StartStream(char letter, std::string_view param, TimePoint now, Trans
   streamCup_ = 0;
   streamLimit_ = limit;
   passes_.fill(0);
-  estimate_.fill(1000.0);  // the factor a line starts from before any pass
+  // Each line starts from the factor it weighs with now.
+  for (int k = 0; k < 4; ++k) estimate_[static_cast<size_t>(k)] = Factor(k + 1);
   nextFrame_ = now + FramePeriod().value_or(std::chrono::microseconds(0));
   if (mode == StreamMode::kStoredWeights) tx.Answer("S\r", now);
   if (mode == StreamMode::kEncoder) {

@@ -89,6 +89,16 @@ class Unit {
   void SetVersion(std::string text) { settings_.version = std::move(text); }
   void SetBoard(std::string text) { settings_.board = std::move(text); }
   void SetAux(char c) { aux_ = c; }
+  // The next n calibration texts "(" are refused: their first character
+  // is echoed wrong and the line is dropped, as a busy unit does.
+  void RefuseCalibration(int n) { calibrationRefusals_ = n; }
+  int CalibrationRefusals() const { return calibrationRefusals_; }
+  // The board type as the supervisor reads the answer of ">1": the digit
+  // after the first character, plus one (0 when there is none).
+  int BoardType() const;
+  // The weight factor line 1..4 weighs with: from the last configuration,
+  // or from a calibration text a PV7-1 took after it.
+  int Factor(int line) const;
 
   bool Powered() const { return powered_; }
   int State() const { return state_; }
@@ -163,6 +173,9 @@ class Unit {
   std::optional<int> tareDelay_;
   std::optional<int> magnetType_;
   std::string message_, magnetTest_, calibration_;
+  int calibrationRefusals_ = 0;
+  bool lineRefused_ = false;  // the command line being received is dropped
+  std::optional<std::array<int, 4>> calibratedFactors_;  // from "(", until the next "C"
   std::vector<std::string> messages_, magnetLog_;
   int magnetMode_ = 0;  // 0 off, 1 dynamic, 2 static
   int magnetExit_ = 0;

@@ -35,6 +35,9 @@
 #include "tstmagn.h"
 #include "pv6tabtara.h"
 #include "JournalWindow.h"
+#include "pv6calib.h"
+#include "pv6inst.h"
+#include "pv6passwd.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -149,6 +152,33 @@ int main(int argc, char** argv) {
            std::fclose(f);
          }
          return std::make_unique<TJournalWindow>(path, dialogs, TJournalWindow::NewCsvFile());
+        }},
+      {"password",
+       [&] {
+         auto form = std::make_unique<Tpasswd>();
+         form->passwd->setText("318604927");
+         return form;
+       }},
+      {"installazione",
+       [&] {
+         config.LoadConfiguration();
+         config.machine.NumUscite = 30;
+         auto form = std::make_unique<TInstallazione>();
+         form->Fill(install::TextsOf(config, 3), 3);
+         form->Mark({{"Kappa2", ""}});
+         return form;
+       }},
+      {"calibrazione",
+       [&] {
+         auto form = std::make_unique<TCalibrazione_Linee>(0);
+         form->Load({1000, 1012, 987, 1000});
+         form->OnStart = [](const std::string&, std::function<void(bool)> done) { done(true); };
+         form->SetLineReady(true);
+         form->PesoCamp->setText("200");
+         form->Button1Click();
+         form->ShowRecord({1, 3, 1012, 199}, false);
+         form->ShowRecord({2, 2, 1031, 203}, false);
+         return form;
        }},
       {"controllo",
        [&] {

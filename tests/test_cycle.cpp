@@ -375,17 +375,72 @@ TEST(PollingCycle, DownloadAndBusyLinkHoldThePolling) {
   EXPECT_EQ(r.line.written, "");
 }
 
-TEST(PollingCycle, PendingCalibrationIsSentUntilItGoesThrough) {
+// Factors waiting for the unit go once the unit answers a status, never in
+// the ticks between, never to a silent unit, never while a service window
+// holds the line.
+TEST(PollingCycle, PendingCalibrationGoesAfterAStatusAnswerWithTheLineFree) {
   Rig r;
-  r.cycle->SetPendingCalibration("1 1000");
+  r.unit.answers["A"] = "10000000001\r";
+  r.run.UnitOn = r.run.VersionKnown = true;
+  r.cycle->SetPendingCalibration("1000099810201111");
+
+  // Silent: the status goes unanswered and the factors stay.
   r.unit.silent = true;
-  r.Tick();
-  EXPECT_TRUE(r.cycle->CalibrationPending());
+  r.Poll();
+  EXPECT_EQ(r.line.written.find('('), std::string::npos);
+  EXPECT_TRUE(r.cycle->PendingCalibration());
+  EXPECT_TRUE(r.dialogs.Texts(ScriptedDialogs::Kind::Error).empty());
+
+  // A service window holds the line: no status and no factors.
   r.unit.silent = false;
+  const auto lease = r.run.Line.TakeLease(ServiceKind::Cells);
+  ASSERT_TRUE(lease);
   r.line.written.clear();
+  for (int i = 0; i < 30; ++i) r.Tick();
+  EXPECT_EQ(r.line.written.find('('), std::string::npos);
+  r.run.Line.GiveBack(*lease);
+
+  // The line free and the unit answering: after the status, once.
+  r.line.written.clear();
+  for (int i = 0; i < 11; ++i) r.Tick();
+  EXPECT_EQ(r.line.written, "");
   r.Tick();
-  EXPECT_EQ(r.line.written, "(101000\r");
-  EXPECT_FALSE(r.cycle->CalibrationPending());
+  // The answer after the silence identifies the board again first.
+  EXPECT_EQ(r.line.written.substr(0, 2), "A\r");
+  EXPECT_EQ(r.line.written.find('('), r.line.written.size() - 18) << r.line.written;
+  EXPECT_EQ(r.line.written.substr(r.line.written.size() - 18), "(1000099810201111\r");
+  EXPECT_FALSE(r.cycle->PendingCalibration());
+  r.line.written.clear();
+  r.Poll();
+  EXPECT_EQ(r.line.written, "A\r");
+}
+
+// A unit that refuses the factors is told about once, however many status
+// periods it goes on refusing; each period tries once; the first answer
+// that takes them ends it.
+TEST(PollingCycle, RefusedCalibrationIsToldOnceAndTriedOncePerStatusPeriod) {
+  Rig r;
+  r.unit.answers["A"] = "10000000001\r";
+  r.run.UnitOn = r.run.VersionKnown = true;
+  r.unit.dropEchoIf = [](char c) { return c == '('; };
+  r.cycle->SetPendingCalibration("1000100010001000");
+  std::vector<size_t> triesPerPeriod;
+  for (int period = 0; period < 3; ++period) {
+    r.unit.lines.clear();
+    r.Poll();
+    triesPerPeriod.push_back(static_cast<size_t>(
+        std::count_if(r.unit.lines.begin(), r.unit.lines.end(), [](const std::string& l) { return l[0] == '('; })));
+  }
+  EXPECT_GE(triesPerPeriod[0], 1u);
+  EXPECT_EQ(triesPerPeriod[1], triesPerPeriod[0]);
+  EXPECT_EQ(triesPerPeriod[2], triesPerPeriod[0]);
+  EXPECT_EQ(r.dialogs.Texts(ScriptedDialogs::Kind::Error).size(), 1u);
+  EXPECT_TRUE(r.cycle->PendingCalibration());
+
+  r.unit.dropEchoIf = {};
+  r.Poll();
+  EXPECT_FALSE(r.cycle->PendingCalibration());
+  EXPECT_EQ(r.dialogs.Texts(ScriptedDialogs::Kind::Error).size(), 1u);
 }
 
 // What the line does, by priority: a download before an operator's command

@@ -31,6 +31,9 @@
 #include "pv6np.h"
 #include "pv6pprog.h"
 #include "pv6slprg.h"
+#include "pv6calib.h"
+#include "pv6inst.h"
+#include "pv6passwd.h"
 
 namespace {
 
@@ -139,6 +142,21 @@ struct AllForms {
       {"Informazioni",
        [] { return std::make_unique<TAboutBox>("PV6 Calibratrice", "1.0", "copyright", "commenti"); }},
       {"Aiuto", [] { return std::make_unique<THelpWindow>(); }},
+      {"Password", [] { return std::make_unique<Tpasswd>(); }},
+      {"Installazione",
+       [this] {
+         config.LoadConfiguration();
+         config.machine.NumUscite = 30;  // every exit shown
+         auto form = std::make_unique<TInstallazione>();
+         form->Fill(install::TextsOf(config, 3), 3);
+         return form;
+       }},
+      {"Calibrazione Linee",
+       [] {
+         auto form = std::make_unique<TCalibrazione_Linee>(0);
+         form->Load({1000, 1000, 1000, 1000});
+         return form;
+       }},
   };
 };
 

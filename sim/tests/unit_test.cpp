@@ -417,6 +417,58 @@ TEST_F(StreamTest, CalibrationConvergesLineByLine) {
   EXPECT_GT(settled.size(), 1u) << "each line's cell has a factor of its own";
 }
 
+// A line's first pass starts from the factor it weighs with: the one of
+// the configuration (characters 25 to 40), halfway to its cell's own.
+TEST_F(StreamTest, CalibrationStartsFromTheConfiguredFactor) {
+  Send("C408040" + std::string("00") + std::string(16, '0') + "0900095011001000" + std::string(66, '0') + "\r");
+  ASSERT_EQ(unit.Factor(1), 900);
+  ASSERT_EQ(unit.Factor(3), 1100);
+  Start("P500");
+  RunFor(60000);  // 15 passes a line: the last is the cell's own factor
+  for (int line = 1; line <= 4; ++line) {
+    SCOPED_TRACE("line " + std::to_string(line));
+    const auto first = std::find_if(wire.frames.begin(), wire.frames.end(),
+                                    [line](const std::string& f) { return Field(f, 1, 1) == line; });
+    ASSERT_NE(first, wire.frames.end());
+    const int configured = unit.Factor(line);
+    // Its cell's own factor, from where the passes settle.
+    const auto last = std::find_if(wire.frames.rbegin(), wire.frames.rend(),
+                                   [line](const std::string& f) { return Field(f, 1, 1) == line; });
+    const int truth = Field(*last, 6, 4);
+    EXPECT_LE(std::abs(Field(*first, 6, 4) - (configured + truth) / 2), 1) << "configured " << configured;
+  }
+}
+
+// "(" and sixteen digits: only a PV7-1 takes them, and then weighs with
+// them; a unit told to refuse drops that many with a wrong echo.
+TEST_F(UnitTest, CalibrationTextTakenByAPV71AndRefusedOnRequest) {
+  Send("C408040" + std::string("00") + std::string(16, '0') + "1000100010001000" + std::string(66, '0') + "\r");
+  unit.SetBoard("11");  // PV7
+  Send("(0990101010201030\r");
+  EXPECT_EQ(unit.Stored('('), "0990101010201030") << "received all the same";
+  EXPECT_EQ(unit.Factor(2), 1000) << "a PV7 does not weigh with it";
+
+  unit.SetBoard("12");  // PV7-1
+  for (const char* bad : {"(09901010102010\r", "(0990101010201O30\r"}) Send(bad);
+  EXPECT_EQ(unit.Factor(2), 1000) << "a text that is not sixteen digits is not taken";
+  unit.RefuseCalibration(2);
+  for (int i = 0; i < 2; ++i) {
+    wire = Wire();
+    Send("(0980101010201030\r");
+    EXPECT_EQ(wire.all, "?0980101010201030") << "refused: the first echo is wrong";
+    EXPECT_EQ(unit.Factor(1), 1000);
+  }
+  wire = Wire();
+  Send("(0980101010201030\r");
+  EXPECT_EQ(wire.all, "(0980101010201030");
+  EXPECT_EQ(unit.Stored('('), "0980101010201030");
+  EXPECT_EQ(unit.Factor(1), 980);
+  EXPECT_EQ(unit.Factor(4), 1030);
+  // A new configuration brings its own factors back.
+  Send("C408040" + std::string("00") + std::string(16, '0') + "1000100010001000" + std::string(66, '0') + "\r");
+  EXPECT_EQ(unit.Factor(1), 1000);
+}
+
 TEST_F(StreamTest, EncoderErrorsAreRareAndListedNewestFirst) {
   Configure(4, 120);
   unit.SetRate(500, now);

@@ -2,6 +2,7 @@
 // handlers, the supervisor against the simulated unit: what reaches the
 // unit, what the windows show, and the line given back when they close.
 #include <QCheckBox>
+#include <sys/stat.h>
 
 #include "MainSimFixture.h"
 #include "ServiceTests.h"
@@ -551,4 +552,115 @@ TEST_F(ServiceTestsAgainstSim, OscilloscopeTracesSavesAndStoresTheNewPhase) {
   EXPECT_NEAR(movedCentre, 46, 1.5) << "phase 5: five samples earlier";
   EXPECT_TRUE(StoppedThenPolled());
   EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+namespace {
+
+// The oscilloscope window on its own, the unit's side played by hand: the
+// start and stop answer as told, traces are handed in.
+struct OscilloscopeAlone {
+  TempDir dir;
+  ScriptedDialogs dialogs;
+  bool startAnswer = true, stopAnswer = true;
+  std::vector<std::string> triggers;
+  int stops = 0;
+  std::unique_ptr<TTestOscilloscopio> form;
+
+  OscilloscopeAlone() {
+    TTestOscilloscopio::Setup setup;
+    setup.windowStart = {20, 10, 20, 20};
+    setup.windowEnd = {60, 90, 60, 60};
+    setup.cups = 120;
+    setup.folder = dir.path;
+    form = std::make_unique<TTestOscilloscopio>(
+        setup, dialogs,
+        [this](const std::string& trigger, std::function<void(bool)> done) {
+          triggers.push_back(trigger);
+          done(startAnswer);
+        },
+        [this](std::function<void(bool)> done) {
+          ++stops;
+          done(stopAnswer);
+        });
+    form->SetLineReady();
+  }
+  static rcTracciaGrafica Trace(int cup, int level) {
+    rcTracciaGrafica t;
+    t.Tazza = cup;
+    t.Minimo = level;
+    t.Massimo = level + 100;
+    for (int k = 0; k < rcTracciaGrafica::kSamples; ++k) t.campioni[static_cast<size_t>(k)] = level + k;
+    return t;
+  }
+};
+
+}  // namespace
+
+// A trace file that cannot be written is said once: "Salva su File" is
+// unticked, the traces go on being drawn, and the file holds no part of a
+// record.
+TEST(OscilloscopeWindow, AFileThatCannotBeWrittenIsSaidOnceAndTheTraceGoesOn) {
+  OscilloscopeAlone o;
+  // A folder where the file should be: every append fails.
+  ASSERT_EQ(::mkdir((o.dir / "ondal1.osc").c_str(), 0755), 0);
+  o.form->saveflag->setChecked(true);
+  o.form->CaptureClick();
+  ASSERT_TRUE(o.form->Running());
+  for (int cup = 1; cup <= 4; ++cup) o.form->ShowTrace(OscilloscopeAlone::Trace(cup, 200));
+  EXPECT_EQ(o.dialogs.Texts(ScriptedDialogs::Kind::Error).size(), 1u);
+  EXPECT_NE(o.dialogs.Texts(ScriptedDialogs::Kind::Error).front().find("ondal1.osc"), std::string::npos);
+  EXPECT_FALSE(o.form->saveflag->isChecked());
+  EXPECT_EQ(o.form->TracesDrawn(), 4);
+  EXPECT_EQ(o.form->Tazza->text().trimmed(), "4");
+}
+
+// "Cattura" sends the trigger of the line and threshold shown; the line is
+// fixed until "Ferma"; a trace outside a run is not drawn; the colours and
+// the file follow the line traced; a refused stop is said; choosing the
+// line again starts the coverage afresh; "Zoom" before any trace keeps the
+// whole scale.
+TEST(OscilloscopeWindow, TheTracedLineIsFixedWhileTracing) {
+  OscilloscopeAlone o;
+  o.form->Button1Click();
+  EXPECT_EQ(o.form->Axis(), (std::pair<double, double>{0, 1024})) << "no trace: nothing to zoom on";
+  o.form->ShowTrace(OscilloscopeAlone::Trace(1, 200));
+  EXPECT_EQ(o.form->TracesDrawn(), 0) << "no trace runs";
+
+  o.form->UpDown1->SetPosition(2);
+  o.form->UpDown2->SetPosition(1000);
+  o.form->saveflag->setChecked(true);
+  o.form->CaptureClick();
+  ASSERT_EQ(o.triggers, std::vector<std::string>({"21000"}));
+  EXPECT_FALSE(o.form->UpDown1->isEnabled());
+  for (int cup : {3, 3, 7, 121}) o.form->ShowTrace(OscilloscopeAlone::Trace(cup, 300));
+  EXPECT_EQ(o.form->copertura->text().toStdString(), "   2 /  120") << "cup 121 is beyond the chain";
+  // Line 2's window is 10 to 90.
+  EXPECT_EQ(o.form->Drawn().inside.front().first, 10);
+  EXPECT_EQ(o.form->Drawn().inside.back().first, 90);
+  o.form->Button1Click();
+  EXPECT_EQ(o.form->Axis(), (std::pair<double, double>{300, 420}));
+  EXPECT_EQ(o.dir.Read("ondal2.osc").substr(0, 8), "T=0003\r\n");
+  EXPECT_EQ(o.dir.Read("ondal1.osc"), "");
+
+  o.stopAnswer = false;
+  o.form->CaptureClick();  // "Ferma"
+  EXPECT_FALSE(o.form->Running());
+  EXPECT_TRUE(o.form->UpDown1->isEnabled());
+  EXPECT_EQ(o.dialogs.Texts(ScriptedDialogs::Kind::Information),
+            std::vector<std::string>({TTestOscilloscopio::kStopFailed}));
+  o.form->UpDown1->SetPosition(1);
+  EXPECT_EQ(o.form->copertura->text().toStdString(), "   0 /  120");
+
+  // A start the unit refuses leaves the window stopped, the line free.
+  o.startAnswer = false;
+  o.form->CaptureClick();
+  EXPECT_FALSE(o.form->Running());
+  EXPECT_EQ(o.form->Capture->text(), "Cattura");
+  EXPECT_TRUE(o.form->UpDown1->isEnabled());
+  // Closing a running window stops its trace.
+  o.startAnswer = true;
+  o.form->CaptureClick();
+  const int stopsBefore = o.stops;
+  o.form->reject();
+  EXPECT_EQ(o.stops, stopsBefore + 1);
 }

@@ -1,0 +1,151 @@
+// The oscilloscope at the line's limit: the main window offscreen against
+// pv6sim with the chain at its fastest, "Funzione Oscilloscopio" opened
+// through its menu command, "Salva su File" ticked and "Cattura" pressed;
+// one trace of 418 bytes a cup is what 19200 baud carries, about 4.6 a
+// second. Prints the traces the line brought and the window drew, the
+// records dropped, the window thread's busy time per trace, the window's
+// event-loop lag, the CPU of the whole program and how far the picture
+// fell behind the line.
+//
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_oscilloscope [seconds, default 60]
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <vector>
+
+#include "ModalSeam.h"
+#include "WindowBench.h"
+#include "tstosc.h"
+
+namespace {
+
+// Shows the window as the real seam would and runs the measurement in
+// place of the operator.
+struct DrivingModal : ModalSeam {
+  std::function<int(QDialog*)> drive;
+  int Exec(QDialog* dialog) override { return drive(dialog); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int seconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 60;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir dir;
+  ::setenv("XDG_RUNTIME_DIR", qPrintable(dir.path()), 1);
+  QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+  pv6sim::SimProcess sim;
+  ScriptedDialogs dialogs;
+  auto main = windowbench::MainAgainstSim(sim, dialogs, dir.path().toStdString());
+  if (!main) return 1;
+  main->show();
+  if (!windowbench::PumpUntil([&] { return main->State().UnitOn && main->State().UnitState >= 3; }, 30000)) {
+    std::fprintf(stderr, "the unit was not found\n");
+    return 1;
+  }
+  sim.Control("rate 999");  // the fastest chain: the traces are limited by the line
+
+  // The window thread's busy time: from each wake-up of its event loop to
+  // its next sleep.
+  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  QElapsedTimer awake;
+  double busyMs = 0;
+  bool counting = false;
+  QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { awake.restart(); });
+  QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
+    if (counting && awake.isValid()) busyMs += awake.nsecsElapsed() / 1e6;
+  });
+
+  struct Figures {
+    bool ran = false;
+    int drawn = 0;
+    double cpu = 0;
+    std::vector<double> lag;
+    std::uint64_t behindMax = 0;
+    int behindSamples = 0;
+  } f;
+  DrivingModal modal;
+  modal.drive = [&](QDialog* d) {
+    auto* form = static_cast<TTestOscilloscopio*>(d);
+    form->show();
+    if (!windowbench::PumpUntil([&] { return form->Capture->isEnabled(); }, 10000)) return int(QDialog::Rejected);
+    form->saveflag->setChecked(true);
+    form->CaptureClick();
+    if (!windowbench::PumpUntil([&] { return form->Running(); }, 10000)) return int(QDialog::Rejected);
+    windowbench::Pump(1000);  // the trace at its pace before measuring
+    f.ran = true;
+
+    QElapsedTimer since;
+    QTimer probe;
+    probe.setInterval(10);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+      if (since.isValid()) f.lag.push_back(std::max(0.0, since.nsecsElapsed() / 1e6 - 10.0));
+      since.restart();
+    });
+    // Once a second: the frames the reader decoded so far against the
+    // traces drawn when the answer comes back.
+    QTimer behind;
+    behind.setInterval(1000);
+    QObject::connect(&behind, &QTimer::timeout, [&] {
+      auto frames = std::make_shared<std::uint64_t>(0);
+      main->Engine().Post(
+          QString(), [frames](cEngine& e) { *frames = e.Link() ? e.Link()->StreamCounters().frames : 0; },
+          [&, frames, form] {
+            const auto drawnNow = static_cast<std::uint64_t>(form->TracesDrawn());
+            f.behindMax = std::max(f.behindMax, *frames > drawnNow ? *frames - drawnNow : 0);
+            ++f.behindSamples;
+          });
+    });
+    const int drawnBefore = form->TracesDrawn();
+    const double cpuBefore = windowbench::ProcessCpuSeconds();
+    counting = true;
+    probe.start();
+    behind.start();
+    windowbench::Pump(seconds * 1000);
+    behind.stop();
+    probe.stop();
+    counting = false;
+    f.cpu = (windowbench::ProcessCpuSeconds() - cpuBefore) / seconds * 100.0;
+    f.drawn = form->TracesDrawn() - drawnBefore;
+    form->BitBtn1->click();  // "Chiudi" stops the trace
+    return form->result();
+  };
+  main->SetModalSeam(&modal);
+  main->Station().Commands().Run("Oscilloscopio1Click");
+  windowbench::PumpUntil([&] { return main->Engine().Pending() == 0; }, 10000);
+  if (!f.ran) {
+    std::fprintf(stderr, "the trace did not start\n");
+    return 1;
+  }
+  cStreamStop how;
+  main->Engine().RunAndWait([&](cEngine& e) { how = e.LastStreamStop(); });
+  std::sort(f.lag.begin(), f.lag.end());
+  const auto at = [&](double q) { return f.lag.empty() ? 0.0 : f.lag[static_cast<size_t>(q * (f.lag.size() - 1))]; };
+
+  std::printf("oscilloscope on line 1 for %d s at the fastest chain, each trace saved to the file\n", seconds);
+  std::printf("  traces drawn  %d (%.2f a second; the line carries about 4.6)\n", f.drawn,
+              static_cast<double>(f.drawn) / seconds);
+  std::printf("  frames the reader decoded in the whole run  %llu, records dropped unread  %llu\n",
+              static_cast<unsigned long long>(how.counts.frames),
+              static_cast<unsigned long long>(how.counts.droppedRecords));
+  std::printf("  picture behind the line  at most %llu trace(s) over %d looks (target at most 1)\n",
+              static_cast<unsigned long long>(f.behindMax), f.behindSamples);
+  std::printf("  window thread busy  %.1f ms in all, %.2f ms a trace (target at most 5 ms; the tick and the\n"
+              "    status band included)\n",
+              busyMs, f.drawn ? busyMs / f.drawn : 0.0);
+  std::printf("  window lag  p50 %.2f ms  p99 %.2f ms  max %.2f ms (target under 100 ms)\n", at(0.5), at(0.99),
+              f.lag.empty() ? 0.0 : f.lag.back());
+  std::printf("  CPU of the whole program  %.2f %% of a core (target at most 5 %%)\n", f.cpu);
+  std::printf("  trace file  %lld bytes\n",
+              static_cast<long long>(QFileInfo(dir.path() + "/ondal1.osc").size()));
+  main->close();
+  main.reset();
+  sim.Stop();
+  return 0;
+}

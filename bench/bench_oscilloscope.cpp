@@ -8,7 +8,6 @@
 // fell behind the line.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_oscilloscope [seconds, default 60]
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -31,6 +30,30 @@ struct DrivingModal : ModalSeam {
   int Exec(QDialog* dialog) override { return drive(dialog); }
 };
 
+// The window thread's time in events: every delivery from the event loop
+// (timers, queued calls, paints), timed at the outermost level only.
+struct TimedApp : QApplication {
+  using QApplication::QApplication;
+  bool counting = false;
+  double busyMs = 0;
+  int depth = 0;
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (!counting || depth > 0) {
+      ++depth;
+      const bool r = QApplication::notify(receiver, event);
+      --depth;
+      return r;
+    }
+    QElapsedTimer t;
+    t.start();
+    ++depth;
+    const bool r = QApplication::notify(receiver, event);
+    --depth;
+    busyMs += t.nsecsElapsed() / 1e6;
+    return r;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,7 +61,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir dir;
   ::setenv("XDG_RUNTIME_DIR", qPrintable(dir.path()), 1);
-  QApplication app(argc, argv);
+  TimedApp app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   pv6sim::SimProcess sim;
   ScriptedDialogs dialogs;
@@ -51,16 +74,8 @@ int main(int argc, char** argv) {
   }
   sim.Control("rate 999");  // the fastest chain: the traces are limited by the line
 
-  // The window thread's busy time: from each wake-up of its event loop to
-  // its next sleep.
-  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-  QElapsedTimer awake;
-  double busyMs = 0;
-  bool counting = false;
-  QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { awake.restart(); });
-  QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
-    if (counting && awake.isValid()) busyMs += awake.nsecsElapsed() / 1e6;
-  });
+  double& busyMs = app.busyMs;
+  bool& counting = app.counting;
 
   struct Figures {
     bool ran = false;

@@ -2,6 +2,7 @@
 // the factor of the panel given (1024x768 unless told), shown offscreen
 // and grabbed to a PNG in the folder given. Not a test: it checks nothing.
 //   pv6_form_shots DIR [WIDTHxHEIGHT]
+#include <algorithm>
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
@@ -32,6 +33,7 @@
 #include "tstencoder.h"
 #include "tstmem.h"
 #include "tsttazv.h"
+#include "tstosc.h"
 #include "tstmagn.h"
 #include "pv6tabtara.h"
 #include "JournalWindow.h"
@@ -131,6 +133,28 @@ int main(int argc, char** argv) {
          form->ShowEmptyCup({2, 58, "-002"});
          form->ShowEmptyCup({3, 41, "+043"});
          form->ShowEmptyCup({4, 59, "+000"});
+         return form;
+       }},
+      {"oscilloscopio",
+       [&] {
+         TTestOscilloscopio::Setup setup;
+         setup.folder = dir.path().toStdString();
+         auto form = std::make_unique<TTestOscilloscopio>(
+             setup, dialogs, [](const std::string&, std::function<void(bool)> done) { done(true); },
+             [](std::function<void(bool)> done) { done(true); });
+         form->SetLineReady();
+         form->CaptureClick();
+         // A cup's pulse: the tare, a ramp, a flat top, a ramp back.
+         rcTracciaGrafica trace;
+         trace.Tazza = 37;
+         for (int k = 0; k < rcTracciaGrafica::kSamples; ++k) {
+           const int d = std::abs(k - 45);
+           const int top = d <= 15 ? 330 : d < 27 ? 330 * (27 - d) / 12 : 0;
+           trace.campioni[static_cast<size_t>(k)] = 140 + top + (k * 7) % 5;
+         }
+         trace.Minimo = *std::min_element(trace.campioni.begin(), trace.campioni.end());
+         trace.Massimo = *std::max_element(trace.campioni.begin(), trace.campioni.end());
+         for (int cup = 1; cup <= 37; ++cup) form->ShowTrace(trace);
          return form;
        }},
       {"giornale",

@@ -5,10 +5,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 #include <sys/resource.h>
 
 #include "clPort.h"
@@ -65,5 +67,45 @@ inline std::unique_ptr<TMain> MainAgainstSim(pv6sim::SimProcess& sim, OperatorDi
   options.com[1] = sim.PtyPath();
   return std::make_unique<TMain>(options, dialogs);
 }
+
+// The main window against the simulator with the chain at its fastest, in
+// a grading state, so that a stream is limited by the line alone; null
+// (the reason on stderr) when the unit was not found.
+inline std::unique_ptr<TMain> FastestChain(pv6sim::SimProcess& sim, OperatorDialogs& dialogs, const std::string& dir) {
+  auto main = MainAgainstSim(sim, dialogs, dir);
+  if (!main) return nullptr;
+  main->show();
+  if (!PumpUntil([&] { return main->State().UnitOn && main->State().UnitState >= 3; }, 30000)) {
+    std::fprintf(stderr, "the unit was not found\n");
+    return nullptr;
+  }
+  sim.Control("rate 999");
+  return main;
+}
+
+// How late a 10 ms timer on the window's thread fires: the window's lag.
+class LagProbe {
+ public:
+  LagProbe() {
+    probe_.setInterval(10);
+    QObject::connect(&probe_, &QTimer::timeout, [this] {
+      if (since_.isValid()) lag_.push_back(std::max(0.0, since_.nsecsElapsed() / 1e6 - 10.0));
+      since_.restart();
+    });
+  }
+  void Start() { probe_.start(); }
+  // Stops and sorts what it saw.
+  void Stop() {
+    probe_.stop();
+    std::sort(lag_.begin(), lag_.end());
+  }
+  double At(double q) const { return lag_.empty() ? 0.0 : lag_[static_cast<size_t>(q * (lag_.size() - 1))]; }
+  double Max() const { return lag_.empty() ? 0.0 : lag_.back(); }
+
+ private:
+  QTimer probe_;
+  QElapsedTimer since_;
+  std::vector<double> lag_;
+};
 
 }  // namespace windowbench

@@ -65,14 +65,8 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   pv6sim::SimProcess sim;
   ScriptedDialogs dialogs;
-  auto main = windowbench::MainAgainstSim(sim, dialogs, dir.path().toStdString());
+  auto main = windowbench::FastestChain(sim, dialogs, dir.path().toStdString());
   if (!main) return 1;
-  main->show();
-  if (!windowbench::PumpUntil([&] { return main->State().UnitOn && main->State().UnitState >= 3; }, 30000)) {
-    std::fprintf(stderr, "the unit was not found\n");
-    return 1;
-  }
-  sim.Control("rate 999");  // the fastest chain: the traces are limited by the line
 
   double& busyMs = app.busyMs;
   bool& counting = app.counting;
@@ -81,7 +75,7 @@ int main(int argc, char** argv) {
     bool ran = false;
     int drawn = 0;
     double cpu = 0;
-    std::vector<double> lag;
+    windowbench::LagProbe lag;
     std::uint64_t behindMax = 0;
     int behindSamples = 0;
   } f;
@@ -96,13 +90,6 @@ int main(int argc, char** argv) {
     windowbench::Pump(1000);  // the trace at its pace before measuring
     f.ran = true;
 
-    QElapsedTimer since;
-    QTimer probe;
-    probe.setInterval(10);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-      if (since.isValid()) f.lag.push_back(std::max(0.0, since.nsecsElapsed() / 1e6 - 10.0));
-      since.restart();
-    });
     // Once a second: the frames the reader decoded so far against the
     // traces drawn when the answer comes back.
     QTimer behind;
@@ -120,11 +107,11 @@ int main(int argc, char** argv) {
     const int drawnBefore = form->TracesDrawn();
     const double cpuBefore = windowbench::ProcessCpuSeconds();
     counting = true;
-    probe.start();
+    f.lag.Start();
     behind.start();
     windowbench::Pump(seconds * 1000);
     behind.stop();
-    probe.stop();
+    f.lag.Stop();
     counting = false;
     f.cpu = (windowbench::ProcessCpuSeconds() - cpuBefore) / seconds * 100.0;
     f.drawn = form->TracesDrawn() - drawnBefore;
@@ -140,8 +127,6 @@ int main(int argc, char** argv) {
   }
   cStreamStop how;
   main->Engine().RunAndWait([&](cEngine& e) { how = e.LastStreamStop(); });
-  std::sort(f.lag.begin(), f.lag.end());
-  const auto at = [&](double q) { return f.lag.empty() ? 0.0 : f.lag[static_cast<size_t>(q * (f.lag.size() - 1))]; };
 
   std::printf("oscilloscope on line 1 for %d s at the fastest chain, each trace saved to the file\n", seconds);
   std::printf("  traces drawn  %d (%.2f a second; the line carries about 4.6)\n", f.drawn,
@@ -154,8 +139,8 @@ int main(int argc, char** argv) {
   std::printf("  window thread busy  %.1f ms in all, %.2f ms a trace (target at most 5 ms; the tick and the\n"
               "    status band included)\n",
               busyMs, f.drawn ? busyMs / f.drawn : 0.0);
-  std::printf("  window lag  p50 %.2f ms  p99 %.2f ms  max %.2f ms (target under 100 ms)\n", at(0.5), at(0.99),
-              f.lag.empty() ? 0.0 : f.lag.back());
+  std::printf("  window lag  p50 %.2f ms  p99 %.2f ms  max %.2f ms (target under 100 ms)\n", f.lag.At(0.5),
+              f.lag.At(0.99), f.lag.Max());
   std::printf("  CPU of the whole program  %.2f %% of a core (target at most 5 %%)\n", f.cpu);
   std::printf("  trace file  %lld bytes\n",
               static_cast<long long>(QFileInfo(dir.path() + "/ondal1.osc").size()));

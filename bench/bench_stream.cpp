@@ -27,14 +27,8 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   pv6sim::SimProcess sim;
   ScriptedDialogs dialogs;
-  auto main = windowbench::MainAgainstSim(sim, dialogs, dir.path().toStdString());
+  auto main = windowbench::FastestChain(sim, dialogs, dir.path().toStdString());
   if (!main) return 1;
-  main->show();
-  if (!windowbench::PumpUntil([&] { return main->State().UnitOn && main->State().UnitState >= 3; }, 30000)) {
-    std::fprintf(stderr, "the unit was not found\n");
-    return 1;
-  }
-  sim.Control("rate 999");  // the fastest chain: the stream is limited by the line
 
   long records = 0;
   main->Presenter().SetServiceConsumer([&](const ServiceRecordFacts&) { ++records; });
@@ -50,23 +44,13 @@ int main(int argc, char** argv) {
   }
   windowbench::Pump(1000);  // the stream at its pace before measuring
 
-  // A 10 ms probe on the window's thread: how late it fires.
-  std::vector<double> lag;
-  QElapsedTimer since;
-  QTimer probe;
-  probe.setInterval(10);
-  QObject::connect(&probe, &QTimer::timeout, [&] {
-    if (since.isValid()) lag.push_back(std::max(0.0, since.nsecsElapsed() / 1e6 - 10.0));
-    since.restart();
-  });
+  windowbench::LagProbe lag;
   const long recordsBefore = records;
   const double cpuBefore = windowbench::ProcessCpuSeconds();
-  probe.start();
+  lag.Start();
   windowbench::Pump(seconds * 1000);
-  probe.stop();
+  lag.Stop();
   const double cpu = (windowbench::ProcessCpuSeconds() - cpuBefore) / seconds * 100.0;
-  std::sort(lag.begin(), lag.end());
-  const auto at = [&](double q) { return lag.empty() ? 0.0 : lag[static_cast<size_t>(q * (lag.size() - 1))]; };
 
   QElapsedTimer stopping;
   bool stopped = false;
@@ -81,8 +65,7 @@ int main(int argc, char** argv) {
   std::printf("  records to the window  %ld (%.1f a second; the window shows one a tick)\n", records - recordsBefore,
               static_cast<double>(records - recordsBefore) / seconds);
   std::printf("  CPU of the whole program  %.2f %% of a core (target at most 2 %%)\n", cpu);
-  std::printf("  window lag  p50 %.2f ms  p99 %.2f ms  max %.2f ms (target under 100 ms)\n", at(0.5), at(0.99),
-              lag.empty() ? 0.0 : lag.back());
+  std::printf("  window lag  p50 %.2f ms  p99 %.2f ms  max %.2f ms (target under 100 ms)\n", lag.At(0.5), lag.At(0.99), lag.Max());
   std::printf("  stop: the reader gone %.2f ms after the stop reached the link (target 50 ms; the escape goes after it),\n"
               "        escape and the line drained until quiet %.1f ms (%zu bytes thrown away), from the window's ask %.1f ms\n",
               how.readerGone.count() / 1000.0, how.escapeAndDrain.count() / 1000.0, how.drainedBytes, stopMs);

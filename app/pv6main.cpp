@@ -286,10 +286,12 @@ TListaProgrammi* TMain::ListaProgrammi() {
 }
 
 cProgramCommands* TMain::ProgramCommands() {
-  if (!programCommands_)
+  if (!programCommands_) {
     programCommands_ = std::make_unique<cProgramCommands>(
         Programs(), *ListaProgrammi(), *NewProgram(), dialogs_, forwardModal_, [this] { return State().CurrentProgram; },
         [this] { Engine().Post("Modifica", [](cEngine& e) { e.ProgramEdited(); }); });
+    programCommands_->WriteLog = [this](const std::string& message) { WriteEventLog(message); };
+  }
   return programCommands_.get();
 }
 
@@ -360,6 +362,7 @@ TParProg* TMain::ParProg() {
       ConfigurationChanged();
       ShowTotals();  // the figures follow their new unit at once
     };
+    parProg_->WriteLog = [this](const std::string& message) { WriteEventLog(message); };
   }
   return parProg_;
 }

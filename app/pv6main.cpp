@@ -32,6 +32,7 @@
 #include "pv6az.h"
 #include "pv6ic.h"
 #include "pv6mf.h"
+#include "ClassChartView.h"
 #include "ProgramCommands.h"
 #include "ReportCommands.h"
 #include "JournalWindow.h"
@@ -91,6 +92,8 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
   Frame11 = new TFrame1(centre);
   Frame11->setObjectName("Frame11");
   column->addWidget(Frame11, 1);
+  ClassChart = new TClassChart(Frame11);
+  Frame11->SetChart(ClassChart);
   setCentralWidget(centre);
   BuildStatusBar();
 
@@ -586,6 +589,8 @@ void TMain::FormShow() {
 void TMain::ShowTotals() {
   Engine().Post(QString(), [](cEngine& e) { e.ShowTotals(); });
 }
+
+void TMain::ShowClassChart(const ClassChartData& data) { ClassChart->Show(data); }
 
 void TMain::ShowTotals(const TotalsDisplay& d) {
   auto put = [](QLabel* label, const std::string& text) {

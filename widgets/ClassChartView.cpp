@@ -76,11 +76,11 @@ cClassChart::cClassChart(const Look& look) : look_(look), chart_(new QChart) {
   classes_->setLabelsColor(look.text);
   classes_->setGridLineVisible(false);
   classes_->setLabelsVisible(look.names);
+  classes_->setTruncateLabels(false);  // a name and share whole, never "..."
   chart_->addAxis(classes_, Qt::AlignLeft);
   series_->attachAxis(classes_);
 
   weights_ = new QValueAxis;
-  weights_->setLabelFormat(QStringLiteral("%g"));
   weights_->setLabelsFont(formlook::Font(look.axisPx, false));
   weights_->setLabelsColor(look.text);
   weights_->setTitleText(QStringLiteral("Kg"));
@@ -91,6 +91,7 @@ cClassChart::cClassChart(const Look& look) : look_(look), chart_(new QChart) {
   series_->attachAxis(weights_);
   axisMax_ = AxisTop(0, look.headroom);
   weights_->setRange(0, axisMax_);
+  weights_->setLabelFormat(QStringLiteral("%.1f"));
 }
 
 QString cClassChart::CategoryText(const ClassBar& bar) {
@@ -140,6 +141,8 @@ void cClassChart::Show(const ClassChartData& data) {
   if (heaviest * look_.headroom > axisMax_ || top < axisMax_ / 4) {
     axisMax_ = top;
     weights_->setRange(0, axisMax_);
+    // The middle tick of a small axis is a half kilogram.
+    weights_->setLabelFormat(axisMax_ < 10 ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
   }
 }
 
@@ -172,8 +175,10 @@ void DrawClassChart(QPainter& painter, const QRectF& target, const ClassChartDat
   scene.addItem(builder.Chart());  // the scene owns the chart from here
   // Laid out 600 wide, as tall as the target's shape asks, and scaled.
   const QRectF source(0, 0, 600, 600 * target.height() / target.width());
-  builder.Chart()->setGeometry(source);
   builder.Show(data);
+  builder.Chart()->setGeometry(source);
+  // No view, no event loop: the axes are laid out for their labels now.
+  builder.Chart()->layout()->activate();
   scene.setSceneRect(source);
   painter.save();
   scene.render(&painter, target, source, Qt::IgnoreAspectRatio);

@@ -63,6 +63,26 @@ int main(int argc, char** argv) {
       {"dati", [&] { return std::make_unique<TModDati>(); }},
       {"modifica", [&] { return std::make_unique<TModifica>(); }},
       {"bolla", [&] { return std::make_unique<TNewBolla>(modifica, modal, dialogs); }},
+      {"bolla-grafico",
+       [&] {
+         auto form = std::make_unique<TNewBolla>(modifica, modal, dialogs);
+         rcProgramma program;
+         const char* names[12] = {"EXTRA", "AAA", "AA", "A", "B", "C", "D", "E", "F", "MINI", "SUPER", "SCARTO"};
+         for (size_t k = 0; k < 12; ++k) {
+           program.NomeCal[k] = names[k];
+           program.LimiteCal[k] = std::to_string(100 + 15 * k);
+         }
+         program.LimiteCal[12] = "280";
+         form->ShowProgram("01", &program);
+         const int weights[12] = {2, 5, 11, 18, 22, 17, 10, 6, 4, 2, 1, 2};
+         for (size_t k = 0; k < 12; ++k) form->Lot.TotC[k] = std::to_string(weights[k] * 41357);
+         form->Lot.Pesato = "0";
+         form->Lot.NonPesato = "12000";
+         form->Refresh();
+         form->OfferChart(true);
+         form->Grafico->click();
+         return form;
+       }},
       {"programma", [&] { return std::make_unique<TNewProgram>(dialogs); }},
       {"lista", [&] { return std::make_unique<TListaProgrammi>(); }},
       {"informazioni",

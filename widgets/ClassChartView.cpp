@@ -34,6 +34,13 @@ cClassChart::Look cClassChart::ScreenLook() {
   return look;
 }
 
+cClassChart::Look cClassChart::NamedScreenLook() {
+  Look look = ScreenLook();
+  look.names = true;
+  look.headroom = 1.4;
+  return look;
+}
+
 cClassChart::Look cClassChart::PaperLook() {
   Look look;
   look.labelPx = 13;
@@ -158,7 +165,7 @@ std::vector<double> cClassChart::Values() const {
   return values;
 }
 
-TClassChart::TClassChart(QWidget* parent) : QChartView(parent), builder_(cClassChart::ScreenLook()) {
+TClassChart::TClassChart(QWidget* parent, const cClassChart::Look& look) : QChartView(parent), builder_(look) {
   setObjectName("ClassChart");
   setChart(builder_.Chart());
   setRenderHint(QPainter::Antialiasing, false);  // bars are rectangles: crisp and cheaper

@@ -37,8 +37,11 @@ class cClassChart {
     double headroom = 1.3;
   };
   // The look of the screens, sized for the panel's factor: read from two
-  // metres. The look of the paper: grey bars, black text.
+  // metres; beside the exits frame (without names), or on a window of its
+  // own with the names and shares. The look of the paper: grey bars,
+  // black text.
   static Look ScreenLook();
+  static Look NamedScreenLook();
   static Look PaperLook();
 
   explicit cClassChart(const Look& look);
@@ -76,7 +79,7 @@ class cClassChart {
 class TClassChart : public QChartView {
   Q_OBJECT
  public:
-  explicit TClassChart(QWidget* parent = nullptr);
+  explicit TClassChart(QWidget* parent = nullptr, const cClassChart::Look& look = cClassChart::ScreenLook());
   void Show(const ClassChartData& data) { builder_.Show(data); }
   const cClassChart& Builder() const { return builder_; }
 

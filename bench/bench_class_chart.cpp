@@ -100,8 +100,9 @@ Figures Measure(TMain& main, int readings, bool chart, int from) {
 }
 
 void Print(const char* what, const Figures& f) {
-  std::printf("%-52s cpu mean %6.3f ms  p50 %6.3f  p90 %6.3f  p99 %6.3f   wall p50 %6.3f ms\n", what, Mean(f.cpu),
-              Quantile(f.cpu, 0.5), Quantile(f.cpu, 0.9), Quantile(f.cpu, 0.99), Quantile(f.wall, 0.5));
+  std::printf("%-52s cpu mean %6.3f ms  p50 %6.3f  p90 %6.3f  p99 %6.3f   wall p50 %6.3f ms\n", what,
+              Mean(f.cpu), Quantile(f.cpu, 0.5), Quantile(f.cpu, 0.9), Quantile(f.cpu, 0.99),
+              Quantile(f.wall, 0.5));
 }
 
 }  // namespace
@@ -139,8 +140,8 @@ int main(int argc, char** argv) {
   ScaleToPanel(argc, argv);  // the panel's factor, as the supervisor takes it
   QApplication app(argc, argv);
   std::printf("platform %s, screen %dx%d, %d readings\n", qPrintable(QGuiApplication::platformName()),
-              QGuiApplication::primaryScreen()->geometry().width(), QGuiApplication::primaryScreen()->geometry().height(),
-              readings);
+              QGuiApplication::primaryScreen()->geometry().width(),
+              QGuiApplication::primaryScreen()->geometry().height(), readings);
 
   pv6sim::SimProcess sim;
   ScriptedDialogs dialogs;
@@ -162,9 +163,10 @@ int main(int argc, char** argv) {
   Print("totals reading with the chart + repaint", withChart);
   Print("totals reading, chart left as it was + repaint", without);
   const double chartMs = Mean(withChart.cpu) - Mean(without.cpu);
-  std::printf("the chart's own share: %.3f ms per reading (ratio to the 2 ms target %.2f); whole reading %.3f ms "
-              "(ratio %.2f)\n",
-              chartMs, chartMs / kTargetMs, Mean(withChart.cpu), Mean(withChart.cpu) / kTargetMs);
+  std::printf(
+      "the chart's own share: %.3f ms per reading (ratio to the 2 ms target %.2f); whole reading %.3f ms "
+      "(ratio %.2f)\n",
+      chartMs, chartMs / kTargetMs, Mean(withChart.cpu), Mean(withChart.cpu) / kTargetMs);
   if (picture) {
     main->Presenter().TotalsRead(Reading(readings), true, 1);
     windowbench::Pump(300);

@@ -26,7 +26,8 @@ double MedianMs(int runs, const Work& work) {
   for (int i = 0; i < runs; ++i) {
     const auto start = std::chrono::steady_clock::now();
     work();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
@@ -56,18 +57,21 @@ int main(int argc, char** argv) {
     bytes += cLotArchive::BuildRecord(lot);
   }
   SeasonSummary year;
-  const double yearMs = MedianMs(runs, [&] { year = SummariseSeason(bytes, DayNumber(2026, 1, 1), DayNumber(2026, 12, 31)); });
+  const double yearMs =
+      MedianMs(runs, [&] { year = SummariseSeason(bytes, DayNumber(2026, 1, 1), DayNumber(2026, 12, 31)); });
   SeasonSummary month;
-  const double monthMs = MedianMs(runs, [&] { month = SummariseSeason(bytes, DayNumber(2026, 9, 1), DayNumber(2026, 9, 30)); });
+  const double monthMs =
+      MedianMs(runs, [&] { month = SummariseSeason(bytes, DayNumber(2026, 9, 1), DayNumber(2026, 9, 30)); });
   std::string csv;
   const double csvMs = MedianMs(runs, [&] { csv = seasoncsv::Text(year); });
   std::printf("%d lots (%.1f MB), median of %d runs\n", count, static_cast<double>(bytes.size()) / 1e6, runs);
-  std::printf("  summary of the year: %.2f ms (ratio to the %.0f ms target %.3f): %d lots counted, %zu growers, %zu "
-              "programs, %d bad dates, %d bad weights\n",
-              yearMs, kTargetMs, yearMs / kTargetMs, year.total.lots, year.growers.size(), year.programs.size(),
-              year.badDates, year.badTotals);
-  std::printf("  summary of one month: %.2f ms (ratio %.3f): %d lots counted, %d outside\n", monthMs, monthMs / kTargetMs,
-              month.total.lots, month.outside);
+  std::printf(
+      "  summary of the year: %.2f ms (ratio to the %.0f ms target %.3f): %d lots counted, %zu growers, %zu "
+      "programs, %d bad dates, %d bad weights\n",
+      yearMs, kTargetMs, yearMs / kTargetMs, year.total.lots, year.growers.size(), year.programs.size(),
+      year.badDates, year.badTotals);
+  std::printf("  summary of one month: %.2f ms (ratio %.3f): %d lots counted, %d outside\n", monthMs,
+              monthMs / kTargetMs, month.total.lots, month.outside);
   std::printf("  CSV of the year's summary: %.3f ms, %zu bytes\n", csvMs, csv.size());
   return 0;
 }

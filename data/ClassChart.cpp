@@ -22,7 +22,8 @@ double Figure(const std::string& text) {
 
 }  // namespace
 
-ClassChartData ClassChartOf(const std::array<std::string, 12>& names, const std::array<std::string, 12>& totals,
+ClassChartData ClassChartOf(const std::array<std::string, 12>& names,
+                            const std::array<std::string, 12>& totals,
                             const std::array<std::string, 12>& shares, bool kilograms) {
   ClassChartData chart;
   for (size_t k = 0; k < 12; ++k) {

@@ -9,9 +9,9 @@
 #include <vector>
 
 struct ClassBar {
-  std::string name;    // the class name, or its number when it has none
-  double kg = 0;       // weight in kilograms; 0 for a total that is not a number
-  double share = 0;    // percent, as the table's share reads; 0 when none
+  std::string name;  // the class name, or its number when it has none
+  double kg = 0;     // weight in kilograms; 0 for a total that is not a number
+  double share = 0;  // percent, as the table's share reads; 0 when none
   bool operator==(const ClassBar&) const = default;
 };
 
@@ -25,5 +25,6 @@ struct ClassChartData {
 // percent. A class is drawn when it has a name or a weight; a class without
 // a name is named by its number. Blanks round a text are allowed; a text
 // that is not a number, or is below 0, counts as 0.
-ClassChartData ClassChartOf(const std::array<std::string, 12>& names, const std::array<std::string, 12>& totals,
+ClassChartData ClassChartOf(const std::array<std::string, 12>& names,
+                            const std::array<std::string, 12>& totals,
                             const std::array<std::string, 12>& shares, bool kilograms);

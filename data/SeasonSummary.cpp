@@ -9,7 +9,9 @@
 
 namespace {
 
-std::string_view Field(std::string_view record, const LotField& f) { return record.substr(f.at, f.width); }
+std::string_view Field(std::string_view record, const LotField& f) {
+  return record.substr(f.at, f.width);
+}
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -35,8 +37,12 @@ std::optional<std::int64_t> Whole(std::string_view field) {
   return negative ? -value : value;
 }
 
-int Two(char a, char b) { return (a - '0') * 10 + (b - '0'); }
-bool Digit(char c) { return c >= '0' && c <= '9'; }
+int Two(char a, char b) {
+  return (a - '0') * 10 + (b - '0');
+}
+bool Digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 void Add(SeasonRow& row, const SeasonRow& lot) {
   row.lots += lot.lots;
@@ -80,7 +86,8 @@ std::optional<int> LotDay(std::string_view stored) {
   if (stored.size() != 8 || stored[2] != '-' || stored[5] != '-') return std::nullopt;
   for (const size_t i : {0u, 1u, 3u, 4u, 6u, 7u})
     if (!Digit(stored[i])) return std::nullopt;
-  const int day = Two(stored[0], stored[1]), month = Two(stored[3], stored[4]), yy = Two(stored[6], stored[7]);
+  const int day = Two(stored[0], stored[1]), month = Two(stored[3], stored[4]),
+            yy = Two(stored[6], stored[7]);
   const int year = yy >= 80 ? 1900 + yy : 2000 + yy;
   static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month < 1 || month > 12 || day < 1) return std::nullopt;
@@ -134,7 +141,8 @@ SeasonSummary SummariseSeason(std::string_view bytes, int first, int last) {
       continue;
     }
     // The grower is its code and name as stored (the record keeps both).
-    const std::string_view who = r.substr(kLotFields[kLotCode].at, kLotFields[kLotCode].width + kLotFields[kLotName].width);
+    const std::string_view who =
+        r.substr(kLotFields[kLotCode].at, kLotFields[kLotCode].width + kLotFields[kLotName].width);
     Add(growers[who], lot);
     Add(programs[program], lot);
     Add(s.total, lot);

@@ -18,14 +18,14 @@
 #include <vector>
 
 struct SeasonRow {
-  std::string code;   // grower code, or the program's number ("01")
-  std::string name;   // grower name (UTF-8), or the program's name
+  std::string code;  // grower code, or the program's number ("01")
+  std::string name;  // grower name (UTF-8), or the program's name
   int lots = 0;
-  std::int64_t declaredKg = 0;  // "Tot Partita": whole kilograms declared
-  std::int64_t graded = 0;      // grams: the sum of the classes
+  std::int64_t declaredKg = 0;             // "Tot Partita": whole kilograms declared
+  std::int64_t graded = 0;                 // grams: the sum of the classes
   std::array<std::int64_t, 12> classes{};  // grams
-  std::int64_t wasteBench = 0;      // "Scarto Banchi", grams (within the classes)
-  std::int64_t wasteSelection = 0;  // "Scarto Selezione", grams
+  std::int64_t wasteBench = 0;             // "Scarto Banchi", grams (within the classes)
+  std::int64_t wasteSelection = 0;         // "Scarto Selezione", grams
   bool operator==(const SeasonRow&) const = default;
 };
 
@@ -43,7 +43,9 @@ struct SeasonSummary {
 // yyyymmdd of a lot's "dd-mm-yy"; none when it is not a day of the calendar.
 std::optional<int> LotDay(std::string_view stored);
 // yyyymmdd of a calendar day.
-constexpr int DayNumber(int year, int month, int day) { return year * 10000 + month * 100 + day; }
+constexpr int DayNumber(int year, int month, int day) {
+  return year * 10000 + month * 100 + day;
+}
 
 // The lots of the archive's bytes dated from first to last (yyyymmdd, both
 // included).

@@ -25,20 +25,27 @@ QString Kg(std::int64_t grams) {
   return italian.toString(static_cast<double>(grams) / 1000.0, 'f', 1);
 }
 
-int DayOf(const QDate& d) { return DayNumber(d.year(), d.month(), d.day()); }
+int DayOf(const QDate& d) {
+  return DayNumber(d.year(), d.month(), d.day());
+}
 
 constexpr int kFixedColumns = 6;  // what, code, name, lots, declared, graded
 
 QStringList Headings() {
   QStringList h{"", "Codice", "Nome", "Bolle", "Dichiarato kg", "Lavorato kg"};
   for (int k = 1; k <= 12; ++k) h << "Cal. " + QString::number(k) + " kg";
-  h << "Scarto Banchi kg" << "Scarto Sel. kg";
+  h << "Scarto Banchi kg"
+    << "Scarto Sel. kg";
   return h;
 }
 
 QStringList Cells(const QString& what, const SeasonRow& r) {
-  QStringList cells{what, QString::fromStdString(r.code), QString::fromStdString(r.name), QString::number(r.lots),
-                    QString::number(r.declaredKg), Kg(r.graded)};
+  QStringList cells{what,
+                    QString::fromStdString(r.code),
+                    QString::fromStdString(r.name),
+                    QString::number(r.lots),
+                    QString::number(r.declaredKg),
+                    Kg(r.graded)};
   for (const std::int64_t grams : r.classes) cells << Kg(grams);
   cells << Kg(r.wasteBench) << Kg(r.wasteSelection);
   return cells;
@@ -68,7 +75,9 @@ void DrawSeasonReport(QPainter& painter, const SeasonPage& in) {
   const int step = std::min(fm.height(), (height - 2 * top) / std::max(lines, 1));
   int y = top;
   auto text = [&](int x, const QString& t) { painter.drawText(x, y + fm.ascent(), t); };
-  auto right_ = [&](int x, const QString& t) { painter.drawText(x - fm.horizontalAdvance(t), y + fm.ascent(), t); };
+  auto right_ = [&](int x, const QString& t) {
+    painter.drawText(x - fm.horizontalAdvance(t), y + fm.ascent(), t);
+  };
   auto rule = [&] {
     painter.drawLine(left, y + step / 2, right, y + step / 2);
     y += step;
@@ -173,8 +182,9 @@ TSeasonWindow::TSeasonWindow(Parts parts, OperatorDialogs& dialogs, QWidget* par
   Tabella->verticalHeader()->setDefaultSectionSize(formlook::Px(40));
   Tabella->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   Tabella->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  Tabella->setStyleSheet(QString("QScrollBar:vertical { width: %1px; } QScrollBar:horizontal { height: %1px; }")
-                             .arg(formlook::Px(40)));
+  Tabella->setStyleSheet(
+      QString("QScrollBar:vertical { width: %1px; } QScrollBar:horizontal { height: %1px; }")
+          .arg(formlook::Px(40)));
   layout->addWidget(Tabella, 1);
 
   Nota = new QLabel(this);
@@ -204,8 +214,12 @@ TSeasonWindow::TSeasonWindow(Parts parts, OperatorDialogs& dialogs, QWidget* par
   resize(formlook::Px(1000), formlook::Px(700));
 }
 
-std::string TSeasonWindow::FromText() const { return Dal->date().toString(QStringLiteral("dd/MM/yyyy")).toStdString(); }
-std::string TSeasonWindow::ToText() const { return Al->date().toString(QStringLiteral("dd/MM/yyyy")).toStdString(); }
+std::string TSeasonWindow::FromText() const {
+  return Dal->date().toString(QStringLiteral("dd/MM/yyyy")).toStdString();
+}
+std::string TSeasonWindow::ToText() const {
+  return Al->date().toString(QStringLiteral("dd/MM/yyyy")).toStdString();
+}
 
 void TSeasonWindow::Reload() {
   archive_.clear();

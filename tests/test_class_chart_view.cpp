@@ -7,7 +7,9 @@
 #include "ClassChartView.h"
 
 namespace {
-ClassChartData Bars(std::initializer_list<ClassBar> bars) { return ClassChartData{bars}; }
+ClassChartData Bars(std::initializer_list<ClassBar> bars) {
+  return ClassChartData{bars};
+}
 }  // namespace
 
 TEST(ClassChartView, BarsGoInClassOrderAndFollowEachReadingInPlace) {

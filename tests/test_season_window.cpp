@@ -15,8 +15,8 @@
 
 namespace {
 
-rcBolla Lot(const std::string& program, const std::string& date, const std::string& code, const std::string& name,
-            const std::string& first) {
+rcBolla Lot(const std::string& program, const std::string& date, const std::string& code,
+            const std::string& name, const std::string& first) {
   rcBolla lot;
   lot.NProgramma = program;
   lot.DataBolla = date;
@@ -39,8 +39,9 @@ struct Window {
   std::unique_ptr<TSeasonWindow> window;
 
   Window() {
-    for (const rcBolla& lot : {Lot(" 1", "02-09-26", "R12", "ROSSI", "3000"), Lot(" 2", "03-09-26", "V07", "VERDI", "1500"),
-                               Lot(" 1", "04-10-26", "R12", "ROSSI", "700")})
+    for (const rcBolla& lot :
+         {Lot(" 1", "02-09-26", "R12", "ROSSI", "3000"), Lot(" 2", "03-09-26", "V07", "VERDI", "1500"),
+          Lot(" 1", "04-10-26", "R12", "ROSSI", "700")})
       archive += cLotArchive::BuildRecord(lot);
     archive += cLotArchive::BuildRecord(Lot(" 1", "31-02-26", "X", "ROTTA", "1"));
     TSeasonWindow::Parts parts;
@@ -105,7 +106,8 @@ TEST(SeasonWindow, EsportaWritesTheSummaryOnScreenAndStampaPrintsIt) {
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0], "Riepilogo esportato in " + (w.dir / "riepilogo.csv"));
   EXPECT_EQ(w.dir.Read("riepilogo.csv"), seasoncsv::Text(w.window->Summary()));
-  EXPECT_NE(w.dir.Read("riepilogo.csv").find("\r\nProgramma;01;MELE;1;10,000;3,000;3,000;"), std::string::npos);
+  EXPECT_NE(w.dir.Read("riepilogo.csv").find("\r\nProgramma;01;MELE;1;10,000;3,000;3,000;"),
+            std::string::npos);
 
   w.window->Stampa->click();
   ASSERT_EQ(w.printed.size(), 1u);
@@ -128,8 +130,8 @@ TEST(SeasonWindow, ThePrintedPageHoldsEveryRowOnOneSheet) {
   SeasonPage page{"01/01/2026", "31/12/2026", {}};
   std::string archive;
   for (int i = 0; i < 60; ++i)
-    archive += cLotArchive::BuildRecord(
-        Lot(" " + std::to_string(1 + i % 5), "10-09-26", "C" + std::to_string(i), "GROWER " + std::to_string(i), "1000"));
+    archive += cLotArchive::BuildRecord(Lot(" " + std::to_string(1 + i % 5), "10-09-26",
+                                            "C" + std::to_string(i), "GROWER " + std::to_string(i), "1000"));
   page.summary = SummariseSeason(archive, DayNumber(2026, 1, 1), DayNumber(2026, 12, 31));
   cReportOutput::Job job;
   job.docName = "riepilogo";

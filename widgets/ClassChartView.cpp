@@ -16,7 +16,9 @@
 namespace {
 // A weight as the bar's label gives it: one decimal below 100 kg, whole
 // kilograms from there (a short label beside a long bar).
-double Rounded(double kg) { return kg < 100 ? std::round(kg * 10) / 10 : std::round(kg); }
+double Rounded(double kg) {
+  return kg < 100 ? std::round(kg * 10) / 10 : std::round(kg);
+}
 
 QLocale Italian() {
   QLocale italian(QLocale::Italian, QLocale::Italy);
@@ -102,8 +104,8 @@ cClassChart::cClassChart(const Look& look) : look_(look), chart_(new QChart) {
 }
 
 QString cClassChart::CategoryText(const ClassBar& bar) {
-  return QString::fromStdString(bar.name) + QStringLiteral("  ") +
-         Italian().toString(bar.share, 'f', 1) + QStringLiteral(" %");
+  return QString::fromStdString(bar.name) + QStringLiteral("  ") + Italian().toString(bar.share, 'f', 1) +
+         QStringLiteral(" %");
 }
 
 double cClassChart::AxisTop(double heaviest, double headroom) {
@@ -123,7 +125,8 @@ void cClassChart::Show(const ClassChartData& data) {
   for (const ClassBar& bar : data.bars) {
     // The axis takes each category once: unnamed ones go by their place.
     QString text = look_.names ? CategoryText(bar) : QString::number(categories.size() + 1);
-    while (categories.contains(text)) text += QChar(0x200B);  // two classes of one name: a zero-width mark apart
+    while (categories.contains(text))
+      text += QChar(0x200B);  // two classes of one name: a zero-width mark apart
     categories.push_back(text);
     heaviest = std::max(heaviest, Rounded(bar.kg));
   }
@@ -165,7 +168,8 @@ std::vector<double> cClassChart::Values() const {
   return values;
 }
 
-TClassChart::TClassChart(QWidget* parent, const cClassChart::Look& look) : QChartView(parent), builder_(look) {
+TClassChart::TClassChart(QWidget* parent, const cClassChart::Look& look)
+    : QChartView(parent), builder_(look) {
   setObjectName("ClassChart");
   setChart(builder_.Chart());
   setRenderHint(QPainter::Antialiasing, false);  // bars are rectangles: crisp and cheaper

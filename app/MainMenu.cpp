@@ -334,6 +334,7 @@ void TMainMenu::BuildMainMenu() {
   AddCommand(m, "Cancella2", "&Cancella", "Cancella2Click");
   AddCommand(m, "Stampa2", "&Stampa", "Stampa2Click");
   AddCommand(m, "EsportaCSV1", "&Esporta CSV", "EsportaCSV1Click");
+  AddCommand(m, "Riepilogo1", "&Riepilogo", "Riepilogo1Click");
   AddEntry(m, "OpzioniArchivio1", "&Opzioni Archivio")->setEnabled(false);
   AddCommand(m, "SalvaarchiviosuFD1", "Salva su &USB", "SalvaarchiviosuFD1Click");
   AddCommand(m, "AzzeramentoBolle1", "&Azzeramento Bolle", "AzzeramentoBolle1Click");
@@ -461,6 +462,7 @@ void TMainMenu::BuildToolBar() {
   AddCommand(m, "Cancella4", "&Cancella", "Cancella2Click");
   AddCommand(m, "Stampa5", "&Stampa", "Stampa2Click");
   AddCommand(m, "EsportaCSV2", "&Esporta CSV", "EsportaCSV1Click");
+  AddCommand(m, "Riepilogo2", "&Riepilogo", "Riepilogo1Click");
   m->addSeparator();
   AddCommand(m, "SalvasuFloppy2", "Salva su &USB", "SalvaarchiviosuFD1Click");
   AddCommand(m, "AzZeramentoBolle2", "Az&zeramento Bolle", "AzzeramentoBolle1Click");

@@ -96,11 +96,16 @@ void cMainPresenter::ProgramClasses(const rcProgramma& p, int factor) {
     view_.SetClassRow(static_cast<int>(k + 1), p.NomeCal[k],
                       LimitText(p.LimiteCal[k], factor) + "-" + LimitText(p.LimiteCal[k + 1], factor), exits);
   }
+  for (size_t k = 0; k < 12; ++k) classNames_[k] = p.NomeCal[k];
+  view_.ShowClassChart(ClassChartOf(classNames_, lastTotals_.classTotals, lastTotals_.classShares, lastInKilograms_));
 }
 
 void cMainPresenter::ProgramCleared() {
   for (int k = 1; k <= 12; ++k) view_.SetClassRow(k, "", "", "");
   view_.ZeroTotals();
+  classNames_ = {};
+  lastTotals_ = {};
+  view_.ShowClassChart({});
 }
 
 void cMainPresenter::DownloadStep(const DownloadFacts& facts) { view_.SetPanel(2, DownloadText(facts)); }
@@ -111,7 +116,10 @@ void cMainPresenter::DownloadInterrupted() {
 }
 
 void cMainPresenter::TotalsRead(const cTotals& totals, bool grams, int factor) {
-  view_.ShowTotals(TotalsDisplayOf(totals, grams, factor));
+  lastTotals_ = TotalsDisplayOf(totals, grams, factor);
+  lastInKilograms_ = !grams;
+  view_.ShowTotals(lastTotals_);
+  view_.ShowClassChart(ClassChartOf(classNames_, lastTotals_.classTotals, lastTotals_.classShares, lastInKilograms_));
 }
 
 void cMainPresenter::ProductionAndCost(const cTotals& totals, bool costShown) {

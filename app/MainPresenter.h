@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "ClassChart.h"
 #include "EngineEvents.h"
 #include "TotalsText.h"
 
@@ -34,6 +35,9 @@ class MainView {
   // The totals with their shares, and the production and cost lines.
   virtual void ShowTotals(const TotalsDisplay&) {}
   virtual void ShowProductionAndCost(const std::string& /*production*/, const std::string& /*cost*/) {}
+  // The class chart of the lot in work, after every totals reading and
+  // when the program's classes change.
+  virtual void ShowClassChart(const ClassChartData&) {}
   // A copy of the run state after every tick and every operation.
   virtual void ShowRunState(const RunState&) {}
   // A lot was put back into the unit (n: its archive number, 0 the lot of
@@ -104,6 +108,11 @@ class cMainPresenter : public cEngineEvents {
  private:
   std::function<void(const ServiceRecordFacts&)> serviceConsumer_;
   MainView& view_;
+  // The class names of the program in work and the totals last shown, for
+  // the class chart.
+  std::array<std::string, 12> classNames_;
+  TotalsDisplay lastTotals_;
+  bool lastInKilograms_ = false;
   std::string baseCaption_;
   // What the menus were last told: a tick that changes nothing says nothing.
   std::optional<bool> unitMenus_, deleteLot_;

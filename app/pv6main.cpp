@@ -10,6 +10,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <ctime>
 #include <fstream>
 
@@ -33,9 +35,11 @@
 #include "pv6az.h"
 #include "pv6ic.h"
 #include "pv6mf.h"
+#include "ClassChartView.h"
 #include "ProgramCommands.h"
 #include "ReportCommands.h"
 #include "JournalWindow.h"
+#include "SeasonWindow.h"
 #include "ReportOutput.h"
 #include "SampleProgram.h"
 #include "pv6np.h"
@@ -94,6 +98,8 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
   Frame11 = new TFrame1(centre);
   Frame11->setObjectName("Frame11");
   column->addWidget(Frame11, 1);
+  ClassChart = new TClassChart(Frame11);
+  Frame11->SetChart(ClassChart);
   setCentralWidget(centre);
   BuildStatusBar();
 
@@ -129,6 +135,53 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
               dir, "giornale-" + reportOutput_->Now().toString(QStringLiteral("yyyyMMdd-HHmmss")), "csv", why);
         }, this);
       }
+      forwardModal_.Exec(window);
+    });
+  });
+  // "Riepilogo" of "Bolle": the archive summed per grower and per program
+  // over a date range; printed and exported as the other reports.
+  module([this](cCommandRegistry& r, cStation& station) {
+    r.Register("Riepilogo1Click", [this, &station, window = static_cast<TSeasonWindow*>(nullptr)]() mutable {
+      if (!window) {
+        TSeasonWindow::Parts parts;
+        parts.readArchive = [&station](std::string& bytes, std::string& error) {
+          std::ifstream in(station.Lots().Path(), std::ios::binary);
+          if (!in) return true;  // no archive yet: no lots
+          bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+          if (in.bad()) {
+            error = "Impossibile leggere l'archivio bolle " + station.Lots().Path();
+            return false;
+          }
+          return true;
+        };
+        parts.programName = [this](int n) {
+          std::string error;
+          if (!Programs().LoadProgramList(error) || n < 1 || n > Programs().Count()) return std::string();
+          std::string name = Programs().Names()[static_cast<size_t>(n - 1)];
+          while (!name.empty() && name.back() == ' ') name.pop_back();
+          return name;
+        };
+        parts.newCsv = [this](QString& why) {
+          ReportCommands();  // the report output and its folders
+          const QString dir = reportOutput_->ExportDir();
+          if (reportOutput_->PdfDir().isEmpty() && !QDir().mkpath(dir)) {
+            why = "Impossibile creare la cartella dei rapporti " + dir;
+            return QString();
+          }
+          return cReportOutput::NewFile(
+              dir, "riepilogo-" + reportOutput_->Now().toString(QStringLiteral("yyyyMMdd-HHmmss")), "csv", why);
+        };
+        parts.print = [this](const SeasonPage& page) {
+          ReportCommands();
+          cReportOutput::Job job;
+          job.kind = QStringLiteral("riepilogo");
+          job.docName = QStringLiteral("Riepilogo bolle");
+          job.draw = [page](QPainter& painter) { DrawSeasonReport(painter, page); };
+          reportOutput_->Print(job);
+        };
+        window = new TSeasonWindow(std::move(parts), dialogs_, this);
+      }
+      window->Reload();
       forwardModal_.Exec(window);
     });
   });
@@ -329,10 +382,12 @@ TListaProgrammi* TMain::ListaProgrammi() {
 }
 
 cProgramCommands* TMain::ProgramCommands() {
-  if (!programCommands_)
+  if (!programCommands_) {
     programCommands_ = std::make_unique<cProgramCommands>(
         Programs(), *ListaProgrammi(), *NewProgram(), dialogs_, forwardModal_, [this] { return State().CurrentProgram; },
         [this] { Engine().Post("Modifica", [](cEngine& e) { e.ProgramEdited(); }); });
+    programCommands_->WriteLog = [this](const std::string& message) { WriteEventLog(message); };
+  }
   return programCommands_.get();
 }
 
@@ -403,6 +458,7 @@ TParProg* TMain::ParProg() {
       ConfigurationChanged();
       ShowTotals();  // the figures follow their new unit at once
     };
+    parProg_->WriteLog = [this](const std::string& message) { WriteEventLog(message); };
   }
   return parProg_;
 }
@@ -626,6 +682,8 @@ void TMain::FormShow() {
 void TMain::ShowTotals() {
   Engine().Post(QString(), [](cEngine& e) { e.ShowTotals(); });
 }
+
+void TMain::ShowClassChart(const ClassChartData& data) { ClassChart->Show(data); }
 
 void TMain::ShowTotals(const TotalsDisplay& d) {
   auto put = [](QLabel* label, const std::string& text) {

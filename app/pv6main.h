@@ -36,6 +36,7 @@ class TModDati;
 class cLotCommands;
 class TStateBand;
 class TMainMenu;
+class TClassChart;
 class TAboutBox;
 class TParProg;
 class TImpAzienda;
@@ -167,6 +168,7 @@ class TMain : public QMainWindow, public MainView {
                    const std::string& exits) override;
   void ZeroTotals() override;
   void ShowTotals(const TotalsDisplay& d) override;
+  void ShowClassChart(const ClassChartData& data) override;
   void ShowProductionAndCost(const std::string& production, const std::string& cost) override;
   void ShowRunState(const RunState& state) override;
   void ShowStateBand();
@@ -199,6 +201,8 @@ class TMain : public QMainWindow, public MainView {
   bool stopping_ = false;
 
   TFrame1* Frame11 = nullptr;
+  // Beside the exits frame: the weight and share of each class of the lot.
+  TClassChart* ClassChart = nullptr;
   TStateBand* StateBand = nullptr;
   bool feedBlocked_ = false;
   TMainMenu* menu_ = nullptr;

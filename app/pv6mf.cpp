@@ -39,9 +39,10 @@ constexpr int kAlarmPx = 18;
 constexpr int kPad = 4;
 
 // The widest texts each field must show without clipping. Class names are
-// sized for 15 capitals of average width (the alphabet's mean, see
-// NameWidth); totals for 8 digits; shares for "100.00".
-constexpr int kNameChars = 15;
+// sized for 7 capitals of average width (the alphabet's mean, see
+// NameWidth): a program keeps 6 characters of each; totals for 8 digits;
+// shares for "100.00".
+constexpr int kNameChars = 7;
 const char* const kRangeSample = "0000-0000";
 const char* const kExitsSample = "00 00 00 00";
 const char* const kTotalSample = "00000000";
@@ -133,7 +134,7 @@ TFrame1::TFrame1(QWidget* parent) : QFrame(parent) {
   outer->setSpacing(formlook::Px(8));
 
   // --- Class table, with the cup number and the logos on its right.
-  auto* top = new QHBoxLayout;
+  auto* top = top_ = new QHBoxLayout;
   top->setSpacing(formlook::Px(8));
   outer->addLayout(top, 1);
 
@@ -401,4 +402,9 @@ QPixmap TFrame1::DefaultImage(const QSize& size) {
   p.setPen(QPen(QColor(30, 60, 90), 2));
   p.drawLine(QPointF(82, 80), QPointF(154, 80));
   return pm;
+}
+
+void TFrame1::SetChart(QWidget* chart) {
+  chart->setParent(this);
+  top_->insertWidget(1, chart, 1);
 }

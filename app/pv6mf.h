@@ -17,6 +17,7 @@
 #include <QString>
 #include <array>
 
+class QHBoxLayout;
 class QLabel;
 
 class TFrame1 : public QFrame {
@@ -45,6 +46,10 @@ class TFrame1 : public QFrame {
   // percentages. Cup number, production, cost and previous lot are left to
   // their owners.
   void ClearFields();
+
+  // Puts chart between the class rows and the pictures, as tall as the
+  // rows, taking the width they leave (and any a wide screen adds).
+  void SetChart(QWidget* chart);
 
   // Shows a picture in Logo2 or Image1, scaled to fit and centred.
   void SetLogo(QLabel* logo, const QPixmap& picture);
@@ -79,4 +84,6 @@ class TFrame1 : public QFrame {
   std::array<QLabel*, kClasses> totP_{};
   QList<QLabel*> unitLabels_;
   QString unit_ = "gr";
+ private:
+  QHBoxLayout* top_ = nullptr;  // the class rows, the chart, the pictures
 };

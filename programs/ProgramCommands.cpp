@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "ChangeLog.h"
+
 cProgramCommands::cProgramCommands(cProgramStore& store, TListaProgrammi& picker, TNewProgram& form,
                                    OperatorDialogs& dialogs, ModalSeam& modal, std::function<int()> currentProgram,
                                    std::function<void()> currentProgramChanged)
@@ -41,7 +43,42 @@ int cProgramCommands::Pick(const QString& caption) {
   return chosen;
 }
 
-bool cProgramCommands::EditAndWrite(int number) {
+std::vector<std::pair<std::string, std::string>> cProgramCommands::ChangeFields(const rcProgramma& p) {
+  auto trimmed = [](std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    return text;
+  };
+  // An exit, a package weight or a piece count of 0 is none: shown blank,
+  // the others without their leading zeros, as typed.
+  auto count = [&trimmed](const std::string& text) {
+    std::string shown = trimmed(text);
+    while (!shown.empty() && shown.front() == '0') shown.erase(0, 1);
+    return shown;
+  };
+  std::vector<std::pair<std::string, std::string>> fields = {{"Nome", trimmed(p.NomeProgramma)}};
+  constexpr size_t classes = TNewProgram::kStoredClasses;
+  for (size_t k = 0; k < classes; ++k) {
+    const std::string n = " " + std::to_string(k + 1);
+    std::string exits;
+    for (size_t j = 0; j < 4; ++j) exits += (j ? " " : "") + count(p.Uscita[k * 4 + j]);
+    fields.emplace_back("Calibro" + n, trimmed(p.NomeCal[k]));
+    fields.emplace_back("Uscite" + n, trimmed(exits));
+    fields.emplace_back("Peso confez." + n, count(p.Pconf[k]));
+    fields.emplace_back("Numero confezione" + n, count(p.Nconf[k]));
+    fields.emplace_back("Modo" + n, p.Modo[k]);
+  }
+  for (size_t k = 0; k <= classes; ++k) fields.emplace_back("Limite " + std::to_string(k + 1), trimmed(p.LimiteCal[k]));
+  return fields;
+}
+
+std::string cProgramCommands::Named(int n, const std::string& name) {
+  std::string shown = name;
+  while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+  return "Programma " + std::to_string(n) + (shown.empty() ? "" : " " + shown);
+}
+
+bool cProgramCommands::EditAndWrite(int number, const rcProgramma* before) {
   form_.BeforeShow();
   if (modal_.Exec(&form_) != QDialog::Accepted) return false;
   std::string error;
@@ -50,6 +87,22 @@ bool cProgramCommands::EditAndWrite(int number) {
     return false;
   }
   if (!error.empty()) dialogs_.Information(error);  // damaged files put in order, and where they were kept
+  if (WriteLog) {
+    // Compared as stored: the files keep fixed widths and padded values.
+    std::string unused;
+    rcProgramma stored = store_.current;
+    if (store_.ReadProgram(number, unused)) stored = store_.current;
+    const std::string what = Named(number, stored.NomeProgramma);
+    // A new program: each field it was given, against an empty one as the
+    // files would keep it (zeros in the exits, the default mode).
+    rcProgramma blank;
+    cProgramStore::ParseRecords(cProgramStore::BuildWeightsRecord(blank), cProgramStore::BuildExitsRecord(blank), blank);
+    std::vector<std::string> messages =
+        ChangeMessages(before ? what : what + " nuovo", changesource::Panel(),
+                       ChangedFields(ChangeFields(before ? *before : blank), ChangeFields(stored)));
+    if (!before && messages.empty()) messages.push_back(DeedMessage(what, "nuovo", changesource::Panel()));
+    for (const std::string& message : messages) WriteLog(message);
+  }
   return true;
 }
 
@@ -73,7 +126,8 @@ void cProgramCommands::EditNumber(int n) {
   const QString saved = form_.windowTitle();
   form_.setWindowTitle(kEditCaption + QString::number(n));
   form_.LoadProgram(store_.current);
-  const bool written = EditAndWrite(n);
+  const rcProgramma before = store_.current;
+  const bool written = EditAndWrite(n, &before);
   form_.setWindowTitle(saved);
   // The program in the machine changed: the main window shows it again and
   // sends it to the control unit.
@@ -100,11 +154,14 @@ void cProgramCommands::Cancella1Click() {
   QString name = QString::fromStdString(store_.Names()[static_cast<size_t>(n - 1)]).trimmed();
   if (name.isEmpty()) name = TListaProgrammi::kNoName;
   if (!dialogs_.Confirm(kConfirmDelete + std::to_string(n) + " - " + name.toStdString() + "?")) return;
+  const std::string what = Named(n, store_.Names()[static_cast<size_t>(n - 1)]);
   std::string error;
-  if (!store_.DeleteProgram(n, error))
+  if (!store_.DeleteProgram(n, error)) {
     dialogs_.Error(error);
-  else if (!error.empty())
-    dialogs_.Information(error);
+    return;
+  }
+  if (!error.empty()) dialogs_.Information(error);
+  if (WriteLog) WriteLog(DeedMessage(what, "cancellato", changesource::Panel()));
 }
 
 void cProgramCommands::Register(cCommandRegistry& registry, std::function<cProgramCommands&()> made) {

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "CommandRegistry.h"
 #include "ModalSeam.h"
@@ -33,6 +36,15 @@ class cProgramCommands {
                    ModalSeam& modal, std::function<int()> currentProgram,
                    std::function<void()> currentProgramChanged);
 
+  // Where a program made, changed or deleted is told, one event-log message
+  // at a time (who changed what, from the panel); unset, nothing is told.
+  std::function<void(const std::string&)> WriteLog;
+
+  // A program's fields as stored, named as the editor shows them, for the
+  // event log: the name, then per class its name, exits, package weight,
+  // pieces and mode, and the class limits.
+  static std::vector<std::pair<std::string, std::string>> ChangeFields(const rcProgramma& p);
+
   // New program, written as count + 1.
   void Nuovo1Click();
   // Change a program chosen in the picker, written back in its place.
@@ -53,8 +65,11 @@ class cProgramCommands {
  private:
   // Reloads the list, shows the picker under caption; 0 when nothing chosen.
   int Pick(const QString& caption);
-  // Shows the editor; on "Salva" stores it and writes it as number.
-  bool EditAndWrite(int number);
+  // Shows the editor; on "Salva" stores it and writes it as number, and
+  // tells the event log: against before, or as a new program without one.
+  bool EditAndWrite(int number, const rcProgramma* before = nullptr);
+  // "Programma N NAME" of the program as stored.
+  static std::string Named(int n, const std::string& name);
   // The store's list or program n; what the store reports is shown.
   bool LoadList();
   bool Read(int n);

@@ -5,6 +5,8 @@
 #include <QPaintDevice>
 #include <QPen>
 
+#include "ClassChart.h"
+#include "ClassChartView.h"
 #include "FixedWidth.h"
 #include "LotTotals.h"
 #include "Numbers.h"
@@ -74,6 +76,12 @@ class Page {
   // One line down, by the height of the text just printed.
   void NewLine() { y_ += LineHeight(); }
   void Down(int units) { y_ += units; }
+  // The class chart across the text width, height units tall (of the
+  // line height: a sheet drawn smaller keeps it in its measure); y below it.
+  void Chart(const ClassChartData& data, int height) {
+    if (!dry_) DrawClassChart(p_, QRectF(X_, y_, L_, height), data);
+    y_ += height;
+  }
   int Y() const { return y_; }
   bool Dry() const { return dry_; }
   void Rule() {
@@ -246,6 +254,14 @@ void LotPage(Page& page, const ReportInput& in, const std::function<void(int)>& 
     page.NewLine();
     done(6 + static_cast<int>(i));
   }
+
+  // The same classes as bars: weight and share, from the texts above; ten
+  // lines tall.
+  std::array<std::string, 12> names;
+  for (size_t i = 0; i < 12; ++i) names[i] = in.program.classes[i].name;
+  page.NewLine();
+  page.Chart(ClassChartOf(names, in.figures.classTotals, in.figures.classShares, in.figures.unitLabel != "gr"),
+             page.LineHeight() * 10);
 
   // The totals.
   page.NewLine();

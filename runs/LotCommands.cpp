@@ -90,6 +90,7 @@ void cLotCommands::Nuova1Click() {
     return read ? &programs_.current : nullptr;
   };
   form_.Reset(programs_.Count() > 0 ? form_.ReadProgram(1) : nullptr);
+  form_.OfferChart(false);
   const int number = lots_.Count() + 1;
   form_.setWindowTitle(kNewCaption + QString::fromStdString(PadLeft(std::to_string(number), 3)));
   EditAndWrite(number);
@@ -117,6 +118,7 @@ void cLotCommands::Modifica2Click() {
   form_.CorrClick();
   form_.Pes->setChecked(true);
   form_.PesClick();
+  form_.OfferChart(true);
   EditAndWrite(k, &lot);
 }
 

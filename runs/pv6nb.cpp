@@ -10,10 +10,13 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ClassChart.h"
+#include "ClassChartView.h"
 #include "FixedWidth.h"
 #include "FormLook.h"
 #include "ListLook.h"
@@ -92,12 +95,23 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, OperatorDialogs& dia
   Programma->setStyleSheet(QString("QComboBox::drop-down { width: %1px; }").arg(formlook::Px(48)));
   bar->addWidget(Programma);
   bar->addSpacing(formlook::Px(10));
+  Grafico = new QPushButton("Grafico", this);
+  Grafico->setObjectName("Grafico");
+  Grafico->setCheckable(true);
+  Grafico->setFont(formlook::Font(18));
+  Grafico->setFixedHeight(formlook::Px(kRow + 4));
+  Grafico->setMinimumWidth(formlook::Px(110));
+  Grafico->setVisible(false);
+  bar->addWidget(Grafico);
   formlook::AddSaveCancel(this, bar, Salva, Annulla, kRow + 4);
   layout->addLayout(bar);
 
   // The 12 classes in two columns of six: number, name, range, total,
   // unit, percentage.
-  auto* classes = new QGridLayout;
+  ClassPages = new QStackedWidget(this);
+  auto* fields = new QWidget(ClassPages);
+  auto* classes = new QGridLayout(fields);
+  classes->setContentsMargins(0, 0, 0, 0);
   classes->setHorizontalSpacing(formlook::Px(4));
   classes->setVerticalSpacing(formlook::Px(4));
   for (int column = 0; column < 2; ++column) {
@@ -128,7 +142,11 @@ TNewBolla::TNewBolla(TModifica& modifica, ModalSeam& modal, OperatorDialogs& dia
     classes->addWidget(Unita[k], row, c + 4);
     classes->addWidget(TotP[k], row, c + 5);
   }
-  layout->addLayout(classes);
+  ClassPages->addWidget(fields);
+  ClassChart = new TClassChart(ClassPages, cClassChart::NamedScreenLook());
+  ClassPages->addWidget(ClassChart);
+  layout->addWidget(ClassPages);
+  connect(Grafico, &QPushButton::toggled, this, [this](bool on) { ClassPages->setCurrentIndex(on ? 1 : 0); });
 
   // Worked, the two wastes and the total.
   auto* totals = new QGridLayout;
@@ -457,6 +475,14 @@ void TNewBolla::ShowView(const LotTotalsView& v) {
   for (QLabel* u : Unita) u->setText(QString::fromStdString(v.Unit));
   changed_.fill(false);
   filling_ = false;
+  std::array<std::string, 12> names;
+  for (size_t k = 0; k < kClasses; ++k) names[k] = NomeCal[k]->text().toStdString();
+  ClassChart->Show(ClassChartOf(names, v.TotC, v.TotP, v.Unit != "gr"));
+}
+
+void TNewBolla::OfferChart(bool offered) {
+  Grafico->setChecked(false);
+  Grafico->setVisible(offered);
 }
 
 void TNewBolla::Refresh() {

@@ -32,6 +32,8 @@
 #include "OperatorDialogs.h"
 #include "pv6arc.h"
 
+class QStackedWidget;
+class TClassChart;
 class TListaProgrammi;
 
 class TNewBolla : public QDialog {
@@ -70,6 +72,9 @@ class TNewBolla : public QDialog {
 
   // Totals and percentages from Lot and the two options.
   void Refresh();
+  // "Grafico" shown (an archived lot) or hidden (a new one); the class
+  // fields come first either way.
+  void OfferChart(bool offered);
   // The edit commit: empty class totals read "0"; each total the operator
   // changed goes into Lot in whole grams (typed in kilograms: times 1000).
   // A changed total that is not such a number is refused with a box naming
@@ -143,6 +148,12 @@ class TNewBolla : public QDialog {
   QCheckBox* Pes;
   QPushButton* Salva;
   QPushButton* Annulla;
+  // "Grafico": the classes as bars (weight and share, as the fields show
+  // them) in place of the class fields, and back; offered for an archived
+  // lot only.
+  QPushButton* Grafico;
+  TClassChart* ClassChart;
+  QStackedWidget* ClassPages;  // the class fields, the chart
 
   // The 14 total fields: the 12 classes, then Pesato and NonPesato.
   std::array<QLineEdit*, 14> TotalFields() const;

@@ -4,6 +4,8 @@
 #include "FormLook.h"
 #include "ListLook.h"
 
+#include "ChangeLog.h"
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,8 +61,21 @@ void TParProg::Prepare(bool lotResumed) {
   Archiviazione->setEnabled(!lotResumed);
 }
 
+namespace {
+// The form's fields as the operator reads them, for the event log.
+std::vector<std::pair<std::string, std::string>> ParameterFields(const rcConfigMacchina& m) {
+  auto yes = [](int flag) { return std::string(flag == 1 ? "sì" : "no"); };
+  return {{"Archiviazione", yes(m.Archiviazione)},
+          {"Stampa Bolla", yes(m.StampaBolla)},
+          {"Trasmissione al remoto", yes(m.TxRemoto)},
+          {"Stampa grammature", yes(m.StpGrammi)},
+          {"Totali espressi in", m.TotaliGrammi == 1 ? "grammi" : "Kilogrammi"}};
+}
+}  // namespace
+
 void TParProg::SalvaClick() {
   rcConfigMacchina& m = config_.machine;
+  const auto before = ParameterFields(m);
   m.Archiviazione = Archiviazione->isChecked() ? 1 : 0;
   m.StampaBolla = StampaBolla->isChecked() ? 1 : 0;
   m.TxRemoto = TxRemoto->isChecked() ? 1 : 0;
@@ -73,5 +88,9 @@ void TParProg::SalvaClick() {
     dialogs_.Error(error);
     return;
   }
+  if (WriteLog)
+    for (const std::string& message :
+         ChangeMessages("Parametri programma", changesource::Panel(), ChangedFields(before, ParameterFields(m))))
+      WriteLog(message);
   accept();
 }

@@ -25,6 +25,9 @@ class TParProg : public QDialog {
 
   // Called with "gr" or "Kg" after a save.
   std::function<void(const QString&)> OnWeightUnit;
+  // Where a save that changed something is told, one event-log message at
+  // a time (who changed what, from the panel); unset, nothing is told.
+  std::function<void(const std::string&)> WriteLog;
 
   QCheckBox* Archiviazione;
   QCheckBox* StampaBolla;

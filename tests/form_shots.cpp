@@ -40,6 +40,7 @@
 #include "pv6calib.h"
 #include "pv6inst.h"
 #include "pv6passwd.h"
+#include "SeasonWindow.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -70,6 +71,55 @@ int main(int argc, char** argv) {
       {"dati", [&] { return std::make_unique<TModDati>(); }},
       {"modifica", [&] { return std::make_unique<TModifica>(); }},
       {"bolla", [&] { return std::make_unique<TNewBolla>(modifica, modal, dialogs); }},
+      {"bolla-grafico",
+       [&] {
+         auto form = std::make_unique<TNewBolla>(modifica, modal, dialogs);
+         rcProgramma program;
+         const char* names[12] = {"EXTRA", "AAA", "AA", "A", "B", "C", "D", "E", "F", "MINI", "SUPER", "SCARTO"};
+         for (size_t k = 0; k < 12; ++k) {
+           program.NomeCal[k] = names[k];
+           program.LimiteCal[k] = std::to_string(100 + 15 * k);
+         }
+         program.LimiteCal[12] = "280";
+         form->ShowProgram("01", &program);
+         const int weights[12] = {2, 5, 11, 18, 22, 17, 10, 6, 4, 2, 1, 2};
+         for (size_t k = 0; k < 12; ++k) form->Lot.TotC[k] = std::to_string(weights[k] * 41357);
+         form->Lot.Pesato = "0";
+         form->Lot.NonPesato = "12000";
+         form->Refresh();
+         form->OfferChart(true);
+         form->Grafico->click();
+         return form;
+       }},
+      {"riepilogo",
+       [&] {
+         std::string archive;
+         const char* growers[] = {"ROSSI MARIO", "VERDI ANNA", "BIANCHI LUCA", "NERI PAOLO", "GIALLI SARA"};
+         for (int i = 0; i < 200; ++i) {
+           rcBolla lot;
+           lot.NProgramma = std::to_string(1 + i % 3);
+           lot.DataBolla = QString("%1-%2-26").arg(1 + i % 28, 2, 10, QChar('0')).arg(1 + i % 12, 2, 10, QChar('0')).toStdString();
+           lot.TimeBolla = "08:00";
+           lot.TotalePart = std::to_string(900 + i % 300);
+           lot.CodProd = "G" + std::to_string(i % 5);
+           lot.NomeProd = growers[i % 5];
+           for (size_t k = 0; k < 12; ++k) lot.TotC[k] = std::to_string(20000 + (i * 37 + static_cast<int>(k) * 5000) % 60000);
+           lot.Pesato = "1200";
+           lot.NonPesato = i == 7 ? "12x4" : "3400";
+           archive += cLotArchive::BuildRecord(lot);
+         }
+         TSeasonWindow::Parts parts;
+         parts.readArchive = [archive](std::string& bytes, std::string&) {
+           bytes = archive;
+           return true;
+         };
+         parts.programName = [](int n) { return std::string(n == 1 ? "MELE GOLDEN" : n == 2 ? "PERE" : "KIWI"); };
+         auto form = std::make_unique<TSeasonWindow>(std::move(parts), dialogs);
+         form->Dal->setDate(QDate(2026, 1, 1));
+         form->Al->setDate(QDate(2026, 12, 31));
+         form->Reload();
+         return form;
+       }},
       {"programma", [&] { return std::make_unique<TNewProgram>(dialogs); }},
       {"lista", [&] { return std::make_unique<TListaProgrammi>(); }},
       {"usb-copie",

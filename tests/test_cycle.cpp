@@ -33,6 +33,8 @@ struct RecordingView : MainView {
     rows[k] = {n, r, e};
   }
   void ZeroTotals() override { ++zeroed; }
+  std::vector<ClassChartData> charts;
+  void ShowClassChart(const ClassChartData& data) override { charts.push_back(data); }
 };
 
 // The engine's work as the tick starts it, recorded.
@@ -517,4 +519,36 @@ TEST(LineWork, LeaseAndStreamRules) {
   EXPECT_NE(*second, *first) << "an old number never gives back a new lease";
   EXPECT_FALSE(line.GiveBack(*first));
   EXPECT_EQ(line.Lease(), ServiceKind::Cells);
+}
+
+TEST(MainPresenter, EveryTotalsReadingRedrawsTheClassChartWithTheProgramsNamesInTheFramesUnit) {
+  RecordingView view;
+  cMainPresenter presenter{view, "PV6 Calibratrice"};
+  rcProgramma p;
+  p.NomeCal[0] = "EXTRA ";
+  p.NomeCal[1] = "AA";
+  presenter.ProgramClasses(p, 1);
+  ASSERT_EQ(view.charts.size(), 1u);
+  EXPECT_TRUE(view.charts[0].bars.size() == 2 && view.charts[0].bars[0].kg == 0) << "names first, no weight yet";
+
+  cTotals t;
+  t.classTotals[0] = 1500;  // in units of the weight factor: 15 kg at 10 g
+  t.classTotals[1] = 500;
+  t.classTotals[4] = 1000;  // a class without a name still weighs
+  t.grand = 4000;
+  struct Case {
+    bool grams;
+    int factor;
+    std::vector<ClassBar> bars;
+  };
+  const Case cases[] = {
+      {true, 1, {{"EXTRA", 1.5, 37.5}, {"AA", 0.5, 12.5}, {"5", 1.0, 25.0}}},
+      {false, 10, {{"EXTRA", 15.0, 37.5}, {"AA", 5.0, 12.5}, {"5", 10.0, 25.0}}},
+  };
+  for (const Case& k : cases) {
+    presenter.TotalsRead(t, k.grams, k.factor);
+    EXPECT_EQ(view.charts.back().bars, k.bars) << k.grams;
+  }
+  presenter.ProgramCleared();
+  EXPECT_TRUE(view.charts.back().bars.empty());
 }

@@ -61,6 +61,34 @@ TEST(ParametriProgramma, ArchivingLockedWhileAnArchivedLotIsInWorkAndChiudiChang
   EXPECT_EQ(config.machine.StampaBolla, 1);
 }
 
+TEST(ParametriProgramma, ASaveThatChangedSomethingTellsTheEventLogEachFieldOldToNew) {
+  struct Case {
+    std::string dir;  // where q52.cfg goes: "missing/" cannot be written
+    bool printLot, grams;
+    std::vector<std::string> logged;
+  };
+  const std::vector<Case> cases = {
+      {"", true, true, {}},  // Salva with nothing changed: nothing told
+      {"", false, false,
+       {"Parametri programma (pannello): Stampa Bolla sì -> no; Totali espressi in grammi -> Kilogrammi\r\n"}},
+      {"missing/", false, true, {}},  // not written: nothing changed
+  };
+  for (const auto& k : cases) {
+    TempDir dir;
+    cConfiguration config(dir / "pv6.ini", dir / (k.dir + "q52.cfg"));
+    config.LoadConfiguration();
+    ScriptedDialogs dialogs;
+    TParProg form(config, dialogs);
+    std::vector<std::string> logged;
+    form.WriteLog = [&logged](const std::string& message) { logged.push_back(message); };
+    form.Prepare(false);
+    form.StampaBolla->setChecked(k.printLot);
+    form.TotaliSmb1->setCurrentText(k.grams ? "grammi" : "Kilogrammi");
+    form.SalvaClick();
+    EXPECT_EQ(logged, k.logged) << k.dir << k.printLot << k.grams;
+  }
+}
+
 TEST(ParametriProgramma, AnUnwritableFileIsReported) {
   TempDir dir;
   cConfiguration config(dir / "pv6.ini", dir / "missing/q52.cfg");

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QStackedWidget>
 #include <QStyleHints>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include <future>
 #include <thread>
 
+#include "ClassChartView.h"
 #include "LotCommands.h"
 #include "ListLook.h"
 #include "Modify.h"
@@ -1167,4 +1169,39 @@ TEST(LotCommands, ADeletedLotGoesToTheEventLogOnlyWhenDeleted) {
   c.commands.Cancella2Click();
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_EQ(logged[0], "Bolla 2 del 02-12-26 - G7 VERDI cancellata (pannello)\r\n");
+}
+
+// "Grafico" is offered for an archived lot: the classes as bars of what the
+// fields show (recalculated when a recalculation holds), and back to the
+// fields; a new lot has none.
+TEST(LotCommands, AnArchivedLotShowsItsClassesAsBarsOfWhatTheFieldsShow) {
+  Commands c;
+  rcBolla lot = Grower("VERDI", "02-12-26", {"3000", "1000"});
+  lot.TotalePart = "       0";  // no recalculation: the measured grams
+  lot.Pesato = "       0";
+  c.AddLot(lot);
+  c.Choose(0);
+  c.Edit([&] {
+    EXPECT_TRUE(c.form.Grafico->isVisibleTo(&c.form));
+    EXPECT_EQ(c.form.ClassPages->currentIndex(), 0);
+    c.form.Grafico->click();
+    EXPECT_EQ(c.form.ClassPages->currentWidget(), c.form.ClassChart);
+    const cClassChart& chart = c.form.ClassChart->Builder();
+    ASSERT_GE(chart.Values().size(), 2u);
+    EXPECT_EQ(chart.Values()[0], 3.0);
+    EXPECT_EQ(chart.Values()[1], 1.0);
+    // Shares as the fields give them: of the classes and the unweighed waste.
+    EXPECT_EQ(c.form.TotP[0]->text(), "60,00");
+    EXPECT_EQ(chart.Categories()[0].toStdString(), "AA  60,0 %");
+    c.form.Grafico->click();
+    EXPECT_EQ(c.form.ClassPages->currentIndex(), 0);
+  }, false);
+  c.commands.Modifica2Click();
+
+  c.Edit([&] {
+    EXPECT_FALSE(c.form.Grafico->isVisibleTo(&c.form));
+    EXPECT_EQ(c.form.ClassPages->currentIndex(), 0);
+  }, false);
+  c.commands.Nuova1Click();
+  EXPECT_EQ(c.modal.Pending(), 0u);
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "EventLog.h"
 #include "ProgramCommands.h"
 #include "TempDir.h"
 #include "support/KeypadTaps.h"
@@ -995,6 +996,81 @@ TEST(ProgramCommands, DamagedProgramFilesAreToldOnceAndKeptAsideWhenSaved) {
   EXPECT_NE(told[0].find(kept), std::string::npos) << told[0];
   EXPECT_EQ(c.dir.Read(kept), exits.substr(0, exits.size() - 1));
   EXPECT_EQ(c.Exits().size(), 2 * 252u);
+}
+
+TEST(ProgramCommands, EachProgramMadeChangedOrDeletedIsOneEventLogRecordWithItsFields) {
+  struct Case {
+    std::string command;  // "nuovo", "modifica", "copia", "cancella"
+    int row;              // picked in the list
+    bool save;            // "Salva" in the editor (or "Sì" to the question)
+    std::function<void(TNewProgram&)> fill;
+    std::vector<std::string> logged;
+  };
+  const auto newName = [](TNewProgram& f) {
+    f.NomeProgramma->setText("KIWI");
+    f.NomeCal[0]->setText("GROSSI");
+  };
+  const auto newLimit = [](TNewProgram& f) {
+    f.NomeProgramma->setText("PERE WILLIAMS");
+    Tap(f.PesoCalMax[0]);
+    PressAll(f.NumKeyboard1, "110");
+    f.Peso[2]->setCurrentIndex(f.Peso[2]->findText("Numero"));
+  };
+  const Case cases[] = {
+      {"nuovo", 0, true, newName,
+       {"Programma 3 KIWI nuovo (pannello): Nome  -> KIWI; Calibro 1  -> GROSSI\r\n"}},
+      {"nuovo", 0, false, newName, {}},
+      {"modifica", 1, true, newLimit,
+       {"Programma 2 PERE WILLIAMS (pannello): Nome PERE -> PERE WILLIAMS; Modo 3 Alternato -> Numero; "
+        "Limite 2 120 -> 110\r\n"}},
+      {"modifica", 1, true, nullptr, {}},  // saved as it was: nothing changed
+      {"modifica", 1, false, newLimit, {}},
+      {"cancella", 0, true, nullptr, {"Programma 1 MELE cancellato (pannello)\r\n"}},
+      {"cancella", 0, false, nullptr, {}},
+  };
+  for (const auto& k : cases) {
+    Commands c;
+    std::vector<std::string> logged;
+    c.commands.WriteLog = [&logged](const std::string& message) { logged.push_back(message); };
+    c.Add(Sample("MELE"));
+    c.Add(Sample("PERE"));
+    if (k.command == "nuovo") {
+      c.Edit(k.fill, k.save);
+      c.commands.Nuovo1Click();
+    } else if (k.command == "modifica") {
+      c.Choose(k.row);
+      c.Edit(k.fill, k.save);
+      c.commands.Modifica1Click();
+    } else {
+      c.dialogs.SetConfirmAnswer(k.save);
+      c.Choose(k.row);
+      c.commands.Cancella1Click();
+    }
+    EXPECT_EQ(c.modal.Pending(), 0u);
+    EXPECT_EQ(logged, k.logged) << k.command << " " << k.save;
+  }
+}
+
+TEST(ProgramCommands, ACopyIsToldAsANewProgramWithEveryFieldItHolds) {
+  Commands c;
+  std::vector<std::string> logged;
+  c.commands.WriteLog = [&logged](const std::string& message) { logged.push_back(message); };
+  c.Add(Sample("MELE"));
+  c.Choose(0);
+  c.Edit(nullptr);
+  c.commands.Copia1Click();
+  ASSERT_GE(logged.size(), 2u);  // 12 classes of fields do not fit one record
+  EXPECT_EQ(logged[0].rfind("Programma 2 MELE nuovo (pannello): Nome  -> MELE; Calibro 1  -> EXTRA; ", 0), 0u)
+      << logged[0];
+  std::string all;
+  for (const std::string& line : logged) {
+    EXPECT_LE(line.size(), cEventLog::kMaxRecord - 22);
+    all += line;
+  }
+  EXPECT_NE(all.find("Limite 13  -> 340"), std::string::npos) << all;
+  EXPECT_NE(all.find("Uscite 12  -> 12 13 14 15; Peso confez. 12  -> 5011; Numero confezione 12  -> 21"),
+            std::string::npos)
+      << all;
 }
 
 TEST(ProgramEditor, KilogramWeightsGetTheDecimalKeyOfTheKeypad) {

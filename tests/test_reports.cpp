@@ -219,6 +219,14 @@ TEST(LotReport, PlainLotInGramsWithCostsPrintsEveryLineInOrder) {
 10 - 0 gr 0,00 %
 11 - 0 gr 0,00 %
 12 - 0 gr 0,00 %
+EXTRA 60,0 % 3
+PRIMA 20,0 % 1
+SECOND 0,0 %
+TERZA 0,0 %
+QUARTA 0,0 %
+QUINTA 0,0 %
+0,0 2,5 5,0
+Kg
 -> TOTALI FINALI <-
 Lavorato : 4000 gr 80,00 %
 Scarto Banchi : 0 gr 0,00 %
@@ -267,7 +275,8 @@ TEST(LotReport, ColumnsStandWhereTheGeometryPutsThem) {
   std::vector<double> gr, percent;
   for (const Word& w : words) {
     if (w.text == "gr") gr.push_back(w.xMin);
-    if (w.text == "%") percent.push_back(w.xMin);
+    // The chart's shares stand at its left, beside their bars.
+    if (w.text == "%" && w.xMin > ColumnPt(80)) percent.push_back(w.xMin);
   }
   ASSERT_EQ(gr.size(), 12u + 4u);
   ASSERT_EQ(percent.size(), 12u + 3u);
@@ -928,6 +937,14 @@ Descr. Peso Uscite Totali Perc.
 10 - 0 gr 0,00 %
 11 - 0 gr 0,00 %
 12 - 0 gr 0,00 %
+EXTRA 75,0 % 3
+PRIMA 25,0 % 1
+SECOND 0,0 %
+TERZA 0,0 %
+QUARTA 0,0 %
+QUINTA 0,0 %
+0,0 2,5 5,0
+Kg
 -> TOTALI FINALI <-
 Lavorato : 4000 gr 100,00 %
 Scarto Banchi : 0 gr 0,00 %
@@ -1410,4 +1427,47 @@ TEST(LotReport, AShortSheetGetsThePageSmallerNeverASecondSheet) {
   ASSERT_NE(totali, nullptr);
   const double width = QPageSize(QPageSize::A6).size(QPageSize::Point).width();
   EXPECT_NEAR(totali->xMin, (width / 10 + 0.8 * width * 0.70), 2.0);
+}
+
+// The class chart under the class table, on the one page: a bar for each
+// named class, its length in proportion to the class's weight, above the
+// final totals.
+TEST(LotReport, TheClassChartStandsUnderTheClassTableWithBarsInProportion) {
+  TempDir dir;
+  const ReportInput in = LotInput(SampleLot());
+  const std::string pdf = RenderLot(dir, in);
+  EXPECT_EQ(PdfPages(pdf), 1);
+  Shell("pdftoppm -r 150 -png -singlefile '" + pdf + "' '" + (dir / "page") + "'");
+  const QImage page(QString::fromStdString(dir / "page.png"));
+  ASSERT_FALSE(page.isNull());
+  // The bars are the only grey of the page: for each row of pixels, the
+  // length of the grey run.
+  auto grey = [&](int x, int y) {
+    const QColor c = page.pixelColor(x, y);
+    return std::abs(c.red() - 0x70) < 12 && std::abs(c.green() - 0x70) < 12 && std::abs(c.blue() - 0x70) < 12;
+  };
+  std::vector<std::pair<int, int>> bars;  // top row, length of each bar
+  int previous = 0;
+  for (int y = 0; y < page.height(); ++y) {
+    int run = 0, longest = 0;  // grey pixels side by side: a bar, not letters
+    for (int x = 0; x < page.width(); ++x) longest = std::max(longest, run = grey(x, y) ? run + 1 : 0);
+    if (longest > 20 && previous <= 20) bars.push_back({y, longest});
+    if (longest > 20) bars.back().second = std::max(bars.back().second, longest);
+    previous = longest;
+  }
+  // EXTRA 3000 g and PRIMA 1000 g; the four other named classes weigh
+  // nothing and show no bar.
+  ASSERT_EQ(bars.size(), 2u);
+  EXPECT_NEAR(static_cast<double>(bars[0].second) / bars[1].second, 3.0, 0.1);
+  // Under the class table, above the final totals.
+  const auto words = Words(pdf);
+  const Word* lastClass = nullptr;
+  const Word* totals = Find(words, "TOTALI");
+  for (const Word& w : words)
+    if (w.text == "12") lastClass = &w;
+  ASSERT_NE(lastClass, nullptr);
+  ASSERT_NE(totals, nullptr);
+  const double dotsPerPoint = 150.0 / 72.0;
+  EXPECT_GT(bars[0].first, lastClass->yMin * dotsPerPoint);
+  EXPECT_LT(bars[1].first, totals->yMin * dotsPerPoint);
 }

@@ -287,7 +287,12 @@ int main(int argc, char** argv) {
       {"box-usb-programmi", [&] { boxes.Confirm(backup::kAskPrograms); }},
       {"box-usb-bolle", [&] { boxes.Confirm(backup::kAskLotArchive); }},
       {"box-usb-salvato",
-       [&] { boxes.Information(std::string(backup::kSaved) + "\n" + backup::kNotOnPanel + "pv6.ini"); }},
+       [&] {
+         // Built in steps: gcc 12 takes the one-line sum for an overflow.
+         std::string text = backup::kSaved;
+         text.append("\n").append(backup::kNotOnPanel).append("pv6.ini");
+         boxes.Information(text);
+       }},
       {"box-usb-non-riuscito",
        [&] {
          boxes.Error(std::string(backup::kSaveFailed) +

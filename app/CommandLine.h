@@ -12,6 +12,7 @@ struct Options {
   bool unattended = false;             // --unattended[=yes|no]
   bool unattendedAnswer = true;        //   what confirmations answer
   std::string printToPdf;              // --print-to-pdf DIR: reports as PDF files there, no dialog
+  int remotePort = -1;                 // --remote-port N: the remote server's port (-1: the telnet port)
   bool help = false;
 };
 

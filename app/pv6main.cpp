@@ -32,6 +32,7 @@
 #include "pv6az.h"
 #include "pv6ic.h"
 #include "pv6mf.h"
+#include "RemoteServer.h"
 #include "ProgramCommands.h"
 #include "ReportCommands.h"
 #include "ReportOutput.h"
@@ -90,6 +91,15 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
   Frame11 = new TFrame1(centre);
   Frame11->setObjectName("Frame11");
   column->addWidget(Frame11, 1);
+  // The remote client's lines, under the frame while a client is logged in.
+  Memo1 = new QPlainTextEdit(centre);
+  Memo1->setObjectName("Memo1");
+  Memo1->setReadOnly(true);
+  Memo1->setMaximumBlockCount(200);
+  Memo1->setFixedHeight(formlook::Px(110));
+  Memo1->setStyleSheet("background: white; color: black;");
+  Memo1->hide();
+  column->addWidget(Memo1);
   setCentralWidget(centre);
   BuildStatusBar();
 
@@ -142,6 +152,7 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
   });
   WireCommands();
   SetUnitMenusEnabled(false);  // until the control unit answers
+  BuildRemote();
 
   // Ends the message loop as soon as control returns to it, without
   // closing the window: a copy that is not allowed to run logs no stop.
@@ -153,6 +164,7 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
 }
 
 TMain::~TMain() {
+  remote_.reset();  // its sessions give the line back before the engine stops
   ShutdownEngine();
   station_->Show(nullptr);
 }
@@ -506,6 +518,8 @@ void TMain::FormShow() {
   auto told = [this](const std::string& text) { StartupBox([this, text] { dialogs_.Error(text); }); };
   // Settings, program list, staff costs and heading; the engine started.
   station_->Open(QApplication::applicationFilePath().toStdString(), windowTitle().toStdString(), told);
+  // "server-on" of the settings just loaded.
+  SwitchRemote();
   if (newProgram_) newProgram_->SetScaleFactor(Config().settings.Xmoltiply);
   if (impCosti_) impCosti_->Load(station_->Costs());
 
@@ -582,7 +596,38 @@ void TMain::Costi1Click() {
   Engine().Post("Costi", [](cEngine& e) { e.RestartCostMeasurement(); });
 }
 
-void TMain::ConfigurationChanged() { station_->ConfigurationChanged(); }
+void TMain::ConfigurationChanged() {
+  station_->ConfigurationChanged();
+  SwitchRemote();
+}
+
+void TMain::BuildRemote() {
+  cRemoteParts parts;
+  parts.engine = &station_->Engine();
+  parts.config = &station_->Config();
+  parts.log = &station_->Log();
+  parts.dialogs = &dialogs_;
+  parts.status = [this] {
+    return std::array<std::string, 3>{PanelText(0).toStdString(), PanelText(1).toStdString(),
+                                      PanelText(3).toStdString()};
+  };
+  parts.title = [this] { return windowTitle().toStdString(); };
+  parts.memoClear = [this] { Memo1->clear(); };
+  parts.memoShow = [this](bool shown) { Memo1->setVisible(shown); };
+  parts.memoAdd = [this](const std::string& line) { Memo1->appendPlainText(QString::fromStdString(line)); };
+  parts.readings = [this](std::function<void(const ServiceRecordFacts&)> consumer) {
+    station_->SetRemoteReadings(std::move(consumer));
+  };
+  parts.executable = QCoreApplication::applicationFilePath().toStdString();
+  parts.version = PV6_FILE_VERSION;
+  remote_ = std::make_unique<cRemoteServer>(std::move(parts));
+}
+
+void TMain::SwitchRemote() {
+  if (!remote_ || closed_) return;
+  const int port = options_.remotePort < 0 ? cRemoteServer::kDefaultPort : options_.remotePort;
+  remote_->Switch(Config().settings.ServerOn, port);
+}
 
 void TMain::LoadProgram(int n) {
   Engine().Post("Programma", [n](cEngine& e) { e.LoadProgram(n); });
@@ -675,6 +720,7 @@ void TMain::FormClose() {
   closed_ = true;
   // The tick stops and the link closes after what the engine is doing;
   // the window does not wait for it (a box of the engine may be up).
+  if (remote_) remote_->Switch(false, 0);
   station_->RequestStop();
   SetPanel(3, kUnitOffStartup);
   WriteEventLog("Stop PV6\r\n");

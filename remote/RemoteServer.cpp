@@ -23,8 +23,14 @@ constexpr qint64 kMaxOutput = 1024 * 1024;
 // A connection being closed gets this long to take its last line.
 constexpr int kCloseGraceMs = 5000;
 
+// The client's address and port as the log names it: an IPv4 client of
+// the dual-stack listener without its IPv6 dress.
 std::string Peer(const QTcpSocket* socket) {
-  return socket->peerAddress().toString().toStdString() + ":" + std::to_string(socket->peerPort());
+  QHostAddress address = socket->peerAddress();
+  bool v4 = false;
+  const quint32 ipv4 = address.toIPv4Address(&v4);
+  if (v4) address = QHostAddress(ipv4);
+  return address.toString().toStdString() + ":" + std::to_string(socket->peerPort());
 }
 
 }  // namespace

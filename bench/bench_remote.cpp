@@ -42,7 +42,9 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kLogin = "HX9 Geaikk yqbkgn b8.3\r\n";
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 int FreePort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -137,8 +139,8 @@ pid_t StartPv6(const std::string& dir, const std::string& pty, int port) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     const std::string ini = dir + "/pv6.ini", com = "1=" + pty, p = std::to_string(port);
-    execl(PV6_PATH, PV6_PATH, "--workdir", dir.c_str(), "--ini", ini.c_str(), "--com", com.c_str(), "--unattended",
-          "--remote-port", p.c_str(), static_cast<char*>(nullptr));
+    execl(PV6_PATH, PV6_PATH, "--workdir", dir.c_str(), "--ini", ini.c_str(), "--com", com.c_str(),
+          "--unattended", "--remote-port", p.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   return pid;
@@ -208,16 +210,17 @@ int main(int argc, char** argv) {
     RoundTrips(efd, "status\r\n", "status\r\n", 100);
     echoed = RoundTrips(efd, "status\r\n", "status\r\n", trips);
     ::close(efd);
-    QMetaObject::invokeMethod(&anchor, [&] { delete server; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &anchor, [&] { delete server; }, Qt::BlockingQueuedConnection);
     worker.quit();
     worker.wait();
   }
   const double echoMedian = Quantile(echoed, 0.5);
   const double statusMedian = Quantile(status, 0.5);
-  std::printf("status round trip (%zu): median %.3f ms, p90 %.3f ms, p99 %.3f ms\n", status.size(), statusMedian,
-              Quantile(status, 0.9), Quantile(status, 0.99));
-  std::printf("bare QTcpServer echo (%zu): median %.3f ms, p90 %.3f ms, p99 %.3f ms\n", echoed.size(), echoMedian,
-              Quantile(echoed, 0.9), Quantile(echoed, 0.99));
+  std::printf("status round trip (%zu): median %.3f ms, p90 %.3f ms, p99 %.3f ms\n", status.size(),
+              statusMedian, Quantile(status, 0.9), Quantile(status, 0.99));
+  std::printf("bare QTcpServer echo (%zu): median %.3f ms, p90 %.3f ms, p99 %.3f ms\n", echoed.size(),
+              echoMedian, Quantile(echoed, 0.9), Quantile(echoed, 0.99));
   std::printf("status / echo (medians): %.2fx\n", echoMedian > 0 ? statusMedian / echoMedian : 0.0);
 
   // 2. 1000 connections in a row.
@@ -225,7 +228,8 @@ int main(int argc, char** argv) {
     const int c = Connect(port);
     if (c < 0) return false;
     std::string g;
-    const bool ok = SendAll(c, kLogin) && ReadUntil(c, "autorizzato\r\n", g) && g == "accesso da remoto autorizzato\r\n";
+    const bool ok =
+        SendAll(c, kLogin) && ReadUntil(c, "autorizzato\r\n", g) && g == "accesso da remoto autorizzato\r\n";
     ::close(c);
     return ok;
   };
@@ -242,8 +246,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 1000; ++i) logged += oneSession() ? 1 : 0;
     const double inRow = Ms(Clock::now() - t1);
     usleep(500000);
-    std::printf("1000 connections in a row (round %d): %d logged in, %.0f ms; fds %d -> %d, RSS %ld -> %ld kB\n", round,
-                logged, inRow, fdsBefore, OpenFds(pv6), rssBefore, RssKb(pv6));
+    std::printf(
+        "1000 connections in a row (round %d): %d logged in, %.0f ms; fds %d -> %d, RSS %ld -> %ld kB\n",
+        round, logged, inRow, fdsBefore, OpenFds(pv6), rssBefore, RssKb(pv6));
   }
 
   // 3. 200 clients at once, "status" ten times each.
@@ -293,8 +298,8 @@ int main(int argc, char** argv) {
   const double atOnce = Ms(Clock::now() - t2);
   int connected = 0;
   for (int c : clients) connected += c >= 0 ? 1 : 0;
-  std::printf("200 clients at once x10 status: %d of %d answered, %d clients still connected, %.0f ms\n", statusAnswers,
-              kClients * kEach, connected, atOnce);
+  std::printf("200 clients at once x10 status: %d of %d answered, %d clients still connected, %.0f ms\n",
+              statusAnswers, kClients * kEach, connected, atOnce);
   for (int c : clients)
     if (c >= 0) ::close(c);
   usleep(500000);
@@ -312,8 +317,8 @@ int main(int argc, char** argv) {
     }
     ::close(c);
     usleep(500000);
-    std::printf("100 MB line without LF: closed after %zu bytes sent; fds %d, RSS %ld kB\n", sent, OpenFds(pv6),
-                RssKb(pv6));
+    std::printf("100 MB line without LF: closed after %zu bytes sent; fds %d, RSS %ld kB\n", sent,
+                OpenFds(pv6), RssKb(pv6));
   }
   {
     const int c = Connect(port);
@@ -339,8 +344,8 @@ int main(int argc, char** argv) {
     }
     ::close(c);
     usleep(300000);
-    std::printf("100 000 print lines: %d answered in %.0f ms; fds %d, RSS %ld kB\n", oks, Ms(Clock::now() - t3),
-                OpenFds(pv6), RssKb(pv6));
+    std::printf("100 000 print lines: %d answered in %.0f ms; fds %d, RSS %ld kB\n", oks,
+                Ms(Clock::now() - t3), OpenFds(pv6), RssKb(pv6));
   }
 
   kill(pv6, SIGTERM);

@@ -40,7 +40,9 @@ cRemoteSession* cRemoteDesk::Session(std::uint64_t id, const std::string& peer) 
   return s;
 }
 
-bool cRemoteDesk::UnitOn() const { return parts_.engine->State().UnitOn; }
+bool cRemoteDesk::UnitOn() const {
+  return parts_.engine->State().UnitOn;
+}
 
 bool cRemoteDesk::LineFreeFor(cRemoteSession* s) const {
   const cLineWork& line = parts_.engine->State().Line;
@@ -178,8 +180,10 @@ void cRemoteDesk::RunOne(const std::shared_ptr<Job>& job, Command command, Next 
       const std::string text = CalibrationText(config.machine.Kappa);
       engine.Post(QString(), [copy = config, text](cEngine& e) {
         e.SetConfiguration(copy);
-        if (e.State().BoardType < 3) e.State().InitBoard = true;
-        else if (e.Cycle()) e.Cycle()->SetPendingCalibration(text);
+        if (e.State().BoardType < 3)
+          e.State().InitBoard = true;
+        else if (e.Cycle())
+          e.Cycle()->SetPendingCalibration(text);
       });
       break;
     }
@@ -295,8 +299,10 @@ void cRemoteDesk::RunOne(const std::shared_ptr<Job>& job, Command command, Next 
             *answer = cells;
           },
           [this, job, next, answer, peer] {
-            if (*answer) job->reply += FieldsLine(**answer);
-            else Log("test_tara da " + peer + ": la centralina non ha risposto");
+            if (*answer)
+              job->reply += FieldsLine(**answer);
+            else
+              Log("test_tara da " + peer + ": la centralina non ha risposto");
             next();
           });
       return;
@@ -387,8 +393,10 @@ void cRemoteDesk::RunOne(const std::shared_ptr<Job>& job, Command command, Next 
 
     case Command::EmptyLine:
       recognised();
-      if (s->test == cRemoteSession::Test::Cells) reply += FieldsLine(s->cells);
-      else if (s->test == cRemoteSession::Test::StoredWeights) reply += FieldsLine(s->nets);
+      if (s->test == cRemoteSession::Test::Cells)
+        reply += FieldsLine(s->cells);
+      else if (s->test == cRemoteSession::Test::StoredWeights)
+        reply += FieldsLine(s->nets);
       break;
 
     case Command::Status: {
@@ -430,23 +438,25 @@ void cRemoteDesk::StartTest(cRemoteSession* s, cRemoteSession::Test test, const 
       alive->test = test;
       return done({});
     }
-    const StreamKind stream = test == cRemoteSession::Test::StoredWeights ? StreamKind::StoredWeights : StreamKind::Trace;
-    engine.StartStream(alive, stream, trigger, [this, alive, test, done, &engine](const cEngine::StreamStartOutcome& o) {
-      if (!alive) return done({});
-      if (!o.Started()) {
-        Log("Test remoto (" + alive->peer + "): avvio non riuscito");
-        // The escape all the same, in case the unit took the start late.
-        engine.StopStream(alive);
-        engine.GiveBackLine(alive);
-        return done({});
-      }
-      alive->test = test;
-      if (test == cRemoteSession::Test::StoredWeights) {
-        alive->nets.fill("0000");
-        return done("L1 L2 L3 L4\r\n");
-      }
-      done({});
-    });
+    const StreamKind stream =
+        test == cRemoteSession::Test::StoredWeights ? StreamKind::StoredWeights : StreamKind::Trace;
+    engine.StartStream(alive, stream, trigger,
+                       [this, alive, test, done, &engine](const cEngine::StreamStartOutcome& o) {
+                         if (!alive) return done({});
+                         if (!o.Started()) {
+                           Log("Test remoto (" + alive->peer + "): avvio non riuscito");
+                           // The escape all the same, in case the unit took the start late.
+                           engine.StopStream(alive);
+                           engine.GiveBackLine(alive);
+                           return done({});
+                         }
+                         alive->test = test;
+                         if (test == cRemoteSession::Test::StoredWeights) {
+                           alive->nets.fill("0000");
+                           return done("L1 L2 L3 L4\r\n");
+                         }
+                         done({});
+                       });
   });
 }
 

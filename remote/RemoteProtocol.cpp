@@ -37,14 +37,20 @@ cLineSplitter::Result cLineSplitter::Next(std::string& line) {
         // subnegotiation runs to IAC SE; any other command stands alone.
         telnet_ = Telnet::Data;
         if (c == kIac) break;
-        if (c >= kWill && c <= kDont) telnet_ = Telnet::Option;
-        else if (c == kSb) telnet_ = Telnet::Sub;
+        if (c >= kWill && c <= kDont)
+          telnet_ = Telnet::Option;
+        else if (c == kSb)
+          telnet_ = Telnet::Sub;
         continue;
-      case Telnet::Option: telnet_ = Telnet::Data; continue;
+      case Telnet::Option:
+        telnet_ = Telnet::Data;
+        continue;
       case Telnet::Sub:
         if (c == kIac) telnet_ = Telnet::SubIac;
         continue;
-      case Telnet::SubIac: telnet_ = c == kSe ? Telnet::Data : Telnet::Sub; continue;
+      case Telnet::SubIac:
+        telnet_ = c == kSe ? Telnet::Data : Telnet::Sub;
+        continue;
     }
     if (c == '\n') {
       const std::size_t cr = line_.find('\r');
@@ -109,7 +115,9 @@ std::vector<Command> Match(const std::string& line, bool testRunning) {
 namespace {
 
 // Right-aligned with blanks to width; a wider number whole.
-std::string Num(long value, std::size_t width) { return PadLeft(std::to_string(value), width); }
+std::string Num(long value, std::size_t width) {
+  return PadLeft(std::to_string(value), width);
+}
 
 // A field of the line (1-based position) as a number within [min, max].
 std::optional<int> Number(const std::string& line, std::size_t pos, std::size_t width, long min, long max) {
@@ -150,8 +158,10 @@ std::optional<RemoteConfig> ParseSetConfig(const std::string& line) {
   bool ok = true;
   auto take = [&](int& target, std::size_t pos, std::size_t width, long min, long max) {
     const auto v = Number(line, pos, width, min, max);
-    if (!v) ok = false;
-    else target = *v;
+    if (!v)
+      ok = false;
+    else
+      target = *v;
   };
   // The ranges of "q52.cfg" and "pv6.ini"; the cup count has three digits here.
   take(c.NumLinee, 9, 1, 1, 4);
@@ -221,7 +231,8 @@ std::optional<std::string> TraceTrigger(const std::string& line) {
   if (line.size() < 9) return std::nullopt;
   const std::string trigger = line.substr(9);
   if (trigger.size() < 4 || trigger.size() > 5) return std::nullopt;
-  if (!std::all_of(trigger.begin(), trigger.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+  if (!std::all_of(trigger.begin(), trigger.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
   if (trigger[0] < '1' || trigger[0] > '4') return std::nullopt;
   return trigger;
 }
@@ -239,7 +250,9 @@ std::string CellField(int value, bool scaled) {
 }
 
 std::string NetField(int value, bool scaled) {
-  if (scaled) return value < 0 ? "-" + ZeroPad(std::to_string(-static_cast<long>(value)), 4) : ZeroPad(std::to_string(value), 4);
+  if (scaled)
+    return value < 0 ? "-" + ZeroPad(std::to_string(-static_cast<long>(value)), 4)
+                     : ZeroPad(std::to_string(value), 4);
   return PadLeft(std::to_string(value), 4);
 }
 

@@ -51,9 +51,9 @@ class cLineSplitter {
 
  private:
   enum class Telnet { Data, Iac, Option, Sub, SubIac };
-  std::string fed_;        // bytes fed, from read_ on not yet taken
+  std::string fed_;  // bytes fed, from read_ on not yet taken
   std::size_t read_ = 0;
-  std::string line_;       // the line being gathered (up to its LF)
+  std::string line_;  // the line being gathered (up to its LF)
   Telnet telnet_ = Telnet::Data;
   bool tooLong_ = false;
 };

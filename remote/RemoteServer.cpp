@@ -62,7 +62,8 @@ class cRemoteListener : public QObject {
       tcp_ = nullptr;
     }
     cRemoteServer* server = &server_;
-    handover::Post(server, [server, bound, error] { server->Bound(bound, error); }, Qt::QueuedConnection);
+    handover::Post(
+        server, [server, bound, error] { server->Bound(bound, error); }, Qt::QueuedConnection);
   }
 
   void Close() {
@@ -107,7 +108,8 @@ class cRemoteListener : public QObject {
   template <typename F>
   void ToDesk(F&& f) {
     cRemoteDesk* desk = server_.desk_.get();
-    handover::Post(desk, [desk, f = std::forward<F>(f)]() mutable { f(*desk); }, Qt::QueuedConnection);
+    handover::Post(
+        desk, [desk, f = std::forward<F>(f)]() mutable { f(*desk); }, Qt::QueuedConnection);
   }
 
   void Log(const std::string& line) { log_.Write(line + "\r\n"); }
@@ -131,7 +133,8 @@ class cRemoteListener : public QObject {
       connect(socket, &QTcpSocket::readyRead, this, [this, id] { Pump(id); });
       connect(socket, &QTcpSocket::bytesWritten, this, [this, id] { Pump(id); });
       connect(socket, &QTcpSocket::disconnected, this, [this, id] { Drop(id); });
-      connect(socket, &QTcpSocket::errorOccurred, this, [this, id](QAbstractSocket::SocketError e) { Error(id, e); });
+      connect(socket, &QTcpSocket::errorOccurred, this,
+              [this, id](QAbstractSocket::SocketError e) { Error(id, e); });
       server_.connections_.fetch_add(1);
     }
   }
@@ -177,7 +180,8 @@ class cRemoteListener : public QObject {
       Log("Login remoto non autorizzato (" + c.peer + "), tentativo " + std::to_string(c.wrongLogins));
       c.socket->write(remote::kRefused);
       if (c.wrongLogins > remote::kWrongLogins) {
-        Log("Connessione remota chiusa dopo " + std::to_string(c.wrongLogins) + " login errati (" + c.peer + ")");
+        Log("Connessione remota chiusa dopo " + std::to_string(c.wrongLogins) + " login errati (" + c.peer +
+            ")");
         CloseConnection(c);
       }
       return;
@@ -194,7 +198,8 @@ class cRemoteListener : public QObject {
     c.closing = true;
     QTcpSocket* socket = c.socket;
     QTimer::singleShot(kCloseGraceMs, socket, [socket] { socket->abort(); });
-    QMetaObject::invokeMethod(socket, [socket] { socket->disconnectFromHost(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        socket, [socket] { socket->disconnectFromHost(); }, Qt::QueuedConnection);
   }
 
   void Error(std::uint64_t id, QAbstractSocket::SocketError error) {
@@ -229,7 +234,8 @@ class cRemoteListener : public QObject {
   std::uint64_t lastId_ = 0;
 };
 
-cRemoteServer::cRemoteServer(cRemoteParts parts, QObject* parent) : QObject(parent), parts_(std::move(parts)) {
+cRemoteServer::cRemoteServer(cRemoteParts parts, QObject* parent)
+    : QObject(parent), parts_(std::move(parts)) {
   desk_ = std::make_unique<cRemoteDesk>(*this, parts_);
   thread_.setObjectName("remote");
   listener_ = new cRemoteListener(*this, *parts_.log);
@@ -257,7 +263,9 @@ cRemoteServer::~cRemoteServer() {
   desk_.reset();
 }
 
-int cRemoteServer::Connections() const { return connections_.load(); }
+int cRemoteServer::Connections() const {
+  return connections_.load();
+}
 
 void cRemoteServer::Switch(bool on, int port) {
   if (on == on_ && (!on || port == wantedPort_)) return;
@@ -266,11 +274,13 @@ void cRemoteServer::Switch(bool on, int port) {
   cRemoteListener* listener = listener_;
   if (!listener) return;
   if (on) {
-    handover::Post(listener, [listener, port] { listener->Listen(port); }, Qt::QueuedConnection);
+    handover::Post(
+        listener, [listener, port] { listener->Listen(port); }, Qt::QueuedConnection);
     return;
   }
   port_ = 0;
-  handover::Post(listener, [listener] { listener->Close(); }, Qt::QueuedConnection);
+  handover::Post(
+      listener, [listener] { listener->Close(); }, Qt::QueuedConnection);
   desk_->CloseAll();
   emit ListeningChanged(false);
 }
@@ -279,8 +289,8 @@ void cRemoteServer::Bound(int port, const QString& error) {
   if (!on_) return;  // switched off meanwhile
   port_ = port;
   if (port == 0) {
-    const std::string text = "Server remoto non avviato: porta " + std::to_string(wantedPort_) + " non disponibile (" +
-                             error.toStdString() + ")";
+    const std::string text = "Server remoto non avviato: porta " + std::to_string(wantedPort_) +
+                             " non disponibile (" + error.toStdString() + ")";
     parts_.log->Write(text + "\r\n");
     if (!failureTold_ && parts_.dialogs) parts_.dialogs->Error(text);
     failureTold_ = true;

@@ -50,7 +50,19 @@ cConfiguration Example() {
 }
 
 const std::string kExampleText =
-    "4" "15" "  5" "100" " 0" "1" "2" "1" "0" "10" "20202020" "60606060" + Repeat(" 2", 16) + "1";
+    "4"
+    "15"
+    "  5"
+    "100"
+    " 0"
+    "1"
+    "2"
+    "1"
+    "0"
+    "10"
+    "20202020"
+    "60606060" +
+    Repeat(" 2", 16) + "1";
 
 }  // namespace
 
@@ -72,15 +84,21 @@ TEST(RemoteLines, CutAcrossReceivesAsTheClientSendsThem) {
       {"no LF yet: no line", {"status\r"}, {}},
       {"telnet negotiation at the start", {iac + "\xfb\x01" + iac + "\xfd\x03" + "exit\r\n"}, {"exit"}},
       {"telnet negotiation split", {iac, "\xfb", "\x01ok\r\n"}, {"ok"}},
-      {"telnet subnegotiation", {iac + "\xfa\x18" + std::string(1, '\0') + "xterm" + iac + "\xf0" + "x\r\n"}, {"x"}},
-      {"IAC IAC is the byte 255", {"a" + iac + iac + "b\r\n"}, {"a\xff" "b"}},
+      {"telnet subnegotiation",
+       {iac + "\xfa\x18" + std::string(1, '\0') + "xterm" + iac + "\xf0" + "x\r\n"},
+       {"x"}},
+      {"IAC IAC is the byte 255",
+       {"a" + iac + iac + "b\r\n"},
+       {"a\xff"
+        "b"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Lines(c.receives), c.lines) << c.what;
 }
 
 TEST(RemoteLines, ALineOverFourKilobytesIsRefused) {
   bool tooLong = false;
-  EXPECT_EQ(Lines({std::string(kMaxLine, 'a') + "\r\n"}, &tooLong), std::vector<std::string>{std::string(kMaxLine, 'a')});
+  EXPECT_EQ(Lines({std::string(kMaxLine, 'a') + "\r\n"}, &tooLong),
+            std::vector<std::string>{std::string(kMaxLine, 'a')});
   EXPECT_FALSE(tooLong);
   // Fed in small receives without a LF, as a client that never ends its line.
   std::vector<std::string> receives(100, std::string(1000, 'x'));
@@ -235,9 +253,9 @@ TEST(RemoteKappa, TheFactorLine) {
   };
   const Case cases[] = {
       {"set_kappa 2=1234", 2, 1234},
-      {"set_kappa 7=1234", 0, 1234},  // stores nothing, still saves
-      {"set_kappa 4x12", 4, 12},      // a shorter rest taken whole
-      {"set_kappa 1=12345", 1, 1234}, // four characters from the 13th
+      {"set_kappa 7=1234", 0, 1234},   // stores nothing, still saves
+      {"set_kappa 4x12", 4, 12},       // a shorter rest taken whole
+      {"set_kappa 1=12345", 1, 1234},  // four characters from the 13th
       {"set_kappa 1= 950", 1, 950},
       {"set_kappa 2", std::nullopt, std::nullopt},
       {"set_kappa 2=", std::nullopt, std::nullopt},
@@ -266,8 +284,8 @@ TEST(RemoteTrace, TheTriggerGoesOnlyWithALineAndAThreshold) {
     std::optional<std::string> trigger;
   };
   const Case cases[] = {
-      {"test_osc 2300", "2300"},  {"test_osc 41000", "41000"}, {"test_osc ", std::nullopt},
-      {"test_osc 5300", std::nullopt}, {"test_osc 0300", std::nullopt}, {"test_osc 230", std::nullopt},
+      {"test_osc 2300", "2300"},         {"test_osc 41000", "41000"},     {"test_osc ", std::nullopt},
+      {"test_osc 5300", std::nullopt},   {"test_osc 0300", std::nullopt}, {"test_osc 230", std::nullopt},
       {"test_osc 230000", std::nullopt}, {"test_osc 23a0", std::nullopt}, {"test_osc 2300 ", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(TraceTrigger(c.line), c.trigger) << c.line;

@@ -145,7 +145,19 @@ TEST_F(RemoteAgainstSim, TheProtocolsEdgeCasesByteForByte) {
   EXPECT_EQ(MemoLast(), "Login from Remote");
 
   const std::string example =
-      "4" "15" "  5" "100" " 0" "1" "2" "1" "0" "10" "20202020" "60606060" + Repeat(" 2", 16) + "1";
+      "4"
+      "15"
+      "  5"
+      "100"
+      " 0"
+      "1"
+      "2"
+      "1"
+      "0"
+      "10"
+      "20202020"
+      "60606060" +
+      Repeat(" 2", 16) + "1";
   struct Case {
     std::string sent, reply;
   };
@@ -175,8 +187,9 @@ TEST_F(RemoteAgainstSim, TheProtocolsEdgeCasesByteForByte) {
 
   // "status" and what follows it: the status bar's panels as they are.
   const std::string status = c.Exchange("status...\r\n");
-  EXPECT_EQ(status, "program/" + main->PanelText(0).toStdString() + "\r\nSpeed/" + main->PanelText(1).toStdString() +
-                        "\r\nStato/" + main->PanelText(3).toStdString() + "\r\nOK\r\n");
+  EXPECT_EQ(status, "program/" + main->PanelText(0).toStdString() + "\r\nSpeed/" +
+                        main->PanelText(1).toStdString() + "\r\nStato/" + main->PanelText(3).toStdString() +
+                        "\r\nOK\r\n");
   ASSERT_TRUE(UnitReady());
   EXPECT_EQ(c.Exchange("release\r\n"), main->windowTitle().toStdString() + "\r\nSW:" + PV6_FILE_VERSION +
                                            "\r\nFW:" + main->State().BoardName + "\r\nOK\r\n");
@@ -269,9 +282,8 @@ TEST_F(RemoteAgainstSim, BadInputClosesOrIsRefusedAndNothingIsStored) {
     return l;
   };
   const std::string refused[] = {
-      good.substr(0, 60),       good + "1",          with(10, "AB"),      with(9, "5"),
-      with(12, "999"),          with(21, "7"),       with(42, "-1"),      "set_cfg=",
-      "set_kappa 3=abcd",       "set_kappa 3=",      "set_kappa 1=-001",
+      good.substr(0, 60), good + "1", with(10, "AB"),     with(9, "5"),   with(12, "999"),    with(21, "7"),
+      with(42, "-1"),     "set_cfg=", "set_kappa 3=abcd", "set_kappa 3=", "set_kappa 1=-001",
   };
   for (const std::string& line : refused) EXPECT_EQ(c->Exchange(line + "\r\n"), remote::kUnknown) << line;
   EXPECT_EQ(dir.Read("pv6.ini"), ini);
@@ -298,7 +310,19 @@ TEST_F(RemoteAgainstSim, SetCfgStoresAndTheUnitGetsItThenTheReset) {
   // 3 lines, 12 exits, delay 7, 50 cups, phase 3, encoder left, variable
   // magnets in three steps, COM1, opening 11, windows 21..24 to 61..64,
   // distances 3.
-  const std::string line = std::string("set_cfg=") + "3" "12" "  7" " 50" " 3" "0" "3" "1" "0" "11" "21222324" "61626364" +
+  const std::string line = std::string("set_cfg=") +
+                           "3"
+                           "12"
+                           "  7"
+                           " 50"
+                           " 3"
+                           "0"
+                           "3"
+                           "1"
+                           "0"
+                           "11"
+                           "21222324"
+                           "61626364" +
                            Repeat(" 3", 16);
   ASSERT_EQ(line.size(), 73u);
   EXPECT_EQ(c->Exchange(line + "\r\n"), "SET_CFG\r\nOK\r\n");
@@ -319,8 +343,8 @@ TEST_F(RemoteAgainstSim, SetCfgStoresAndTheUnitGetsItThenTheReset) {
   EXPECT_EQ(saved.machine.Dist[16], 2);  // exits 17 to 30 untouched
   // The unit gets the new configuration and then the reset.
   const std::string configure = "C" + saved.StringaConfig + "\r";
-  ASSERT_TRUE(RunUntil([&] { return sim.Received().find("Z\r", sim.Received().find(configure)) != std::string::npos; },
-                       20000))
+  ASSERT_TRUE(RunUntil(
+      [&] { return sim.Received().find("Z\r", sim.Received().find(configure)) != std::string::npos; }, 20000))
       << sim.Received();
   EXPECT_LT(sim.Received().find(configure), sim.Received().find("Z\r"));
   EXPECT_EQ(LogCount("Configurazione da remoto (127.0.0.1:"), 1);
@@ -337,7 +361,8 @@ TEST_F(RemoteAgainstSim, ResetIsLoggedWithThePeerAndTheUnitIsResetByTheCycle) {
   EXPECT_EQ(c->Exchange("reset\r\n"), "RESET OK\r\nOK\r\n");
   EXPECT_EQ(MemoLast(), "Riavvio Centralina.. attendere");
   EXPECT_EQ(LogCount("Reset centralina da remoto (127.0.0.1:"), 1);
-  EXPECT_TRUE(RunUntil([&] { return sim.Received().find("Z\r") != std::string::npos; }, 20000)) << sim.Received();
+  EXPECT_TRUE(RunUntil([&] { return sim.Received().find("Z\r") != std::string::npos; }, 20000))
+      << sim.Received();
 }
 
 TEST_F(RemoteAgainstSim, TareUpdateSendsTheStoredFactors) {
@@ -355,7 +380,8 @@ TEST_F(RemoteAgainstSim, TareUpdateSendsTheStoredFactors) {
   cConfiguration saved(dir / "pv6.ini", dir / "q52.cfg");
   saved.LoadConfiguration();
   ASSERT_NE(saved.StringaConfig.find("1000123410001000"), std::string::npos);
-  EXPECT_TRUE(RunUntil([&] { return sim.Received().find("C" + saved.StringaConfig + "\r") != std::string::npos; }, 20000))
+  EXPECT_TRUE(RunUntil(
+      [&] { return sim.Received().find("C" + saved.StringaConfig + "\r") != std::string::npos; }, 20000))
       << sim.Received();
   EXPECT_EQ(sim.Received().find("Z\r"), std::string::npos);
 }
@@ -370,7 +396,8 @@ TEST_F(RemoteAgainstSim, TareUpdateOnABoardOfType3SendsTheCalibration) {
   ASSERT_EQ(c->Exchange("set_kappa 4=0987\r\n"), "SET KAPPA\r\nOK\r\n");
   sim.Clear();
   EXPECT_EQ(c->Exchange("req_taraupdate\r\n"), "RELOAD TARA OK\r\nOK\r\n");
-  EXPECT_TRUE(RunUntil([&] { return sim.Received().find("(1000100010000987\r") != std::string::npos; }, 20000))
+  EXPECT_TRUE(
+      RunUntil([&] { return sim.Received().find("(1000100010000987\r") != std::string::npos; }, 20000))
       << sim.Received();
 }
 
@@ -401,7 +428,8 @@ TEST_F(RemoteAgainstSim, CellTestHoldsTheLineUntilStopAndReadsTheCells) {
   EXPECT_EQ(c->Exchange("test_celle\r\n"), "TEST CELLE\r\nOK\r\n");
   EXPECT_TRUE(RunUntil([&] { return main->State().Line.Lease() == ServiceKind::Cells; }, 10000));
   std::string fields;
-  EXPECT_TRUE(RunUntil([&] { return (fields = c->Exchange("\r\n")) == "005 -007 1234 000 \r\nOK\r\n"; }, 20000))
+  EXPECT_TRUE(
+      RunUntil([&] { return (fields = c->Exchange("\r\n")) == "005 -007 1234 000 \r\nOK\r\n"; }, 20000))
       << fields;
   // While the remote test holds the line, a service window is refused it.
   QObject window;
@@ -445,7 +473,8 @@ TEST_F(RemoteAgainstSim, StoredWeightTestEndsWhenItsConnectionVanishes) {
   EXPECT_EQ(c->Exchange("test_netto\r\n"), "TEST NETTO\r\nL1 L2 L3 L4\r\nOK\r\n");
   EXPECT_TRUE(RunUntil([&] { return main->State().Line.Stream() == StreamKind::StoredWeights; }, 10000));
   std::string nets;
-  EXPECT_TRUE(RunUntil([&] { return (nets = c->Exchange("\r\n")) != "0000 0000 0000 0000 \r\nOK\r\n"; }, 20000));
+  EXPECT_TRUE(
+      RunUntil([&] { return (nets = c->Exchange("\r\n")) != "0000 0000 0000 0000 \r\nOK\r\n"; }, 20000));
   EXPECT_EQ(LinesOf(nets).size(), 2u) << nets;
   sim.Clear();
   // The client vanishes in the middle of the test: the stream is stopped
@@ -503,7 +532,8 @@ TEST_F(RemoteAgainstSim, TareTableAnswersEveryCupAndAFailedOneGivesTheLineBack) 
   ASSERT_TRUE(UnitReady());
   auto c = LoggedIn();
   // Five cups: the request says so and the reply has five rows.
-  ASSERT_EQ(c->Exchange("set_cfg=415  5  5 01210102020202060606060" + Repeat(" 2", 16) + "\r\n"), "SET_CFG\r\nOK\r\n");
+  ASSERT_EQ(c->Exchange("set_cfg=415  5  5 01210102020202060606060" + Repeat(" 2", 16) + "\r\n"),
+            "SET_CFG\r\nOK\r\n");
   ASSERT_TRUE(RunUntil([&] { return main->State().UnitOn && !main->State().InitBoard; }, 20000));
   ASSERT_TRUE(Settle());
   const auto rows = LinesOf(c->Exchange("table_tara\r\n"));
@@ -523,7 +553,8 @@ TEST_F(RemoteAgainstSim, TareTableAnswersEveryCupAndAFailedOneGivesTheLineBack) 
   EXPECT_EQ(other.Exchange(kLoginLine), remote::kAuthorised);
   EXPECT_EQ(other.Exchange("stop\r\n"), "STOP TEST CELLE\r\nOK\r\n");
   EXPECT_EQ(c->Reply(), "TABELLA TARA\r\nOK\r\n");
-  EXPECT_TRUE(RunUntil([&] { return !main->State().Line.OperatorBusy() && main->State().Line.Polls(); }, 10000));
+  EXPECT_TRUE(
+      RunUntil([&] { return !main->State().Line.OperatorBusy() && main->State().Line.Polls(); }, 10000));
   EXPECT_TRUE(Errors().empty());
 }
 
@@ -534,7 +565,8 @@ TEST_F(RemoteAgainstSim, APortInUseIsToldOnceAndTheSupervisorGoesOn) {
   StartRemote();
   ASSERT_TRUE(RunUntil([&] { return !Errors().empty(); }, 10000));
   EXPECT_EQ(Errors().size(), 1u);
-  EXPECT_NE(Errors()[0].find("Server remoto non avviato: porta " + std::to_string(remotePort)), std::string::npos)
+  EXPECT_NE(Errors()[0].find("Server remoto non avviato: porta " + std::to_string(remotePort)),
+            std::string::npos)
       << Errors()[0];
   EXPECT_FALSE(main->Remote()->Listening());
   EXPECT_TRUE(UnitReady());

@@ -91,15 +91,16 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
   Frame11 = new TFrame1(centre);
   Frame11->setObjectName("Frame11");
   column->addWidget(Frame11, 1);
-  // The remote client's lines, under the frame while a client is logged in.
+  // The remote client's lines, while a client is logged in: over the last
+  // class rows, so that the window keeps its size and the totals, the
+  // production and the status bar stay in sight.
   Memo1 = new QPlainTextEdit(centre);
   Memo1->setObjectName("Memo1");
   Memo1->setReadOnly(true);
   Memo1->setMaximumBlockCount(200);
-  Memo1->setFixedHeight(formlook::Px(110));
-  Memo1->setStyleSheet("background: white; color: black;");
+  Memo1->setStyleSheet("background: white; color: black; border: 2px solid #00008b;");
   Memo1->hide();
-  column->addWidget(Memo1);
+  Frame11->installEventFilter(this);
   setCentralWidget(centre);
   BuildStatusBar();
 
@@ -613,7 +614,11 @@ void TMain::BuildRemote() {
   };
   parts.title = [this] { return windowTitle().toStdString(); };
   parts.memoClear = [this] { Memo1->clear(); };
-  parts.memoShow = [this](bool shown) { Memo1->setVisible(shown); };
+  parts.memoShow = [this](bool shown) {
+    PlaceMemo();
+    Memo1->setVisible(shown);
+    if (shown) Memo1->raise();
+  };
   parts.memoAdd = [this](const std::string& line) { Memo1->appendPlainText(QString::fromStdString(line)); };
   parts.readings = [this](std::function<void(const ServiceRecordFacts&)> consumer) {
     station_->SetRemoteReadings(std::move(consumer));
@@ -621,6 +626,20 @@ void TMain::BuildRemote() {
   parts.executable = QCoreApplication::applicationFilePath().toStdString();
   parts.version = PV6_FILE_VERSION;
   remote_ = std::make_unique<cRemoteServer>(std::move(parts));
+}
+
+void TMain::PlaceMemo() {
+  // From the left edge to the end of the exits column, its bottom just
+  // above the totals, four lines high.
+  const QPoint totals = Frame11->Lavorato->mapTo(Memo1->parentWidget(), QPoint(0, 0));
+  const int height = formlook::Px(110);
+  const int width = std::max(formlook::Px(300), Frame11->width() * 56 / 100);
+  Memo1->setGeometry(Frame11->x() + formlook::Px(6), std::max(0, totals.y() - height - formlook::Px(6)), width, height);
+}
+
+bool TMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Frame11 && event->type() == QEvent::Resize) PlaceMemo();
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TMain::SwitchRemote() {

@@ -184,6 +184,9 @@ class TMain : public QMainWindow, public MainView {
   // The remote server on or off as the settings say ("server-on").
   void SwitchRemote();
   void BuildRemote();
+  // Memo1 over the last class rows, wherever the frame is laid out.
+  void PlaceMemo();
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void SetBusy(const QString& text);
   // A box of the start-up, shown after the first paint.
   void StartupBox(std::function<void()> box);

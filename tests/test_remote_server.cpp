@@ -558,6 +558,32 @@ TEST_F(RemoteAgainstSim, TareTableAnswersEveryCupAndAFailedOneGivesTheLineBack) 
   EXPECT_TRUE(Errors().empty());
 }
 
+TEST_F(RemoteAgainstSim, ReloadSendsTheProgramInWorkAgain) {
+  {
+    cProgramStore store(dir.path);
+    std::string error;
+    ASSERT_TRUE(store.LoadProgramList(error)) << error;
+    rcProgramma p;
+    p.NomeProgramma = "MELE";
+    for (size_t k = 0; k < 13; ++k) p.LimiteCal[k] = std::to_string(100 + 20 * k);
+    for (size_t k = 0; k < 12; ++k) p.Uscita[k * 4] = std::to_string(k + 1);
+    store.current = p;
+    ASSERT_TRUE(store.WriteProgram(1, error)) << error;
+  }
+  StartRemote({"--no-pace", "--step-ms", "50"});
+  ASSERT_TRUE(Listening());
+  ASSERT_TRUE(WorkProgram(1));
+  auto c = LoggedIn();
+  sim.Clear();
+  EXPECT_EQ(c->Exchange("reload\r\n"), "RELOAD OK\r\nOK\r\n");
+  EXPECT_EQ(MemoLast(), "Ricarico programma lavorazione... attendere");
+  EXPECT_TRUE(RunUntil([&] { return sim.Received().find("H12") != std::string::npos; }, 20000))
+      << sim.Received();
+  EXPECT_TRUE(RunUntil([&] { return main->State().CurrentProgram == 1 && !main->State().Line.Downloading(); },
+                       20000));
+  EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(RemoteAgainstSim, APortInUseIsToldOnceAndTheSupervisorGoesOn) {
   QTcpServer taken;
   ASSERT_TRUE(taken.listen(QHostAddress::Any, 0));

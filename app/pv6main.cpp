@@ -397,6 +397,7 @@ THelpWindow* TMain::Help() {
 
 void TMain::SetPanel(int panel, const std::string& text) {
   panels_[static_cast<size_t>(panel)]->setText(QString::fromStdString(text));
+  if (remote_) remote_->SetStatus(panel, text);
 }
 
 QString TMain::PanelText(int panel) const { return panels_[static_cast<size_t>(panel)]->text(); }
@@ -608,10 +609,6 @@ void TMain::BuildRemote() {
   parts.config = &station_->Config();
   parts.log = &station_->Log();
   parts.dialogs = &dialogs_;
-  parts.status = [this] {
-    return std::array<std::string, 3>{PanelText(0).toStdString(), PanelText(1).toStdString(),
-                                      PanelText(3).toStdString()};
-  };
   parts.title = [this] { return windowTitle().toStdString(); };
   parts.memoClear = [this] { Memo1->clear(); };
   parts.memoShow = [this](bool shown) {
@@ -626,6 +623,8 @@ void TMain::BuildRemote() {
   parts.executable = QCoreApplication::applicationFilePath().toStdString();
   parts.version = PV6_FILE_VERSION;
   remote_ = std::make_unique<cRemoteServer>(std::move(parts));
+  // "status" reads the status bar: a copy of its panels from now on.
+  for (int panel : {0, 1, 3}) remote_->SetStatus(panel, PanelText(panel).toStdString());
 }
 
 void TMain::PlaceMemo() {

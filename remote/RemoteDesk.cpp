@@ -399,14 +399,10 @@ void cRemoteDesk::RunOne(const std::shared_ptr<Job>& job, Command command, Next 
         reply += FieldsLine(s->nets);
       break;
 
-    case Command::Status: {
+    case Command::Status:
       recognised();
-      const auto panels = parts_.status ? parts_.status() : std::array<std::string, 3>{};
-      reply += "program/" + Utf8ToLatin1(panels[0]) + kEol;
-      reply += "Speed/" + Utf8ToLatin1(panels[1]) + kEol;
-      reply += "Stato/" + Utf8ToLatin1(panels[2]) + kEol;
+      reply += server_.StatusLines();
       break;
-    }
 
     case Command::Stop:
       recognised();

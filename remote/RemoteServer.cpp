@@ -7,6 +7,7 @@
 #include <map>
 
 #include "HandOver.h"
+#include "Latin1.h"
 #include "RemoteDesk.h"
 #include "RemoteProtocol.h"
 
@@ -186,6 +187,13 @@ class cRemoteListener : public QObject {
       }
       return;
     }
+    // "status" alone is answered here from the window's copy of its panels;
+    // every other line goes to the desk.
+    if (remote::Match(line, false) == std::vector<remote::Command>{remote::Command::Status}) {
+      const std::string reply = server_.StatusLines() + remote::kOk;
+      c.socket->write(reply.data(), static_cast<qint64>(reply.size()));
+      return;
+    }
     c.pending = true;
     c.exitPending = line == "exit";
     ToDesk([id, line](cRemoteDesk& d) { d.Handle(id, line); });
@@ -296,6 +304,19 @@ void cRemoteServer::Bound(int port, const QString& error) {
     failureTold_ = true;
   }
   emit ListeningChanged(port != 0);
+}
+
+void cRemoteServer::SetStatus(int panel, const std::string& text) {
+  const int k = panel == 0 ? 0 : panel == 1 ? 1 : panel == 3 ? 2 : -1;
+  if (k < 0) return;
+  const std::lock_guard<std::mutex> lock(statusMutex_);
+  status_[static_cast<std::size_t>(k)] = Utf8ToLatin1(text);
+}
+
+std::string cRemoteServer::StatusLines() const {
+  const std::lock_guard<std::mutex> lock(statusMutex_);
+  return "program/" + status_[0] + remote::kEol + "Speed/" + status_[1] + remote::kEol + "Stato/" +
+         status_[2] + remote::kEol;
 }
 
 void cRemoteServer::Send(std::uint64_t id, std::string text, bool reply) {

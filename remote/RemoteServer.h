@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "EngineEvents.h"
@@ -47,8 +48,6 @@ struct cRemoteParts {
   cEventLog* log = nullptr;
   // Where a port that cannot be bound is told, once.
   OperatorDialogs* dialogs = nullptr;
-  // Panels 0 (program), 1 (rate) and 3 (machine state) of the status bar.
-  std::function<std::array<std::string, 3>()> status;
   // The main window's title.
   std::function<std::string()> title;
   // The main window's box of remote lines: cleared, shown or hidden, and
@@ -90,6 +89,14 @@ class cRemoteServer : public QObject {
   // progress on that connection. Window's thread.
   void Send(std::uint64_t id, std::string text, bool reply);
 
+  // A panel of the status bar as the window shows it now (0 program, 1
+  // rate, 3 machine state; the others are not the server's): the window
+  // hands over a copy whenever one changes, so that "status" is answered on
+  // the server's thread without a trip to the window. Window's thread.
+  void SetStatus(int panel, const std::string& text);
+  // The reply lines of "status" from the copy. Any thread.
+  std::string StatusLines() const;
+
  signals:
   // The listener's state changed (bound, failed, closed).
   void ListeningChanged(bool listening);
@@ -105,6 +112,8 @@ class cRemoteServer : public QObject {
   cRemoteListener* listener_ = nullptr;  // lives on thread_
   std::atomic<int> port_{0};
   std::atomic<int> connections_{0};
+  mutable std::mutex statusMutex_;
+  std::array<std::string, 3> status_;  // panels 0, 1 and 3, Latin-1
   bool on_ = false;
   int wantedPort_ = -1;
   bool failureTold_ = false;

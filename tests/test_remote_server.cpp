@@ -408,6 +408,11 @@ TEST_F(RemoteAgainstSim, CellTestWithTheUnitOffAnswersTheStaleFields) {
   Reply("power off");
   ASSERT_TRUE(RunUntil([&] { return !main->State().UnitOn; }, 20000));
   auto c = LoggedIn();
+  // "status" follows the status bar: the unit is off there too.
+  ASSERT_TRUE(RunUntil([&] { return main->PanelText(3).toStdString() == cMainPresenter::kUnitOff; }, 10000));
+  const std::string status = c->Exchange("status\r\n");
+  EXPECT_NE(status.find("\r\nStato/0 - Centralina off\r\nOK\r\n"), std::string::npos) << status;
+  EXPECT_NE(status.find("\r\nSpeed/--,- tz/s\r\n"), std::string::npos) << status;
   EXPECT_EQ(c->Exchange("test_celle\r\n"), "TEST CELLE\r\nCentralina non collegata\r\nOK\r\n");
   EXPECT_EQ(c->Exchange("\r\n"), "0000 0000 0000 0000 \r\nOK\r\n");
   EXPECT_EQ(c->Exchange("test_tara\r\n"), "TARA CELLE\r\nCentralina non collegata\r\nOK\r\n");

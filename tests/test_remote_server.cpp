@@ -504,6 +504,13 @@ TEST_F(RemoteAgainstSim, TraceLinesGoToTheConnectionThatStartedTheTrace) {
   auto watcher = LoggedIn();  // the first connection: it asked for nothing
   auto tracer = LoggedIn();
   sim.Clear();
+  // A trigger without a line 1-4 and a threshold never reaches the unit.
+  for (const char* bad : {"test_osc 5300\r\n", "test_osc 13\r\n", "test_osc 1300x\r\n"})
+    EXPECT_EQ(tracer->Exchange(bad), remote::kUnknown) << bad;
+  EXPECT_EQ(tracer->Exchange("stop\r\n"), "STOP TEST CELLE\r\nOK\r\n");
+  EXPECT_TRUE(Settle());
+  EXPECT_EQ(sim.Received().find('O'), std::string::npos) << sim.Received();
+  EXPECT_FALSE(main->State().Line.Lease().has_value());
   EXPECT_EQ(tracer->Exchange("test_osc 1300\r\n"), "TEST OSC\r\nOK\r\n");
   EXPECT_NE(sim.Received().find("O1300\r"), std::string::npos) << sim.Received();
   ASSERT_TRUE(tracer->WaitFor("ON2 "));

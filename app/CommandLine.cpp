@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "FixedWidth.h"
 #include "clPort.h"
 
 namespace {
@@ -36,6 +37,7 @@ std::string OptionsUsage() {
          "  --unattended[=no]  answer every box by itself (OK/Yes, or No) and write it to stderr\n"
          "  --print-to-pdf DIR every report as a PDF file in DIR, no print dialog\n"
          "  --backup-dir DIR   backups to and from DIR in place of a USB stick\n"
+         "  --remote-port N    port of the remote server (default 23; 0: any free port)\n"
          "  --help             this text\n";
 }
 
@@ -61,6 +63,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
       std::error_code ec;
       const std::filesystem::path absolute = std::filesystem::absolute(out.backupDir, ec);
       if (!ec) out.backupDir = absolute.lexically_normal().string();
+    } else if (Is(a, "--remote-port")) {
+      if (!TakeValue(args, i, "--remote-port", value, error)) return false;
+      const auto port = ParseStrictInteger(value);
+      if (!port || *port < 0 || *port > 65535 || value.find_first_not_of("0123456789") != std::string::npos) {
+        error = "--remote-port takes a port from 0 to 65535, not '" + value + "'";
+        return false;
+      }
+      out.remotePort = static_cast<int>(*port);
     } else if (Is(a, "--com")) {
       if (!TakeValue(args, i, "--com", value, error)) return false;
       const auto eq = value.find('=');

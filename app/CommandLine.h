@@ -13,6 +13,7 @@ struct Options {
   bool unattendedAnswer = true;        //   what confirmations answer
   std::string printToPdf;              // --print-to-pdf DIR: reports as PDF files there, no dialog
   std::string backupDir;               // --backup-dir DIR: backups there, in place of a USB stick
+  int remotePort = -1;                 // --remote-port N: the remote server's port (-1: the telnet port)
   bool help = false;
 };
 

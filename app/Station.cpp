@@ -176,6 +176,7 @@ void cStation::ProductionAndCost(const cTotals& totals, bool costShown) {
 }
 void cStation::ServiceRecord(const ServiceRecordFacts& facts) {
   if (watcher_) watcher_->ServiceRecord(facts);
+  if (remoteReadings_) remoteReadings_(facts);
 }
 void cStation::RunStateChanged(const RunState& state) {
   if (watcher_) watcher_->RunStateChanged(state);

@@ -70,6 +70,11 @@ class cStation : private cEngineEvents {
   // Where the engine's facts go on to (on the window's thread); null for
   // none.
   void Show(cEngineEvents* watcher) { watcher_ = watcher; }
+  // Where the service readings go besides the watcher: the remote client
+  // that holds the line (empty: nowhere).
+  void SetRemoteReadings(std::function<void(const ServiceRecordFacts&)> consumer) {
+    remoteReadings_ = std::move(consumer);
+  }
 
   // Registers a subsystem's commands in the station's table.
   void Add(cModule& module) { module.Register(commands_, *this); }
@@ -159,4 +164,5 @@ class cStation : private cEngineEvents {
   std::unique_ptr<cRunControl> runControl_;
   cCommandRegistry commands_;
   cEngineEvents* watcher_ = nullptr;
+  std::function<void(const ServiceRecordFacts&)> remoteReadings_;
 };

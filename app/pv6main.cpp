@@ -36,6 +36,7 @@
 #include "pv6ic.h"
 #include "pv6mf.h"
 #include "ClassChartView.h"
+#include "RemoteServer.h"
 #include "ProgramCommands.h"
 #include "ReportCommands.h"
 #include "JournalWindow.h"
@@ -100,6 +101,16 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
   column->addWidget(Frame11, 1);
   ClassChart = new TClassChart(Frame11);
   Frame11->SetChart(ClassChart);
+  // The remote client's lines, while a client is logged in: over the last
+  // class rows, so that the window keeps its size and the totals, the
+  // production and the status bar stay in sight.
+  Memo1 = new QPlainTextEdit(centre);
+  Memo1->setObjectName("Memo1");
+  Memo1->setReadOnly(true);
+  Memo1->setMaximumBlockCount(200);
+  Memo1->setStyleSheet("background: white; color: black; border: 2px solid #00008b;");
+  Memo1->hide();
+  Frame11->installEventFilter(this);
   setCentralWidget(centre);
   BuildStatusBar();
 
@@ -270,6 +281,7 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
   });
   WireCommands();
   SetUnitMenusEnabled(false);  // until the control unit answers
+  BuildRemote();
 
   // Ends the message loop as soon as control returns to it, without
   // closing the window: a copy that is not allowed to run logs no stop.
@@ -281,6 +293,7 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
 }
 
 TMain::~TMain() {
+  remote_.reset();  // its sessions give the line back before the engine stops
   ShutdownEngine();
   station_->Show(nullptr);
 }
@@ -517,6 +530,7 @@ THelpWindow* TMain::Help() {
 
 void TMain::SetPanel(int panel, const std::string& text) {
   panels_[static_cast<size_t>(panel)]->setText(QString::fromStdString(text));
+  if (remote_) remote_->SetStatus(panel, text);
 }
 
 QString TMain::PanelText(int panel) const { return panels_[static_cast<size_t>(panel)]->text(); }
@@ -639,6 +653,8 @@ void TMain::FormShow() {
   auto told = [this](const std::string& text) { StartupBox([this, text] { dialogs_.Error(text); }); };
   // Settings, program list, staff costs and heading; the engine started.
   station_->Open(QApplication::applicationFilePath().toStdString(), windowTitle().toStdString(), told);
+  // "server-on" of the settings just loaded.
+  SwitchRemote();
   if (newProgram_) newProgram_->SetScaleFactor(Config().settings.Xmoltiply);
   if (impCosti_) impCosti_->Load(station_->Costs());
 
@@ -717,7 +733,54 @@ void TMain::Costi1Click() {
   Engine().Post("Costi", [](cEngine& e) { e.RestartCostMeasurement(); });
 }
 
-void TMain::ConfigurationChanged() { station_->ConfigurationChanged(); }
+void TMain::ConfigurationChanged() {
+  station_->ConfigurationChanged();
+  SwitchRemote();
+}
+
+void TMain::BuildRemote() {
+  cRemoteParts parts;
+  parts.engine = &station_->Engine();
+  parts.config = &station_->Config();
+  parts.log = &station_->Log();
+  parts.dialogs = &dialogs_;
+  parts.title = [this] { return windowTitle().toStdString(); };
+  parts.memoClear = [this] { Memo1->clear(); };
+  parts.memoShow = [this](bool shown) {
+    PlaceMemo();
+    Memo1->setVisible(shown);
+    if (shown) Memo1->raise();
+  };
+  parts.memoAdd = [this](const std::string& line) { Memo1->appendPlainText(QString::fromStdString(line)); };
+  parts.readings = [this](std::function<void(const ServiceRecordFacts&)> consumer) {
+    station_->SetRemoteReadings(std::move(consumer));
+  };
+  parts.executable = QCoreApplication::applicationFilePath().toStdString();
+  parts.version = PV6_FILE_VERSION;
+  remote_ = std::make_unique<cRemoteServer>(std::move(parts));
+  // "status" reads the status bar: a copy of its panels from now on.
+  for (int panel : {0, 1, 3}) remote_->SetStatus(panel, PanelText(panel).toStdString());
+}
+
+void TMain::PlaceMemo() {
+  // From the left edge to the end of the exits column, its bottom just
+  // above the totals, four lines high.
+  const QPoint totals = Frame11->Lavorato->mapTo(Memo1->parentWidget(), QPoint(0, 0));
+  const int height = formlook::Px(110);
+  const int width = std::max(formlook::Px(300), Frame11->width() * 56 / 100);
+  Memo1->setGeometry(Frame11->x() + formlook::Px(6), std::max(0, totals.y() - height - formlook::Px(6)), width, height);
+}
+
+bool TMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Frame11 && event->type() == QEvent::Resize) PlaceMemo();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TMain::SwitchRemote() {
+  if (!remote_ || closed_) return;
+  const int port = options_.remotePort < 0 ? cRemoteServer::kDefaultPort : options_.remotePort;
+  remote_->Switch(Config().settings.ServerOn, port);
+}
 
 void TMain::LoadProgram(int n) {
   Engine().Post("Programma", [n](cEngine& e) { e.LoadProgram(n); });
@@ -810,6 +873,7 @@ void TMain::FormClose() {
   closed_ = true;
   // The tick stops and the link closes after what the engine is doing;
   // the window does not wait for it (a box of the engine may be up).
+  if (remote_) remote_->Switch(false, 0);
   station_->RequestStop();
   SetPanel(3, kUnitOffStartup);
   WriteEventLog("Stop PV6\r\n");

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <array>
 #include <functional>
 #include <memory>
@@ -51,6 +52,7 @@ class cReportOutput;
 class TImpCosti;
 class THelpWindow;
 class cBackupCommands;
+class cRemoteServer;
 
 class TMain : public QMainWindow, public MainView {
   Q_OBJECT
@@ -97,6 +99,10 @@ class TMain : public QMainWindow, public MainView {
   // The data folder, absolute: every data file of the station is in it.
   const std::string& Folder() const { return station_->Folder(); }
   TFrame1* Frame() { return Frame11; }
+  // The remote server and the box of its lines (hidden until a client
+  // logs in).
+  cRemoteServer* Remote() { return remote_.get(); }
+  QPlainTextEdit* Memo() { return Memo1; }
   TStateBand* Band() { return StateBand; }
   TMainMenu* Menu() { return menu_; }
   // The forms, each built the first time it is asked for.
@@ -180,6 +186,12 @@ class TMain : public QMainWindow, public MainView {
   void FormClose();
   // The settings changed: the engine takes a copy.
   void ConfigurationChanged();
+  // The remote server on or off as the settings say ("server-on").
+  void SwitchRemote();
+  void BuildRemote();
+  // Memo1 over the last class rows, wherever the frame is laid out.
+  void PlaceMemo();
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void SetBusy(const QString& text);
   // A box of the start-up, shown after the first paint.
   void StartupBox(std::function<void()> box);
@@ -204,6 +216,8 @@ class TMain : public QMainWindow, public MainView {
   // Beside the exits frame: the weight and share of each class of the lot.
   TClassChart* ClassChart = nullptr;
   TStateBand* StateBand = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  std::unique_ptr<cRemoteServer> remote_;
   bool feedBlocked_ = false;
   TMainMenu* menu_ = nullptr;
   QLabel* Label1 = nullptr;

@@ -13,7 +13,7 @@ import re, sys
 from collections import defaultdict
 text = open(sys.argv[1]).read()
 names = dict(re.findall(r'"(node\d+)" \[ label = "([^"]+)"', text))
-order = ["pv6", "pv6app", "pv6present", "pv6reports", "pv6service", "pv6runs", "pv6settings", "pv6programs", "pv6engine", "pv6widgets",
+order = ["pv6", "pv6app", "pv6present", "pv6reports", "pv6service", "pv6remote", "pv6runs", "pv6settings", "pv6programs", "pv6engine", "pv6widgets",
          "pv6link", "pv6data"]
 links = defaultdict(set)
 for a, b in re.findall(r'"(node\d+)" -> "(node\d+)"', text):
@@ -33,7 +33,7 @@ PY
 python3 - "$root" <<'PY'
 import os, re, sys
 root = sys.argv[1]
-folders = ["app", "reports", "service", "runs", "settings", "programs", "engine", "widgets", "link", "data"]
+folders = ["app", "reports", "service", "remote", "runs", "settings", "programs", "engine", "widgets", "link", "data"]
 form_base = re.compile(r'class\s+\w+\s*(final\s*)?:\s*public\s+(QDialog|QMainWindow|QWidget|QFrame)\b')
 include = re.compile(r'#include\s+[<"]([^>"]+)[>"]')
 forms = {}

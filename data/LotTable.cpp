@@ -70,12 +70,12 @@ const char* LotColumnHeading(LotColumn column) {
     case LotColumn::Date: return "Data";
     case LotColumn::Time: return "Ora";
     case LotColumn::Program: return "Prog.";
-    case LotColumn::Delivery: return "Bolla ritiro";
-    case LotColumn::Code: return "Codice";
+    case LotColumn::Delivery: return "Ritiro";
+    case LotColumn::Code: return "Cod.";
     case LotColumn::Name: return "Produttore";
     case LotColumn::Note: return "Note";
-    case LotColumn::Declared: return "Dichiarato kg";
-    case LotColumn::Graded: return "Lavorato kg";
+    case LotColumn::Declared: return "Dich. kg";
+    case LotColumn::Graded: return "Lav. kg";
     case LotColumn::Count: break;
   }
   return "";

@@ -206,24 +206,30 @@ TLotListWindow::TLotListWindow(Parts parts, OperatorDialogs& dialogs, QWidget* p
   Tabella->setSelectionBehavior(QAbstractItemView::SelectRows);
   Tabella->setSelectionMode(QAbstractItemView::MultiSelection);
   Tabella->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  Tabella->setWordWrap(false);
   Tabella->horizontalScrollBar()->setStyle(listlook::FingerScrollStyle());
   Tabella->verticalHeader()->setVisible(false);
   // Fixed row heights: the view never measures 100 000 rows.
   Tabella->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   Tabella->verticalHeader()->setDefaultSectionSize(listlook::RowHeight(Tabella->font()));
   QHeaderView* headings = Tabella->horizontalHeader();
-  headings->setFont(formlook::Font(16));
+  headings->setFont(formlook::Font(15));
   headings->setMinimumHeight(formlook::Px(48));
   headings->setSectionsClickable(true);
   headings->setSortIndicatorShown(true);
   headings->setStretchLastSection(false);
-  // Widths from the widest value each column can hold, not from the rows.
-  const QFontMetrics fm(Tabella->font());
-  static constexpr const char* kWidest[kLotColumnCount] = {"100000", "00/00/0000", "00:00", "Prog.",
-                                                           "Bolla ritiro", "Codice", "MMMMMMMMMMMMMMMM",
-                                                           "MMMMMMMMMMMMMM", "Dichiarato kg", "Lavorato kg"};
-  for (int c = 0; c < kLotColumnCount; ++c)
-    headings->resizeSection(c, fm.horizontalAdvance(kWidest[c]) + formlook::Px(40));
+  // Widths from the widest value a column holds or its heading, not from
+  // the rows; the grower's name and the note share what is left, so the
+  // whole row stays on the screen.
+  const QFontMetrics fm(Tabella->font()), hm(headings->font());
+  static constexpr const char* kWidest[kLotColumnCount] = {"100000", "00/00/0000", "00:00", "00",   "000000",
+                                                           "C000",   "",           "",      "0000", "00000,0"};
+  for (int c = 0; c < kLotColumnCount; ++c) {
+    const int text = std::max(fm.horizontalAdvance(kWidest[c]),
+                              hm.horizontalAdvance(LotColumnHeading(static_cast<LotColumn>(c))));
+    headings->resizeSection(c, text + formlook::Px(16));
+  }
+  headings->setSectionResizeMode(static_cast<int>(LotColumn::Name), QHeaderView::Stretch);
   headings->setSectionResizeMode(static_cast<int>(LotColumn::Note), QHeaderView::Stretch);
   Tabella->setSortingEnabled(true);
   Tabella->sortByColumn(static_cast<int>(LotColumn::Number), Qt::AscendingOrder);

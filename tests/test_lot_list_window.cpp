@@ -107,7 +107,7 @@ TEST(LotListWindow, HeadingsSortByTheirColumnAndATapAgainTurnsTheOrder) {
   const QAbstractItemModel* m = w.window->Tabella->model();
   ASSERT_EQ(m->columnCount(), kLotColumnCount);
   EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "Data");
-  EXPECT_EQ(m->headerData(9, Qt::Horizontal).toString(), "Lavorato kg");
+  EXPECT_EQ(m->headerData(9, Qt::Horizontal).toString(), "Lav. kg");
   EXPECT_EQ(w.Shown(), (Numbers{"1", "2", "3", "4"}));
   EXPECT_EQ(w.window->Nota->text(), "4 bolle su 4");
   // By day: "28-08-26" comes first though it reads last as a text.
@@ -243,7 +243,7 @@ TEST(LotListWindow, ThePrintedListTakesAsManySheetsAsItNeedsWithItsHeadingsOnEac
     at = found;
   }
   size_t headings = 0;
-  for (size_t p = 0; (p = text.find("Lavorato kg", p)) != std::string::npos; ++p) ++headings;
+  for (size_t p = 0; (p = text.find("Lav. kg", p)) != std::string::npos; ++p) ++headings;
   EXPECT_EQ(headings, static_cast<size_t>(sheets));
   const std::string last = std::to_string(sheets);
   EXPECT_TRUE(std::regex_search(text, std::regex("150 bolle\\s+-\\s+Pagina " + last + " di " + last))) << text;

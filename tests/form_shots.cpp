@@ -153,6 +153,28 @@ int main(int argc, char** argv) {
          return form;
        }},
       {"programma", [&] { return std::make_unique<TNewProgram>(dialogs); }},
+      {"lista-bolle",
+       [&] {
+         auto form = std::make_unique<TListaProgrammi>();
+         const char* growers[] = {"ROSSI MARIO", "VERDI ANNA", "BIANCHI LUCA"};
+         std::vector<std::string> lines;
+         for (int i = 0; i < 40; ++i) {
+           rcBolla lot;
+           lot.NProgramma = " " + std::to_string(1 + i % 3);
+           lot.DataBolla = QString("%1-09-26").arg(1 + i % 28, 2, 10, QChar('0')).toStdString();
+           lot.TimeBolla = "08:15";
+           lot.Numero = std::to_string(1000 + i);
+           lot.CodProd = "G" + std::to_string(i % 3);
+           lot.NomeProd = growers[i % 3];
+           lines.push_back(cLotArchive::ListLine(i + 1, lot));
+         }
+         form->SetLines(lines);
+         form->SetCaption("Lista Bolle");
+         form->SetPrompt("selezionare la bolla");
+         form->SetCountLabel("Numero bolle");
+         form->SetHeading(QString::fromStdString(cLotArchive::ListHeading()));
+         return form;
+       }},
       {"lista", [&] { return std::make_unique<TListaProgrammi>(); }},
       {"usb-copie",
        [&] {

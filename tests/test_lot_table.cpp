@@ -139,3 +139,32 @@ TEST(LotTable, AnArchiveOfJunkOrNothingGivesRowsWithoutValuesOrNone) {
 }
 
 }  // namespace
+
+// The pickers' column headings: each word starts where its column of the
+// lot lines starts, for a lot whose fields fill their whole width; the
+// number's heading ends where the right-aligned number ends.
+TEST(LotListHeading, EachHeadingStandsOverItsColumn) {
+  rcBolla lot;
+  lot.NProgramma = "12";
+  lot.DataBolla = "05-09-26";
+  lot.TimeBolla = "08:15";
+  lot.Numero = "123456";
+  lot.CodProd = "C987";
+  lot.NomeProd = "AZIENDA_AGRICOLA_ROS";
+  const std::string line = cLotArchive::ListLine(1234, lot);
+  const std::string heading = cLotArchive::ListHeading();
+  auto starts = [](const std::string& text) {
+    std::vector<size_t> at;
+    for (size_t i = 0; i < text.size(); ++i)
+      if (text[i] != ' ' && (i == 0 || text[i - 1] == ' ')) at.push_back(i);
+    return at;
+  };
+  std::vector<size_t> headings = starts(heading), columns = starts(line);
+  ASSERT_EQ(headings.size(), columns.size()) << "\n" << heading << "\n" << line;
+  EXPECT_EQ(heading.substr(0, 5), "   N ");
+  EXPECT_EQ(line.substr(0, 5), "1234 ");
+  headings.erase(headings.begin());
+  columns.erase(columns.begin());
+  EXPECT_EQ(headings, columns) << "\n" << heading << "\n" << line;
+  EXPECT_LE(heading.size(), line.size());
+}

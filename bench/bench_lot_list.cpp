@@ -31,7 +31,8 @@ double MedianMs(int runs, const Work& work) {
   for (int i = 0; i < runs; ++i) {
     const auto start = std::chrono::steady_clock::now();
     work();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
@@ -116,13 +117,12 @@ int main(int argc, char** argv) {
   window.Cerca->clear();
   int tapped = 0;
   const double headingMs = MedianMs(runs, [&] {
-    window.Tabella->sortByColumn(static_cast<int>(LotColumn::Date), ++tapped % 2 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    window.Tabella->sortByColumn(static_cast<int>(LotColumn::Date),
+                                 ++tapped % 2 ? Qt::AscendingOrder : Qt::DescendingOrder);
     QApplication::processEvents();
   });
   std::printf("  window: a heading tapped, every lot sorted by date: %.2f ms\n", headingMs);
-  const double paintMs = MedianMs(runs, [&] {
-    window.Tabella->viewport()->repaint();
-  });
+  const double paintMs = MedianMs(runs, [&] { window.Tabella->viewport()->repaint(); });
   std::printf("  window: the list repainted: %.2f ms\n", paintMs);
 
   std::string csv;

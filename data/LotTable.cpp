@@ -57,7 +57,8 @@ std::string Shown(std::string_view latin1) {
 // Kilograms with one decimal and a comma, from grams.
 std::string Tenths(std::int64_t grams) {
   const bool negative = grams < 0;
-  const std::uint64_t g = negative ? 0 - static_cast<std::uint64_t>(grams) : static_cast<std::uint64_t>(grams);
+  const std::uint64_t g =
+      negative ? 0 - static_cast<std::uint64_t>(grams) : static_cast<std::uint64_t>(grams);
   const std::uint64_t tenths = (g + 50) / 100;
   return (negative && tenths ? "-" : "") + std::to_string(tenths / 10) + "," + std::to_string(tenths % 10);
 }
@@ -66,17 +67,28 @@ std::string Tenths(std::int64_t grams) {
 
 const char* LotColumnHeading(LotColumn column) {
   switch (column) {
-    case LotColumn::Number: return "N.";
-    case LotColumn::Date: return "Data";
-    case LotColumn::Time: return "Ora";
-    case LotColumn::Program: return "Prog.";
-    case LotColumn::Delivery: return "Ritiro";
-    case LotColumn::Code: return "Cod.";
-    case LotColumn::Name: return "Produttore";
-    case LotColumn::Note: return "Note";
-    case LotColumn::Declared: return "Dich. kg";
-    case LotColumn::Graded: return "Lav. kg";
-    case LotColumn::Count: break;
+    case LotColumn::Number:
+      return "N.";
+    case LotColumn::Date:
+      return "Data";
+    case LotColumn::Time:
+      return "Ora";
+    case LotColumn::Program:
+      return "Prog.";
+    case LotColumn::Delivery:
+      return "Ritiro";
+    case LotColumn::Code:
+      return "Cod.";
+    case LotColumn::Name:
+      return "Produttore";
+    case LotColumn::Note:
+      return "Note";
+    case LotColumn::Declared:
+      return "Dich. kg";
+    case LotColumn::Graded:
+      return "Lav. kg";
+    case LotColumn::Count:
+      break;
   }
   return "";
 }
@@ -129,10 +141,14 @@ std::string_view cLotTable::Record(int i) const {
 std::string_view cLotTable::Folded(const Row& r, LotColumn column) const {
   const std::string_view all = std::string_view(folded_).substr(r.at, r.noteEnd);
   switch (column) {
-    case LotColumn::Code: return all.substr(0, r.codeEnd);
-    case LotColumn::Name: return all.substr(r.codeEnd, r.nameEnd - r.codeEnd);
-    case LotColumn::Note: return all.substr(r.nameEnd);
-    default: return {};
+    case LotColumn::Code:
+      return all.substr(0, r.codeEnd);
+    case LotColumn::Name:
+      return all.substr(r.codeEnd, r.nameEnd - r.codeEnd);
+    case LotColumn::Note:
+      return all.substr(r.nameEnd);
+    default:
+      return {};
   }
 }
 
@@ -140,25 +156,34 @@ std::string cLotTable::Text(int i, LotColumn column) const {
   const std::string_view record = Record(i);
   const Row& r = rows_[static_cast<size_t>(i)];
   switch (column) {
-    case LotColumn::Number: return std::to_string(i + 1);
+    case LotColumn::Number:
+      return std::to_string(i + 1);
     case LotColumn::Date: {
       if (r.day == kNone) return Shown(Trimmed(FieldOf(record, kLotDate)));
       const auto two = [](std::int64_t n) { return std::string{char('0' + n / 10), char('0' + n % 10)}; };
       return two(r.day % 100) + "/" + two(r.day / 100 % 100) + "/" + std::to_string(r.day / 10000);
     }
-    case LotColumn::Time: return Shown(Trimmed(FieldOf(record, kLotTime)));
+    case LotColumn::Time:
+      return Shown(Trimmed(FieldOf(record, kLotTime)));
     case LotColumn::Program: {
       if (r.program == kNone || r.program < 0) return Shown(Trimmed(FieldOf(record, kLotProgram)));
       const std::string n = std::to_string(r.program);
       return n.size() < 2 ? "0" + n : n;
     }
-    case LotColumn::Delivery: return Shown(Trimmed(FieldOf(record, kLotNumero)));
-    case LotColumn::Code: return Shown(Trimmed(FieldOf(record, kLotCode)));
-    case LotColumn::Name: return Shown(Trimmed(FieldOf(record, kLotName)));
-    case LotColumn::Note: return Shown(Trimmed(FieldOf(record, kLotNote)));
-    case LotColumn::Declared: return Shown(Trimmed(FieldOf(record, kLotDeclared)));
-    case LotColumn::Graded: return r.graded == kNone ? std::string() : Tenths(r.graded);
-    case LotColumn::Count: break;
+    case LotColumn::Delivery:
+      return Shown(Trimmed(FieldOf(record, kLotNumero)));
+    case LotColumn::Code:
+      return Shown(Trimmed(FieldOf(record, kLotCode)));
+    case LotColumn::Name:
+      return Shown(Trimmed(FieldOf(record, kLotName)));
+    case LotColumn::Note:
+      return Shown(Trimmed(FieldOf(record, kLotNote)));
+    case LotColumn::Declared:
+      return Shown(Trimmed(FieldOf(record, kLotDeclared)));
+    case LotColumn::Graded:
+      return r.graded == kNone ? std::string() : Tenths(r.graded);
+    case LotColumn::Count:
+      break;
   }
   return {};
 }
@@ -186,13 +211,20 @@ std::vector<int> cLotTable::Select(const LotQuery& query) const {
 
 std::int64_t cLotTable::Key(const Row& r, LotColumn column) const {
   switch (column) {
-    case LotColumn::Date: return r.day;
-    case LotColumn::Time: return r.minutes;
-    case LotColumn::Program: return r.program;
-    case LotColumn::Delivery: return r.delivery;
-    case LotColumn::Declared: return r.declared;
-    case LotColumn::Graded: return r.graded;
-    default: return 0;
+    case LotColumn::Date:
+      return r.day;
+    case LotColumn::Time:
+      return r.minutes;
+    case LotColumn::Program:
+      return r.program;
+    case LotColumn::Delivery:
+      return r.delivery;
+    case LotColumn::Declared:
+      return r.declared;
+    case LotColumn::Graded:
+      return r.graded;
+    default:
+      return 0;
   }
 }
 

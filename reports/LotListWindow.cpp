@@ -29,11 +29,17 @@ bool RightAligned(LotColumn c) {
          c == LotColumn::Delivery;
 }
 
-int DayOf(const QDate& d) { return DayNumber(d.year(), d.month(), d.day()); }
+int DayOf(const QDate& d) {
+  return DayNumber(d.year(), d.month(), d.day());
+}
 
-QDate DateOf(int day) { return QDate(day / 10000, day / 100 % 100, day % 100); }
+QDate DateOf(int day) {
+  return QDate(day / 10000, day / 100 % 100, day % 100);
+}
 
-QString Count(size_t n) { return QString::number(n) + (n == 1 ? " bolla" : " bolle"); }
+QString Count(size_t n) {
+  return QString::number(n) + (n == 1 ? " bolla" : " bolle");
+}
 
 }  // namespace
 
@@ -43,7 +49,9 @@ int cLotListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int cLotListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kLotColumnCount; }
+int cLotListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kLotColumnCount;
+}
 
 QVariant cLotListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
@@ -141,7 +149,8 @@ void DrawLotList(QPainter& painter, const LotListPage& page) {
         cell(c, y, QString::fromStdString(page.table->Text(page.rows[next], static_cast<LotColumn>(c))));
       y += step;
     }
-    const QString foot = Count(page.rows.size()) + QStringLiteral("  -  Pagina %1 di %2").arg(sheet).arg(sheets);
+    const QString foot =
+        Count(page.rows.size()) + QStringLiteral("  -  Pagina %1 di %2").arg(sheet).arg(sheets);
     painter.drawText(right - fm.horizontalAdvance(foot), bottom - fm.descent(), foot);
   }
 }
@@ -222,8 +231,8 @@ TLotListWindow::TLotListWindow(Parts parts, OperatorDialogs& dialogs, QWidget* p
   // the rows; the grower's name and the note share what is left, so the
   // whole row stays on the screen.
   const QFontMetrics fm(Tabella->font()), hm(headings->font());
-  static constexpr const char* kWidest[kLotColumnCount] = {"100000", "00/00/0000", "00:00", "00",   "000000",
-                                                           "C000",   "",           "",      "0000", "00000,0"};
+  static constexpr const char* kWidest[kLotColumnCount] = {
+      "100000", "00/00/0000", "00:00", "00", "000000", "C000", "", "", "0000", "00000,0"};
   for (int c = 0; c < kLotColumnCount; ++c) {
     const int text = std::max(fm.horizontalAdvance(kWidest[c]),
                               hm.horizontalAdvance(LotColumnHeading(static_cast<LotColumn>(c))));
@@ -259,7 +268,8 @@ TLotListWindow::TLotListWindow(Parts parts, OperatorDialogs& dialogs, QWidget* p
 
   connect(Cerca, &QLineEdit::textChanged, this, &TLotListWindow::Filter);
   connect(Periodo, &QCheckBox::toggled, this, &TLotListWindow::Filter);
-  connect(Tabella->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TLotListWindow::ShowCount);
+  connect(Tabella->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &TLotListWindow::ShowCount);
   connect(none, &QPushButton::clicked, Tabella, &QTableView::clearSelection);
   connect(Stampa, &QPushButton::clicked, this, &TLotListWindow::StampaClick);
   connect(Esporta, &QPushButton::clicked, this, &TLotListWindow::EsportaClick);
@@ -311,7 +321,8 @@ void TLotListWindow::ShowCount() {
 std::vector<int> TLotListWindow::ChosenRows() const {
   QModelIndexList chosen = Tabella->selectionModel()->selectedRows();
   if (chosen.isEmpty()) return model_.Rows();
-  std::sort(chosen.begin(), chosen.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  std::sort(chosen.begin(), chosen.end(),
+            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
   std::vector<int> rows;
   rows.reserve(static_cast<size_t>(chosen.size()));
   for (const QModelIndex& index : chosen) rows.push_back(model_.Rows()[static_cast<size_t>(index.row())]);

@@ -21,8 +21,8 @@
 
 namespace {
 
-rcBolla Lot(const std::string& date, const std::string& code, const std::string& name, const std::string& note,
-            const std::string& first) {
+rcBolla Lot(const std::string& date, const std::string& code, const std::string& name,
+            const std::string& note, const std::string& first) {
   rcBolla lot;
   lot.NProgramma = " 1";
   lot.DataBolla = date;
@@ -37,9 +37,10 @@ rcBolla Lot(const std::string& date, const std::string& code, const std::string&
 
 std::string Archive() {
   std::string archive;
-  for (const rcBolla& lot : {Lot("02-09-26", "R12", "ROSSI", "", "3000"), Lot("03-09-26", "V07", "VERDI", "", "15000"),
-                             Lot("04-10-26", "R12", "ROSSI", "seconda", "700"),
-                             Lot("28-08-26", "B1", "BIANCHI", "da Rossi", "200")})
+  for (const rcBolla& lot :
+       {Lot("02-09-26", "R12", "ROSSI", "", "3000"), Lot("03-09-26", "V07", "VERDI", "", "15000"),
+        Lot("04-10-26", "R12", "ROSSI", "seconda", "700"),
+        Lot("28-08-26", "B1", "BIANCHI", "da Rossi", "200")})
     archive += cLotArchive::BuildRecord(lot);
   return archive;
 }
@@ -193,7 +194,8 @@ TEST(LotListWindow, AnArchiveThatCannotBeReadIsSaidAndListsNothing) {
 TEST(LotCsv, TheLotsChosenAreTheirRowsOfTheWholeExportInTheOrderGiven) {
   std::string archive;
   for (int n = 0; n < 5000; ++n)
-    archive += cLotArchive::BuildRecord(Lot("01-09-26", "C" + std::to_string(n % 97), "G", "", std::to_string(n)));
+    archive +=
+        cLotArchive::BuildRecord(Lot("01-09-26", "C" + std::to_string(n % 97), "G", "", std::to_string(n)));
   const std::string whole = lotcsv::FromArchive(archive);
   std::vector<std::string> lines;
   for (size_t at = 0, end; (end = whole.find("\r\n", at)) != std::string::npos; at = end + 2)
@@ -218,7 +220,8 @@ TEST(LotListWindow, ThePrintedListTakesAsManySheetsAsItNeedsWithItsHeadingsOnEac
   TempDir dir;
   std::string archive;
   for (int i = 0; i < 150; ++i)
-    archive += cLotArchive::BuildRecord(Lot("10-09-26", "C" + std::to_string(i), "GROWER " + std::to_string(i), "", "1000"));
+    archive += cLotArchive::BuildRecord(
+        Lot("10-09-26", "C" + std::to_string(i), "GROWER " + std::to_string(i), "", "1000"));
   LotListPage page{std::make_shared<const cLotTable>(archive), {}, "Tutte le bolle"};
   for (int i = 149; i >= 0; --i) page.rows.push_back(i);
   cReportOutput::Job job;
@@ -246,7 +249,8 @@ TEST(LotListWindow, ThePrintedListTakesAsManySheetsAsItNeedsWithItsHeadingsOnEac
   for (size_t p = 0; (p = text.find("Lav. kg", p)) != std::string::npos; ++p) ++headings;
   EXPECT_EQ(headings, static_cast<size_t>(sheets));
   const std::string last = std::to_string(sheets);
-  EXPECT_TRUE(std::regex_search(text, std::regex("150 bolle\\s+-\\s+Pagina " + last + " di " + last))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("150 bolle\\s+-\\s+Pagina " + last + " di " + last)))
+      << text;
   EXPECT_EQ(LotListSheets(0, 40), 1);
   EXPECT_EQ(LotListSheets(80, 40), 2);
   EXPECT_EQ(LotListSheets(81, 40), 3);

@@ -50,9 +50,9 @@ TEST(LotTable, ReadsWholeRecordsOnlyAndShowsEachColumn) {
   const cLotTable table(Archive() + "torn tail");
   ASSERT_EQ(table.Count(), 6);
   const std::vector<std::pair<LotColumn, std::string>> first = {
-      {LotColumn::Number, "1"},         {LotColumn::Date, "05/09/2026"}, {LotColumn::Time, "08:15"},
-      {LotColumn::Program, "02"},       {LotColumn::Delivery, "17"},     {LotColumn::Code, "R12"},
-      {LotColumn::Name, "ROSSI"},       {LotColumn::Note, "mele golden"}, {LotColumn::Declared, "120"},
+      {LotColumn::Number, "1"},   {LotColumn::Date, "05/09/2026"},  {LotColumn::Time, "08:15"},
+      {LotColumn::Program, "02"}, {LotColumn::Delivery, "17"},      {LotColumn::Code, "R12"},
+      {LotColumn::Name, "ROSSI"}, {LotColumn::Note, "mele golden"}, {LotColumn::Declared, "120"},
       {LotColumn::Graded, "3,5"}};
   for (const auto& [column, text] : first) EXPECT_EQ(table.Text(0, column), text) << static_cast<int>(column);
   // A date that is no day and a weight that is no number are shown as stored.
@@ -68,26 +68,25 @@ TEST(LotTable, SearchFindsTextInCodeNameOrNoteWithoutRegardToCapitals) {
   const cLotTable table(Archive());
   const std::vector<std::pair<std::string, std::vector<int>>> cases = {
       {"", {1, 2, 3, 4, 5, 6}},
-      {"rossi", {1, 3, 6}},     // name, note, name in small letters
-      {"R12", {1, 6}},          // code either way
-      {"golden", {1}},          // note
-      {"ugo", {2}},             // in the middle of a name
-      {"\xC3\xA0ngelo", {5}},   // an accented small letter finds its capital
+      {"rossi", {1, 3, 6}},    // name, note, name in small letters
+      {"R12", {1, 6}},         // code either way
+      {"golden", {1}},         // note
+      {"ugo", {2}},            // in the middle of a name
+      {"\xC3\xA0ngelo", {5}},  // an accented small letter finds its capital
       {"nessuno", {}},
-      {"12000", {}},            // weights are not searched
+      {"12000", {}},  // weights are not searched
   };
-  for (const auto& [text, expected] : cases)
-    EXPECT_EQ(Numbers(table.Select({text, 0, 0})), expected) << text;
+  for (const auto& [text, expected] : cases) EXPECT_EQ(Numbers(table.Select({text, 0, 0})), expected) << text;
 }
 
 TEST(LotTable, DateRangeKeepsBothEndsAndLeavesOutDatesThatDoNotRead) {
   const cLotTable table(Archive());
   const std::vector<std::tuple<int, int, std::vector<int>>> cases = {
-      {0, 0, {1, 2, 3, 4, 5, 6}},                // open: every lot, the bad date too
-      {20260905, 20260905, {1, 3}},              // one day, both ends included
+      {0, 0, {1, 2, 3, 4, 5, 6}},    // open: every lot, the bad date too
+      {20260905, 20260905, {1, 3}},  // one day, both ends included
       {20260830, 20260910, {1, 2, 3, 6}},
-      {20260906, 0, {5, 6}},                     // from a day on
-      {0, 20260831, {2}},                        // up to a day
+      {20260906, 0, {5, 6}},  // from a day on
+      {0, 20260831, {2}},     // up to a day
       {20270102, 20271231, {}},
   };
   for (const auto& [first, last, expected] : cases)
@@ -104,7 +103,7 @@ TEST(LotTable, SortsNumbersAndDatesAsSuchAndValuesThatDoNotReadFirst) {
       {LotColumn::Date, true, {4, 2, 1, 3, 6, 5}},
       {LotColumn::Date, false, {5, 6, 1, 3, 2, 4}},
       {LotColumn::Time, true, {5, 3, 1, 6, 4, 2}},
-      {LotColumn::Program, true, {2, 4, 1, 6, 5, 3}},  // 10 after 3
+      {LotColumn::Program, true, {2, 4, 1, 6, 5, 3}},   // 10 after 3
       {LotColumn::Delivery, true, {4, 3, 5, 6, 1, 2}},  // "x9" first, then 2 5 6 17 100
       {LotColumn::Declared, true, {4, 6, 2, 5, 1, 3}},  // blank reads 0; 9 before 50 and 120
       {LotColumn::Graded, false, {3, 1, 2, 6, 4, 5}},

@@ -335,6 +335,7 @@ void TMainMenu::BuildMainMenu() {
   AddCommand(m, "Stampa2", "&Stampa", "Stampa2Click");
   AddCommand(m, "EsportaCSV1", "&Esporta CSV", "EsportaCSV1Click");
   AddCommand(m, "Riepilogo1", "&Riepilogo", "Riepilogo1Click");
+  AddCommand(m, "ElencoBolle1", "E&lenco", "ElencoBolle1Click");
   AddEntry(m, "OpzioniArchivio1", "&Opzioni Archivio")->setEnabled(false);
   AddCommand(m, "SalvaarchiviosuFD1", "Salva su &USB", "SalvaarchiviosuFD1Click");
   AddCommand(m, "AzzeramentoBolle1", "&Azzeramento Bolle", "AzzeramentoBolle1Click");
@@ -463,6 +464,7 @@ void TMainMenu::BuildToolBar() {
   AddCommand(m, "Stampa5", "&Stampa", "Stampa2Click");
   AddCommand(m, "EsportaCSV2", "&Esporta CSV", "EsportaCSV1Click");
   AddCommand(m, "Riepilogo2", "&Riepilogo", "Riepilogo1Click");
+  AddCommand(m, "ElencoBolle2", "E&lenco", "ElencoBolle1Click");
   m->addSeparator();
   AddCommand(m, "SalvasuFloppy2", "Salva su &USB", "SalvaarchiviosuFD1Click");
   AddCommand(m, "AzZeramentoBolle2", "Az&zeramento Bolle", "AzzeramentoBolle1Click");

@@ -41,6 +41,7 @@
 #include "ReportCommands.h"
 #include "JournalWindow.h"
 #include "SeasonWindow.h"
+#include "LotListWindow.h"
 #include "ReportOutput.h"
 #include "SampleProgram.h"
 #include "pv6np.h"
@@ -191,6 +192,46 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
           reportOutput_->Print(job);
         };
         window = new TSeasonWindow(std::move(parts), dialogs_, this);
+      }
+      window->Reload();
+      forwardModal_.Exec(window);
+    });
+  });
+  // "Elenco" of "Bolle": the archive as a table to sort and search; the
+  // lots chosen go out as the lot export's CSV or a printed list.
+  module([this](cCommandRegistry& r, cStation& station) {
+    r.Register("ElencoBolle1Click", [this, &station, window = static_cast<TLotListWindow*>(nullptr)]() mutable {
+      if (!window) {
+        TLotListWindow::Parts parts;
+        parts.readArchive = [&station](std::string& bytes, std::string& error) {
+          std::ifstream in(station.Lots().Path(), std::ios::binary);
+          if (!in) return true;  // no archive yet: no lots
+          bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+          if (in.bad()) {
+            error = "Impossibile leggere l'archivio bolle " + station.Lots().Path();
+            return false;
+          }
+          return true;
+        };
+        parts.newCsv = [this](QString& why) {
+          ReportCommands();  // the report output and its folders
+          const QString dir = reportOutput_->ExportDir();
+          if (reportOutput_->PdfDir().isEmpty() && !QDir().mkpath(dir)) {
+            why = "Impossibile creare la cartella dei rapporti " + dir;
+            return QString();
+          }
+          return cReportOutput::NewFile(
+              dir, "elenco-" + reportOutput_->Now().toString(QStringLiteral("yyyyMMdd-HHmmss")), "csv", why);
+        };
+        parts.print = [this](const LotListPage& page) {
+          ReportCommands();
+          cReportOutput::Job job;
+          job.kind = QStringLiteral("elenco");
+          job.docName = QStringLiteral("Elenco bolle");
+          job.draw = [page](QPainter& painter) { DrawLotList(painter, page); };
+          reportOutput_->Print(job);
+        };
+        window = new TLotListWindow(std::move(parts), dialogs_, this);
       }
       window->Reload();
       forwardModal_.Exec(window);

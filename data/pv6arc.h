@@ -347,6 +347,8 @@ class cLotArchive {
   static rcBolla ParseRecord(const std::string& record);
   // One line of the lot list for record n.
   static std::string ListLine(int n, const rcBolla& lot);
+  // The column headings over the lot list's lines, each over its column.
+  static std::string ListHeading();
   // The archive's path: "bolle.dat", or an existing one spelt in another case.
   std::string Path() const;
 

@@ -293,6 +293,24 @@ rcBolla cLotArchive::ParseRecord(const std::string& record) {
   return lot;
 }
 
+std::string cLotArchive::ListHeading() {
+  std::string heading = "   N";
+  for (const LotFieldId id : kListed) {
+    std::string_view name = id == kLotDate      ? "Data"
+                            : id == kLotTime    ? "Ora"
+                            : id == kLotProgram ? "Pr"
+                            : id == kLotNumero  ? "Ritiro"
+                            : id == kLotCode    ? "Cod."
+                                                : "Produttore";
+    name = name.substr(0, kLotFields[id].width);
+    heading += ' ';
+    heading += name;
+    heading.append(kLotFields[id].width - name.size(), ' ');
+  }
+  while (heading.back() == ' ') heading.pop_back();
+  return heading;
+}
+
 std::string cLotArchive::ListLine(int n, const rcBolla& lot) {
   // The line of the record these texts make, so that it is the line the
   // list shows for the stored record.

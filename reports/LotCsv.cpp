@@ -340,6 +340,30 @@ std::string FromArchive(const std::string& bytes, int* rows) {
   return out;
 }
 
+std::string FromLots(const std::string& bytes, const std::vector<int>& lots, int* rows) {
+  const size_t count = bytes.size() / kRecord;
+  std::string out = Preamble();
+  out.reserve(out.size() + lots.size() * kLongestRow);
+  std::unique_ptr<char[]> text(new char[kBlock * kLongestRow + kSpare]);
+  int written = 0;
+  char* end = text.get();
+  size_t held = 0;  // rows in the buffer
+  for (const int lot : lots) {
+    if (lot < 1 || static_cast<size_t>(lot) > count) continue;
+    const size_t at = static_cast<size_t>(lot) - 1;
+    end = PutRows(bytes.data() + at * kRecord, 1, at, end);
+    ++written;
+    if (++held == kBlock) {
+      out.append(text.get(), end);
+      end = text.get();
+      held = 0;
+    }
+  }
+  out.append(text.get(), end);
+  if (rows) *rows = written;
+  return out;
+}
+
 bool Export(const std::string& archivePath, const std::string& csvPath, int& rows, std::string& error) {
   rows = 0;
   const int in = ::open(archivePath.c_str(), O_RDONLY | O_CLOEXEC);

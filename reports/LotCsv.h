@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace lotcsv {
 
@@ -18,6 +19,10 @@ namespace lotcsv {
 std::string Header();
 // The CSV text of the archive's bytes; rows gets the number of lots.
 std::string FromArchive(const std::string& archiveBytes, int* rows = nullptr);
+// The CSV text of some lots of the archive's bytes, in the order given:
+// lots holds their numbers (from 1), each row as FromArchive writes it; a
+// number with no whole record is left out. rows gets the rows written.
+std::string FromLots(const std::string& archiveBytes, const std::vector<int>& lots, int* rows = nullptr);
 // Reads the archive at archivePath (a missing one is an empty archive) and
 // writes its CSV into csvPath, an existing empty file. False with the
 // file and the system's reason when the archive cannot be read or the file

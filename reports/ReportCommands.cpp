@@ -24,6 +24,7 @@ class PickerTexts {
     list_.SetCaption(caption_);
     list_.SetPrompt(prompt_);
     list_.SetCountLabel(count_);
+    list_.SetHeading(QString());
     list_.Part->setVisible(false);
     list_.Scart->setVisible(false);
   }
@@ -207,6 +208,7 @@ void cReportCommands::Stampa2Click() {
   {
     PickerTexts texts(list);
     list.SetLines(archive.List());  // each line begins with the lot's number
+    list.SetHeading(QString::fromStdString(cLotArchive::ListHeading()));
     list.SetCaption(kLotCaption);
     list.SetPrompt("selezionare la bolla");
     list.SetCountLabel("Numero Bolle");

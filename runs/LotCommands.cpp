@@ -35,10 +35,13 @@ int cLotCommands::PickLot(const QString& caption, const QString& countLabel) {
   picker_.SetCaption(caption);
   picker_.SetPrompt(kPrompt);
   picker_.SetCountLabel(countLabel);
-  // The lot's lines begin with its number: shown as they are.
+  // The lot's lines begin with its number: shown as they are, under
+  // their column headings.
   picker_.SetLines(lots_.List());
+  picker_.SetHeading(QString::fromStdString(cLotArchive::ListHeading()));
   const int result = modal_.Exec(&picker_);
   const int chosen = picker_.Chosen();
+  picker_.SetHeading(QString());
   picker_.SetCaption(savedCaption);
   picker_.SetPrompt(savedPrompt);
   picker_.SetCountLabel(savedCount);

@@ -320,6 +320,7 @@ void cRunControl::Riprende1Click() {
   TListaProgrammi& list = picker_();
   const QString caption = list.Caption(), prompt = list.Prompt(), count = list.CountLabel();
   list.SetLines(archive_.List());
+  list.SetHeading(QString::fromStdString(cLotArchive::ListHeading()));
   list.SetCaption("Lista Bolle");
   list.SetPrompt("selezionare la bolla");
   list.SetCountLabel("Numero bolle");
@@ -327,6 +328,7 @@ void cRunControl::Riprende1Click() {
   list.SetCaption(caption);
   list.SetPrompt(prompt);
   list.SetCountLabel(count);
+  list.SetHeading(QString());
   if (n < 1 || !engine_.State().UnitReady) return;
 
   log_.Write("Reload bolla da operatore\r\n");

@@ -41,6 +41,7 @@
 #include "pv6inst.h"
 #include "pv6passwd.h"
 #include "SeasonWindow.h"
+#include "LotListWindow.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -120,7 +121,60 @@ int main(int argc, char** argv) {
          form->Reload();
          return form;
        }},
+      {"elenco-bolle",
+       [&] {
+         std::string archive;
+         const char* growers[] = {"ROSSI MARIO", "VERDI ANNA", "BIANCHI LUCA", "NERI PAOLO", "GIALLI SARA"};
+         const char* notes[] = {"", "golden, cassoni 40", "", "ritiro al mattino", "seconda scelta"};
+         for (int i = 0; i < 300; ++i) {
+           rcBolla lot;
+           lot.NProgramma = std::to_string(1 + i % 3);
+           lot.DataBolla = QString("%1-%2-26").arg(1 + i % 28, 2, 10, QChar('0')).arg(1 + i / 28 % 12, 2, 10, QChar('0')).toStdString();
+           lot.TimeBolla = QString("%1:%2").arg(7 + i % 10, 2, 10, QChar('0')).arg(i * 7 % 60, 2, 10, QChar('0')).toStdString();
+           lot.TotalePart = std::to_string(900 + i % 300);
+           lot.Numero = std::to_string(1000 + i);
+           lot.CodProd = "G" + std::to_string(i % 5);
+           lot.NomeProd = growers[i % 5];
+           lot.Note = notes[i % 5];
+           for (size_t k = 0; k < 12; ++k) lot.TotC[k] = std::to_string(20000 + (i * 37 + static_cast<int>(k) * 5000) % 60000);
+           archive += cLotArchive::BuildRecord(lot);
+         }
+         TLotListWindow::Parts parts;
+         parts.readArchive = [archive](std::string& bytes, std::string&) {
+           bytes = archive;
+           return true;
+         };
+         auto form = std::make_unique<TLotListWindow>(std::move(parts), dialogs);
+         form->Reload();
+         form->Cerca->setText("rossi");
+         form->Tabella->sortByColumn(static_cast<int>(LotColumn::Graded), Qt::DescendingOrder);
+         form->Tabella->selectRow(1);
+         form->Tabella->selectRow(2);
+         return form;
+       }},
       {"programma", [&] { return std::make_unique<TNewProgram>(dialogs); }},
+      {"lista-bolle",
+       [&] {
+         auto form = std::make_unique<TListaProgrammi>();
+         const char* growers[] = {"ROSSI MARIO", "VERDI ANNA", "BIANCHI LUCA"};
+         std::vector<std::string> lines;
+         for (int i = 0; i < 40; ++i) {
+           rcBolla lot;
+           lot.NProgramma = " " + std::to_string(1 + i % 3);
+           lot.DataBolla = QString("%1-09-26").arg(1 + i % 28, 2, 10, QChar('0')).toStdString();
+           lot.TimeBolla = "08:15";
+           lot.Numero = std::to_string(1000 + i);
+           lot.CodProd = "G" + std::to_string(i % 3);
+           lot.NomeProd = growers[i % 3];
+           lines.push_back(cLotArchive::ListLine(i + 1, lot));
+         }
+         form->SetLines(lines);
+         form->SetCaption("Lista Bolle");
+         form->SetPrompt("selezionare la bolla");
+         form->SetCountLabel("Numero bolle");
+         form->SetHeading(QString::fromStdString(cLotArchive::ListHeading()));
+         return form;
+       }},
       {"lista", [&] { return std::make_unique<TListaProgrammi>(); }},
       {"usb-copie",
        [&] {
@@ -301,8 +355,9 @@ int main(int argc, char** argv) {
        }},
       {"box-usb-ripristino",
        [&] {
-         boxes.Information(std::string(backup::kRestored) + "\n" + backup::kNotRestored +
-                           "\nq52.cfg: lunghezza 150 byte, attesi 151");
+         std::string text(backup::kRestored);
+         text.append("\n").append(backup::kNotRestored).append("\nq52.cfg: lunghezza 150 byte, attesi 151");
+         boxes.Information(text);
        }},
       {"box-bolle-azzeramento", [&] { boxes.Confirm(cBackupCommands::kAskReset); }},
       {"box-bolle-rifiuto", [&] { boxes.Information(cBackupCommands::kResetRefused); }},

@@ -99,6 +99,7 @@ const std::vector<std::pair<const char*, std::vector<Entry>>> kMainMenu = {
       {"Stampa2", "&Stampa", "Stampa2Click"},
       {"EsportaCSV1", "&Esporta CSV", "EsportaCSV1Click"},
       {"Riepilogo1", "&Riepilogo", "Riepilogo1Click"},
+      {"ElencoBolle1", "E&lenco", "ElencoBolle1Click"},
       {"OpzioniArchivio1", "&Opzioni Archivio", ""},
       {"SalvaarchiviosuFD1", "Salva su &USB", "SalvaarchiviosuFD1Click"},
       {"AzzeramentoBolle1", "&Azzeramento Bolle", "AzzeramentoBolle1Click"}}},
@@ -155,6 +156,7 @@ const std::vector<std::pair<const char*, std::vector<Entry>>> kDropDowns = {
       {"Stampa5", "&Stampa", "Stampa2Click"},
       {"EsportaCSV2", "&Esporta CSV", "EsportaCSV1Click"},
       {"Riepilogo2", "&Riepilogo", "Riepilogo1Click"},
+      {"ElencoBolle2", "E&lenco", "ElencoBolle1Click"},
       {nullptr, "-", ""},
       {"SalvasuFloppy2", "Salva su &USB", "SalvaarchiviosuFD1Click"},
       {"AzZeramentoBolle2", "Az&zeramento Bolle", "AzzeramentoBolle1Click"}}},
@@ -278,7 +280,7 @@ TEST(MainMenu, ObjectNamesAreUniqueAndHandlersComplete) {
   EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
   const QStringList expected = {
       "Modifica1Click", "Nuovo1Click", "Copia1Click", "Cancella1Click", "Stampa1Click",
-      "Modifica2Click", "Nuova1Click", "Cancella2Click", "Stampa2Click", "EsportaCSV1Click", "Riepilogo1Click",
+      "Modifica2Click", "Nuova1Click", "Cancella2Click", "Stampa2Click", "EsportaCSV1Click", "Riepilogo1Click", "ElencoBolle1Click",
       "SalvaarchiviosuFD1Click", "AzzeramentoBolle1Click", "Programma1Click",
       "ModificaPU1Click", "Riprende1Click", "Start1Click", "Dati1Click", "Totali1Click",
       "Stampa3Click", "Partita1Click", "Costi1Click", "Controllo1Click", "Calibrazione1Click",

@@ -43,6 +43,12 @@ TListaProgrammi::TListaProgrammi(QWidget* parent) : QDialog(parent) {
   ListaBox->setFocusPolicy(Qt::NoFocus);
   ListaBox->setSelectionMode(QAbstractItemView::SingleSelection);
   ListaBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Intestazione = new QLabel(this);
+  Intestazione->setObjectName("Intestazione");
+  Intestazione->setFont(ListaBox->font());
+  Intestazione->setTextFormat(Qt::PlainText);
+  Intestazione->setVisible(false);
+  layout->addWidget(Intestazione);
   layout->addWidget(ListaBox, 1);
 
   auto* countRow = new QHBoxLayout;
@@ -101,6 +107,14 @@ void TListaProgrammi::SetLines(std::shared_ptr<const cTextLines> lines) { Fill(s
 
 void TListaProgrammi::SetLines(const std::vector<std::string>& lines) {
   Fill(std::make_shared<const cTextLines>(lines), false);
+}
+
+void TListaProgrammi::SetHeading(const QString& heading) {
+  // Over the rows' text: past the list's frame and the row's own margin.
+  const int margin = ListaBox->frameWidth() + style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ListaBox) + 1;
+  Intestazione->setContentsMargins(margin, 0, 0, 0);
+  Intestazione->setText(heading);
+  Intestazione->setVisible(!heading.isEmpty());
 }
 
 void TListaProgrammi::Fill(std::shared_ptr<const cTextLines> lines, bool numbered) {

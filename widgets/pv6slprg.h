@@ -85,6 +85,9 @@ class TListaProgrammi : public QDialog {
   void SetPrompt(const QString& prompt) { Label1->setText(prompt); }
   QString CountLabel() const { return Label2->text(); }
   void SetCountLabel(const QString& label) { Label2->setText(label); }
+  // The column headings over the lines, in their font; none (hidden) when empty.
+  QString Heading() const { return Intestazione->text(); }
+  void SetHeading(const QString& heading);
 
   // A tap on row (from 0): chooses row + 1 and closes with OK.
   void ListaBoxClick(int row);
@@ -93,6 +96,7 @@ class TListaProgrammi : public QDialog {
 
   QLabel* Titolo;  // the caption, also shown inside: the screen has no title bars
   QLabel* Label1;
+  QLabel* Intestazione;  // the column headings over the lot lines
   TListaBox* ListaBox;
   QLabel* Label2;
   QLineEdit* NumMax;

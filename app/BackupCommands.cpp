@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "ChangeLog.h"
 #include "AtomicFile.h"
 #include "Backup.h"
 #include "RemovableMedia.h"
@@ -17,6 +18,9 @@
 #include "WorkAside.h"
 
 namespace {
+
+// Where a restored installation came from, for the change log.
+const std::string kFromStick = "ripristino da chiavetta USB";
 backup::Aside AsideWith(const char* busyText) {
   return [busyText](const std::function<void()>& work) { workaside::Run(busyText, work); };
 }
@@ -124,7 +128,12 @@ void cBackupCommands::RipristinadaFloppy1Click() {
   station_.Log().Write("Ripristino da USB:" + restored + "\r\n");
 
   if (report.settingsChanged) {
+    const Pv6Settings settingsWas = config.settings;
+    const rcConfigMacchina machineWas = config.machine;
     for (const std::string& error : config.LoadConfiguration()) dialogs_.Error(error);
+    for (const std::string& message :
+         ConfigurationChangeMessages(settingsWas, machineWas, config.settings, config.machine, kFromStick))
+      station_.Log().Write(message);
     if (settingsRestored_) settingsRestored_();
   }
   if (report.programsChanged) {
@@ -194,7 +203,8 @@ void cBackupCommands::AzzeramentoBolle1Click() {
     ::fsync(folder);
     ::close(folder);
   }
-  station_.Log().Write("Archivio Bolle cancellato, copia in " + kept.substr(kept.rfind('/') + 1) + "\r\n");
+  station_.Log().Write(DeedMessage("Archivio Bolle", "azzerato, copia in " + kept.substr(kept.rfind('/') + 1),
+                                   changesource::Panel()));
   std::string error;
   lots.LoadLotList(error);  // an empty archive for the new season
   dialogs_.Information(kResetDone);

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "ChangeLog.h"
 #include "BackupCommands.h"
 #include "DateTime.h"
 #include "FormLook.h"
@@ -258,6 +259,9 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
         config.machine = before;
         return false;
       }
+      for (const std::string& message : ConfigurationChangeMessages(config.settings, before, config.settings,
+                                                                     config.machine, changesource::Panel()))
+        station.Log().Write(message);
       station.Reconfigure(true, std::move(done));
       return true;
     };

@@ -4,6 +4,7 @@
 
 #include "EventLog.h"
 #include "Latin1.h"
+#include "pv6arc.h"
 
 namespace {
 
@@ -74,4 +75,46 @@ std::vector<std::string> ChangeMessages(const std::string& what, const std::stri
 
 std::string DeedMessage(const std::string& what, const std::string& deed, const std::string& source) {
   return Cut(what + " " + deed + " (" + source + ")", kMessage) + "\r\n";
+}
+
+std::vector<std::pair<std::string, std::string>> ConfigurationFields(const Pv6Settings& s, const rcConfigMacchina& m) {
+  std::vector<std::pair<std::string, std::string>> f;
+  auto add = [&f](const std::string& name, long value) { f.emplace_back(name, std::to_string(value)); };
+  add("Porta centralina", m.ComCentralina);
+  add("Porta ausiliaria", m.ComAusiliaria);
+  add("Linee", m.NumLinee);
+  add("Uscite", m.NumUscite);
+  add("Tazze", m.NumTazze);
+  add("Tipo magneti", m.TipoAttivMagn);
+  add("Fase zero", m.FaseZero);
+  for (size_t k = 0; k < 4; ++k) {
+    const std::string line = " L" + std::to_string(k + 1);
+    add("Inizio" + line, m.Ini[k]);
+    add("Fine" + line, m.Fin[k]);
+    add("Kappa" + line, m.Kappa[k]);
+  }
+  add("Apertura magneti", m.Apertura);
+  for (size_t k = 0; k < m.Dist.size(); ++k) add("Distanza U" + std::to_string(k + 1), m.Dist[k]);
+  add("Rotazione encoder", s.RotationDirection);
+  add("Ritardo tara", s.DelayTara);
+  add("Tre passi", s.TreStep);
+  add("Durata magneti", s.DurataMagneti);
+  add("Fattore peso", s.Xmoltiply);
+  add("Livello tara", s.LevDtara);
+  add("Tara tazza", s.TaraTazza);
+  add("Tara inc.", s.TaraInc);
+  add("Server remoto", s.ServerOn);
+  add("Totali automatici", s.TotaliAuto);
+  return f;
+}
+
+std::vector<std::string> ConfigurationChangeMessages(const Pv6Settings& settingsBefore,
+                                                     const rcConfigMacchina& machineBefore,
+                                                     const Pv6Settings& settingsAfter,
+                                                     const rcConfigMacchina& machineAfter, const std::string& source) {
+  std::vector<FieldChange> changed =
+      ChangedFields(ConfigurationFields(settingsBefore, machineBefore), ConfigurationFields(settingsAfter, machineAfter));
+  // The password: said to have changed, never shown.
+  if (settingsBefore.Installazione != settingsAfter.Installazione) changed.push_back({"Password", "***", "***"});
+  return ChangeMessages("Installazione", source, changed);
 }

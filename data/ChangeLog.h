@@ -45,3 +45,18 @@ std::vector<std::string> ChangeMessages(const std::string& what, const std::stri
 // The message of a whole thing made, deleted or reset: "<what> <deed>
 // (<source>)", e.g. deed "cancellato".
 std::string DeedMessage(const std::string& what, const std::string& deed, const std::string& source);
+
+struct Pv6Settings;
+struct rcConfigMacchina;
+
+// The settings of "pv6.ini" the program owns and the machine configuration
+// of "q52.cfg" as named fields ("Linee", "Kappa L2", "Distanza U17", ...);
+// the service password is never written, only whether it changed.
+std::vector<std::pair<std::string, std::string>> ConfigurationFields(const Pv6Settings& settings,
+                                                                     const rcConfigMacchina& machine);
+// The log messages of a change of the installation ("Installazione"),
+// from source: every field of ConfigurationFields that differs.
+std::vector<std::string> ConfigurationChangeMessages(const Pv6Settings& settingsBefore,
+                                                     const rcConfigMacchina& machineBefore,
+                                                     const Pv6Settings& settingsAfter,
+                                                     const rcConfigMacchina& machineAfter, const std::string& source);

@@ -1,5 +1,6 @@
 #include "RemoteDesk.h"
 
+#include "ChangeLog.h"
 #include "Engine.h"
 #include "FixedWidth.h"
 #include "Latin1.h"
@@ -205,9 +206,19 @@ void cRemoteDesk::RunOne(const std::shared_ptr<Job>& job, Command command, Next 
         break;
       }
       recognised();
+      const rcConfigMacchina machineWas = config.machine;
       if (change->line >= 1) config.machine.Kappa[static_cast<std::size_t>(change->line - 1)] = change->value;
       std::string error;
-      if (!config.WriteMachineConfiguration(error)) Log("set_kappa: " + error);
+      if (!config.WriteMachineConfiguration(error)) {
+        // Not stored: the factors stay as the file has them.
+        config.machine = machineWas;
+        Log("set_kappa da " + s->peer + " non salvato: " + error);
+        reply += "Configurazione non salvata\r\n";
+        break;
+      }
+      for (const std::string& message : ConfigurationChangeMessages(config.settings, machineWas, config.settings,
+                                                                     config.machine, changesource::Remote(s->peer)))
+        parts_.log->Write(message);
       engine.Post(QString(), [copy = config](cEngine& e) { e.SetConfiguration(copy); });
       reply += "SET KAPPA\r\n";
       break;
@@ -263,6 +274,9 @@ void cRemoteDesk::RunOne(const std::shared_ptr<Job>& job, Command command, Next 
         reply += "Configurazione non salvata\r\n";
         break;
       }
+      for (const std::string& message : ConfigurationChangeMessages(config.settings, config.machine, copy.settings,
+                                                                     copy.machine, changesource::Remote(s->peer)))
+        parts_.log->Write(message);
       config = copy;
       reply += "SET_CFG\r\n";
       Log("Configurazione da remoto (" + s->peer + "): reset centralina");

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <algorithm>
 
+#include "ChangeLog.h"
 #include "CommandReport.h"
 #include "pv6calib.h"
 #include "pv6inst.h"
@@ -89,6 +90,10 @@ bool cInstallCommands::Save() {
   }
   // What the files now hold is what the program works with.
   for (const std::string& problem : config.LoadConfiguration()) p_.dialogs->Error(problem);
+  if (p_.log)
+    for (const std::string& message : ConfigurationChangeMessages(settingsWas, machineWas, config.settings,
+                                                                   config.machine, changesource::Panel()))
+      p_.log->Write(message);
   if (p_.changed) p_.changed();
 
   // The unit configured at once when it answers, else at its next answer;
@@ -192,6 +197,13 @@ void cInstallCommands::Calibrazione1Click() {
       config.machine.Kappa = before;
       dialogs->Error("Calibrazione non salvata: " + error);
     } else {
+      if (p_.log) {
+        rcConfigMacchina machineWas = config.machine;
+        machineWas.Kappa = before;
+        for (const std::string& message : ConfigurationChangeMessages(config.settings, machineWas, config.settings,
+                                                                       config.machine, changesource::Panel()))
+          p_.log->Write(message);
+      }
       if (p_.changed) p_.changed();
       // What was stored goes to the unit: the whole configuration again on
       // the older boards, the factors alone on a PV7-1, as the board is now.

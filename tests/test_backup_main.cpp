@@ -335,7 +335,7 @@ TEST_F(BackupAgainstSim, TheArchiveResetKeepsADatedCopyAndIsRefusedWhileALotNeed
   }
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(dir.Read(kept[0]), Lots(3));
-  EXPECT_EQ(LogCount("Archivio Bolle cancellato, copia in " + kept[0] + "\r\n"), 1);
+  EXPECT_EQ(LogCount("Archivio Bolle azzerato, copia in " + kept[0] + " (pannello)\r\n"), 1);
   EXPECT_EQ(main->Station().Lots().Count(), 0);
 }
 

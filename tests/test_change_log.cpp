@@ -5,6 +5,7 @@
 #include "ChangeLog.h"
 #include "EventLog.h"
 #include "Latin1.h"
+#include "pv6arc.h"
 
 TEST(ChangeLog, FieldsThatChanged) {
   using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -77,4 +78,30 @@ TEST(ChangeLog, ManyOrLongFieldsGoOnWholeRecords) {
   }
   // Forty short fields fill few records, not one each.
   EXPECT_LT(ChangeMessages("P", "pannello", cases[0].fields).size(), 8u);
+}
+
+// A change of the installation names each field that changed, old -> new,
+// with its source; the password is said to have changed, never shown; no
+// change, no record.
+TEST(ChangeLog, AnInstallationChangeNamesItsFieldsAndHidesThePassword) {
+  Pv6Settings s;
+  rcConfigMacchina m;
+  EXPECT_TRUE(ConfigurationChangeMessages(s, m, s, m, changesource::Panel()).empty());
+  Pv6Settings s2 = s;
+  rcConfigMacchina m2 = m;
+  m2.FaseZero = 7;
+  m2.Kappa[2] = 987;
+  m2.Dist[29] = 4;
+  s2.DelayTara = 120;
+  s2.Installazione = "secret-new";
+  const auto messages = ConfigurationChangeMessages(s, m, s2, m2, changesource::Remote("10.0.0.5:4000"));
+  std::string all;
+  for (const auto& line : messages) all += line;
+  EXPECT_EQ(all.rfind("Installazione (remoto 10.0.0.5:4000): ", 0), 0u) << all;
+  for (const char* field : {"Fase zero 0 -> 7", "Kappa L3 1000 -> 987", "Distanza U30 2 -> 4", "Ritardo tara 0 -> 120",
+                            "Password *** -> ***"})
+    EXPECT_NE(all.find(field), std::string::npos) << field << " in " << all;
+  EXPECT_EQ(all.find("secret"), std::string::npos);
+  EXPECT_EQ(all.find("318604927"), std::string::npos);
+  EXPECT_EQ(all.find("Linee"), std::string::npos) << "an unchanged field is not named";
 }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <filesystem>
+#include <sys/stat.h>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -348,6 +350,13 @@ TEST_F(RemoteAgainstSim, SetCfgStoresAndTheUnitGetsItThenTheReset) {
       << sim.Received();
   EXPECT_LT(sim.Received().find(configure), sim.Received().find("Z\r"));
   EXPECT_EQ(LogCount("Configurazione da remoto (127.0.0.1:"), 1);
+  // Who changed what: the remote peer and each field old -> new.
+  const std::string log = dir.Read("pv6.log");
+  EXPECT_NE(log.find("| Installazione (remoto 127.0.0.1:"), std::string::npos) << log;
+  for (const char* field : {"Linee 4 -> 3", "Uscite 15 -> 12", "Ritardo tara 5 -> 7", "Fase zero 0 -> 3",
+                            "Inizio L1 20 -> 21", "Distanza U1 2 -> 3", "Tre passi 0 -> 1"})
+    EXPECT_NE(log.find(field), std::string::npos) << field;
+  EXPECT_EQ(log.find("Distanza U17"), std::string::npos) << "exits 17 to 30 did not change";
   EXPECT_EQ(c->Exchange("req_cfg\r\n").substr(0, 20), "REQ CFG\r\nCFG=312  7 ");
   EXPECT_TRUE(Errors().empty());
 }
@@ -615,4 +624,25 @@ TEST_F(RemoteAgainstSim, ServerOffByDefault) {
   StartRemote({"--no-pace", "--step-ms", "600000"}, "[custom]\n");
   ASSERT_TRUE(UnitReady());
   EXPECT_FALSE(main->Remote()->Listening());
+}
+
+// A factor the configuration file does not take is no factor: the reply
+// says it was not stored and the factors stay as the file has them (before,
+// "SET KAPPA" came back and the engine worked with a factor that the next
+// start would lose).
+TEST_F(RemoteAgainstSim, AFactorThatCannotBeStoredIsSaidAndNotUsed) {
+  StartRemote();
+  ASSERT_TRUE(Listening());
+  auto c = LoggedIn();
+  ASSERT_EQ(c->Exchange("set_kappa 1=1000\r\n"), "SET KAPPA\r\nOK\r\n");
+  // A folder where the file must go: the write fails.
+  std::error_code ec;
+  std::filesystem::remove(dir / "q52.cfg", ec);
+  ASSERT_EQ(::mkdir((dir / "q52.cfg").c_str(), 0755), 0);
+  EXPECT_EQ(c->Exchange("set_kappa 2=0950\r\n"), "Configurazione non salvata\r\nOK\r\n");
+  EXPECT_EQ(c->Exchange("req_kappa\r\n"), "REQ KAPPA\r\n1000 1000 1000 1000 \r\nOK\r\n");
+  EXPECT_EQ(main->Station().Config().machine.Kappa[1], 1000);
+  EXPECT_EQ(LogCount("set_kappa da 127.0.0.1:"), 1);
+  EXPECT_EQ(dir.Read("pv6.log").find("Kappa L2"), std::string::npos) << "nothing changed";
+  EXPECT_TRUE(Errors().empty());
 }

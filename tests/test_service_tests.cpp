@@ -546,6 +546,7 @@ TEST_F(ServiceTestsAgainstSim, OscilloscopeTracesSavesAndStoresTheNewPhase) {
   EXPECT_TRUE(reopenedUnticked);
   EXPECT_EQ(reopenedPhase, 5);
   EXPECT_EQ(main->Station().Config().machine.FaseZero, 5);
+  EXPECT_EQ(LogCount("Installazione (pannello): Fase zero 0 -> 5\r\n"), 1);
   EXPECT_NE(dir.Read("q52.cfg").find("05"), std::string::npos);
   EXPECT_EQ(configAtReopen.substr(3 + 6, 2), "05") << configAtReopen;
   EXPECT_NEAR(firstCentre, 51, 1.5) << "phase 0: the pulse on sample 51";

@@ -53,6 +53,23 @@
 #include "pv6slprg.h"
 #include "pv6pprog.h"
 
+namespace {
+
+// The lot archive's bytes for the windows that read it whole; none (and
+// true) before the first lot is archived.
+bool ReadArchiveBytes(const std::string& path, std::string& bytes, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return true;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    error = "Impossibile leggere l'archivio bolle " + path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), options_(options), dialogs_(dialogs) {
   // The station exists from the start (its engine's thread starts with
@@ -158,14 +175,7 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
       if (!window) {
         TSeasonWindow::Parts parts;
         parts.readArchive = [&station](std::string& bytes, std::string& error) {
-          std::ifstream in(station.Lots().Path(), std::ios::binary);
-          if (!in) return true;  // no archive yet: no lots
-          bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-          if (in.bad()) {
-            error = "Impossibile leggere l'archivio bolle " + station.Lots().Path();
-            return false;
-          }
-          return true;
+          return ReadArchiveBytes(station.Lots().Path(), bytes, error);
         };
         parts.programName = [this](int n) {
           std::string error;
@@ -174,23 +184,9 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
           while (!name.empty() && name.back() == ' ') name.pop_back();
           return name;
         };
-        parts.newCsv = [this](QString& why) {
-          ReportCommands();  // the report output and its folders
-          const QString dir = reportOutput_->ExportDir();
-          if (reportOutput_->PdfDir().isEmpty() && !QDir().mkpath(dir)) {
-            why = "Impossibile creare la cartella dei rapporti " + dir;
-            return QString();
-          }
-          return cReportOutput::NewFile(
-              dir, "riepilogo-" + reportOutput_->Now().toString(QStringLiteral("yyyyMMdd-HHmmss")), "csv", why);
-        };
+        parts.newCsv = [this](QString& why) { return NewExportCsv("riepilogo", why); };
         parts.print = [this](const SeasonPage& page) {
-          ReportCommands();
-          cReportOutput::Job job;
-          job.kind = QStringLiteral("riepilogo");
-          job.docName = QStringLiteral("Riepilogo bolle");
-          job.draw = [page](QPainter& painter) { DrawSeasonReport(painter, page); };
-          reportOutput_->Print(job);
+          PrintReport("riepilogo", "Riepilogo bolle", [page](QPainter& painter) { DrawSeasonReport(painter, page); });
         };
         window = new TSeasonWindow(std::move(parts), dialogs_, this);
       }
@@ -205,32 +201,11 @@ TMain::TMain(const Options& options, OperatorDialogs& dialogs, QWidget* parent)
       if (!window) {
         TLotListWindow::Parts parts;
         parts.readArchive = [&station](std::string& bytes, std::string& error) {
-          std::ifstream in(station.Lots().Path(), std::ios::binary);
-          if (!in) return true;  // no archive yet: no lots
-          bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-          if (in.bad()) {
-            error = "Impossibile leggere l'archivio bolle " + station.Lots().Path();
-            return false;
-          }
-          return true;
+          return ReadArchiveBytes(station.Lots().Path(), bytes, error);
         };
-        parts.newCsv = [this](QString& why) {
-          ReportCommands();  // the report output and its folders
-          const QString dir = reportOutput_->ExportDir();
-          if (reportOutput_->PdfDir().isEmpty() && !QDir().mkpath(dir)) {
-            why = "Impossibile creare la cartella dei rapporti " + dir;
-            return QString();
-          }
-          return cReportOutput::NewFile(
-              dir, "elenco-" + reportOutput_->Now().toString(QStringLiteral("yyyyMMdd-HHmmss")), "csv", why);
-        };
+        parts.newCsv = [this](QString& why) { return NewExportCsv("elenco", why); };
         parts.print = [this](const LotListPage& page) {
-          ReportCommands();
-          cReportOutput::Job job;
-          job.kind = QStringLiteral("elenco");
-          job.docName = QStringLiteral("Elenco bolle");
-          job.draw = [page](QPainter& painter) { DrawLotList(painter, page); };
-          reportOutput_->Print(job);
+          PrintReport("elenco", "Elenco bolle", [page](QPainter& painter) { DrawLotList(painter, page); });
         };
         window = new TLotListWindow(std::move(parts), dialogs_, this);
       }
@@ -805,6 +780,26 @@ void TMain::BuildRemote() {
   remote_ = std::make_unique<cRemoteServer>(std::move(parts));
   // "status" reads the status bar: a copy of its panels from now on.
   for (int panel : {0, 1, 3}) remote_->SetStatus(panel, PanelText(panel).toStdString());
+}
+
+QString TMain::NewExportCsv(const QString& prefix, QString& why) {
+  ReportCommands();  // the report output and its folders
+  const QString dir = reportOutput_->ExportDir();
+  if (reportOutput_->PdfDir().isEmpty() && !QDir().mkpath(dir)) {
+    why = "Impossibile creare la cartella dei rapporti " + dir;
+    return QString();
+  }
+  return cReportOutput::NewFile(dir, prefix + "-" + reportOutput_->Now().toString(QStringLiteral("yyyyMMdd-HHmmss")),
+                                "csv", why);
+}
+
+void TMain::PrintReport(const QString& kind, const QString& docName, std::function<void(QPainter&)> draw) {
+  ReportCommands();
+  cReportOutput::Job job;
+  job.kind = kind;
+  job.docName = docName;
+  job.draw = std::move(draw);
+  reportOutput_->Print(job);
 }
 
 void TMain::PlaceMemo() {

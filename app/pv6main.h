@@ -51,6 +51,7 @@ class cInstallCommands;
 class cReportOutput;
 class TImpCosti;
 class THelpWindow;
+class QPainter;
 class cBackupCommands;
 class cRemoteServer;
 
@@ -114,6 +115,11 @@ class TMain : public QMainWindow, public MainView {
   // The report commands and where their pages go (--print-to-pdf, or the
   // printer), built when first used.
   cReportCommands* ReportCommands();
+  // A new CSV file "<prefix>-<time>.csv" in the reports' export folder;
+  // empty, with why, when it cannot be made.
+  QString NewExportCsv(const QString& prefix, QString& why);
+  // A page drawn by draw, printed and kept as PDF like every report.
+  void PrintReport(const QString& kind, const QString& docName, std::function<void(QPainter&)> draw);
   cInstallCommands* InstallCommands() { return installCommands_.get(); }
   TImpCosti* ImpCosti();
   TAboutBox* AboutBox();

@@ -34,9 +34,12 @@
 #include <string>
 #include <vector>
 
+#include "Figures.h"
 #include "sim_process.h"
 
 namespace {
+
+using benchfigures::Quantile;
 
 using Clock = std::chrono::steady_clock;
 
@@ -105,12 +108,6 @@ std::vector<double> RoundTrips(int fd, const std::string& line, const std::strin
     ms.push_back(Ms(Clock::now() - t0));
   }
   return ms;
-}
-
-double Quantile(std::vector<double> v, double q) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
 }
 
 int OpenFds(pid_t pid) {

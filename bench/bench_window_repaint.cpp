@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "Figures.h"
 #include "WindowBench.h"
 #include "StateBand.h"
 #include "pv6arc.h"
@@ -49,26 +50,12 @@
 
 namespace {
 
+using benchfigures::ThreadCpuMs;
+using benchfigures::Quantile;
+using benchfigures::Mean;
+
 constexpr double kTargetMs = 2.0;
 constexpr double kIdleTargetPercent = 0.2;
-
-double ThreadCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-double Quantile(std::vector<double> v, double q) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
-}
-
-double Mean(const std::vector<double>& v) {
-  double sum = 0;
-  for (double x : v) sum += x;
-  return v.empty() ? 0 : sum / static_cast<double>(v.size());
-}
 
 std::string Num(long value, int width) {
   std::string s = std::to_string(value);

@@ -251,13 +251,7 @@ TLotListWindow::TLotListWindow(Parts parts, OperatorDialogs& dialogs, QWidget* p
 
   auto* keys = new QHBoxLayout;
   auto key = [this, keys](const char* caption, const char* name) {
-    auto* b = new QPushButton(caption, this);
-    b->setObjectName(name);
-    b->setFont(formlook::Font(18));
-    b->setMinimumHeight(formlook::Px(56));
-    b->setMinimumWidth(formlook::Px(170));
-    keys->addWidget(b);
-    return b;
+    return formlook::AddRowKey(this, keys, caption, name);
   };
   auto* none = key("Nessuna", "Nessuna");
   keys->addStretch(1);

@@ -195,13 +195,7 @@ TSeasonWindow::TSeasonWindow(Parts parts, OperatorDialogs& dialogs, QWidget* par
 
   auto* keys = new QHBoxLayout;
   auto key = [this, keys](const char* caption, const char* name) {
-    auto* b = new QPushButton(caption, this);
-    b->setObjectName(name);
-    b->setFont(formlook::Font(18));
-    b->setMinimumHeight(formlook::Px(56));
-    b->setMinimumWidth(formlook::Px(170));
-    keys->addWidget(b);
-    return b;
+    return formlook::AddRowKey(this, keys, caption, name);
   };
   keys->addStretch(1);
   Stampa = key("Stampa", "Stampa");

@@ -82,6 +82,17 @@ inline QLabel* NewTitle(QWidget* form, int pixels, bool centred) {
   return title;
 }
 
+// A key of a window's row of keys, a finger high and wide, added to row.
+inline QPushButton* AddRowKey(QWidget* form, QBoxLayout* row, const QString& caption, const QString& name) {
+  auto* key = new QPushButton(caption, form);
+  key->setObjectName(name);
+  key->setFont(Font(18));
+  key->setMinimumHeight(Px(56));
+  key->setMinimumWidth(Px(170));
+  row->addWidget(key);
+  return key;
+}
+
 // "Salva" and "Annulla" of an editing form, side by side in row. They take
 // no focus: a tap on them leaves the field being edited where it is, and
 // "Annulla" never stops on a half-typed value.
